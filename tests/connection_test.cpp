@@ -1,0 +1,421 @@
+// File connection: io_open, device names, blank names, implicit
+// connection, the cut at the first output statement, and closing.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/script.h"
+
+using namespace test;
+
+namespace {
+
+struct Run {
+    TempDir dir;
+    RunResult result;
+    std::string file(const std::string &name) { return read_file(dir.file(name)); }
+};
+
+RunOptions in_dir(const TempDir &dir, RunOptions o = {}) {
+    o.cwd = dir.path;
+    return o;
+}
+
+const std::string one = std::string(11, ' ') + "1\r\n";
+const std::string two = std::string(11, ' ') + "2\r\n";
+
+TEST(Open, AMissingFileIsCreatedEmptyAndStaysEmptyWithoutOutput) {
+    TempDir dir;
+    RunResult r = script({"open 10 izlaz.dat"}, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(file_exists(dir.file("izlaz.dat")));
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), "");
+}
+
+TEST(Open, AnExistingFileKeepsItsContentUntilTheFirstOutput) {
+    TempDir dir;
+    std::string old(500, 'o');
+    write_file(dir.file("izlaz.dat"), old);
+    RunOptions o = in_dir(dir);
+    o.input = "a b\n";
+    RunResult r = script({"open 10 izlaz.dat", "rd -33000", "g 0", "er", "w 10", "i 1", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6103", "READ", "CON"));
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), old);
+}
+
+TEST(Open, TheFirstOutputReplacesTheOldContent) {
+    TempDir dir;
+    write_file(dir.file("izlaz.dat"), std::string(5000, 'o') + "\r\n");
+    RunResult r = script({"open 10 izlaz.dat", "w 10", "i 1", "ew", "w 10", "i 2", "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), one + two);
+}
+
+TEST(Open, OutputAfterInputCutsAtThePositionInputConsumed) {
+    TempDir dir;
+    write_file(dir.file("data"), "1 2\n3 4\n5 6\n");
+    RunOptions o = in_dir(dir);
+    RunResult r = script({"open 10 data", "rd 10", "g 0", "er", "w 10", "i 1", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("data")), "1 2\n" + one);
+}
+
+TEST(Open, InputAfterOutputReadsWhatFollows) {
+    TempDir dir;
+    RunResult r = script({"open 10 data", "w 10", "i 1", "ew", "rd 10", "g 0", "er"},
+                         in_dir(dir));
+    // The output was written, and input reads on after it: at the end.
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6501", "READ", "data"));
+    EXPECT_EQ(read_file(dir.file("data")), one);
+}
+
+TEST(Open, AMissingInputFileIsCreatedAndItsReadEndsTheRun) {
+    TempDir dir;
+    RunResult r = script({"open 10 ulaz.dat", "rd 10", "g 0", "er"}, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6501", "READ", "ulaz.dat"));
+    EXPECT_EQ(read_file(dir.file("ulaz.dat")), "");
+}
+
+TEST(Open, NamesAreTrimmedOfBlanksOnly) {
+    TempDir dir;
+    RunResult r = script({"open 10   izlaz.dat  ", "w 10", "i 1", "ew"}, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), one);
+}
+
+TEST(Open, TheNameEndsAtItsLengthOrAZeroByte) {
+    TempDir dir;
+    RunResult r = script({"openlen 10 5 abcdefgh", "openhex 11 78797a007a7a", "w 10", "i 1", "ew",
+                          "w 11", "i 2", "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("abcde")), one);
+    EXPECT_EQ(read_file(dir.file("xyz")), two);
+}
+
+TEST(Open, LongNamesAreCutAt259Characters) {
+    TempDir dir;
+    std::string sub = dir.file("d");
+    mkdir(sub.c_str(), 0777);
+    // A relative name of 259 characters, and the same with one more.
+    std::string name = "d/" + std::string(200, 'n') + "/" + std::string(56, 'f');
+    mkdir((dir.path + "/d/" + std::string(200, 'n')).c_str(), 0777);
+    ASSERT_EQ(name.size(), 259u);
+    RunResult r = script({"open 10 " + name + "XYZ", "w 10", "i 1", "ew"}, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file(name)), one);
+
+    RunResult thousands = script({"open 10 " + std::string(5000, 'q')}, in_dir(dir));
+    EXPECT_EQ(thousands.exit_code, 1);
+    EXPECT_EQ(thousands.err, report("F6412", "OPEN", std::string(259, 'q')));
+}
+
+struct OpenErrorCase {
+    const char *what;
+    std::string name;
+    const char *number;
+};
+
+class OpenError : public ::testing::TestWithParam<OpenErrorCase> {};
+
+TEST_P(OpenError, IsReportedWithTheName) {
+    TempDir dir;
+    mkdir(dir.file("izlaz.dat").c_str(), 0777);
+    write_file(dir.file("plain"), "");
+    RunResult r = script({"w -34000", "t before", "ew", "open 10 " + GetParam().name, "w -34000",
+                          "t after", "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report(GetParam().number, "OPEN", GetParam().name));
+    EXPECT_EQ(r.out, "before\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpenError,
+    ::testing::Values(OpenErrorCase{"a directory", "izlaz.dat", "F6414"},
+                      OpenErrorCase{"a missing directory", "nowhere/x.dat", "F6416"},
+                      OpenErrorCase{"a file as a directory", "plain/x", "F6416"},
+                      OpenErrorCase{"a missing device", "PRN", "F6416"},
+                      OpenErrorCase{"a missing device with a suffix", "lpt1", "F6416"}));
+
+/* Devices ------------------------------------------------------------------ */
+
+TEST(Devices, ConsoleNamesResolveToTheConsole) {
+    for (const char *name : {"CON", "con", "CON.TXT", "USER", "user", "Con."}) {
+        TempDir dir;
+        RunResult r = script({std::string("open 10 ") + name, "w 10", "t hi", "ew"}, in_dir(dir));
+        EXPECT_EQ(r.exit_code, 0) << name << r.err;
+        EXPECT_EQ(r.out, "hi\r\n") << name;
+        EXPECT_EQ(r.err, "") << name;
+    }
+}
+
+TEST(Devices, NamesBeginningWithELOrUWithASuffixAreFiles) {
+    for (const char *name : {"ERR.LOG", "LPT1.TXT", "USER.DAT", "line.x", "sub/CON", "sub/NUL"}) {
+        TempDir dir;
+        mkdir(dir.file("sub").c_str(), 0777);
+        RunResult r = script({std::string("open 10 ") + name, "w 10", "i 1", "ew"}, in_dir(dir));
+        EXPECT_EQ(r.exit_code, 0) << name << r.err;
+        EXPECT_EQ(read_file(dir.file(name)), one) << name;
+        EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+TEST(Devices, ErrWritesRecordsToStandardErrorWithLineControl) {
+    TempDir dir;
+    RunResult r = script({"open 10 err", "w 10", "t one", "ew", "w 10", "t two", "ew"}, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0);
+    // Closing the device at the end ends its open line.
+    EXPECT_EQ(r.err, "one\r\ntwo\r\n");
+}
+
+TEST(Devices, NulMayServeSeveralUnitsAndCreatesNothing) {
+    TempDir dir;
+    RunResult r = script({"open 10 NUL", "open 11 nul.dat", "open 12 NUL", "w 10", "t x", "ew",
+                          "w 12", "t y", "ew", "rd 11", "g 0", "er"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6501", "READ", "NUL"));
+    EXPECT_FALSE(file_exists(dir.file("NUL")));
+    EXPECT_FALSE(file_exists(dir.file("nul.dat")));
+}
+
+/* Conflicts and reconnection --------------------------------------------- */
+
+TEST(Conflicts, TheSameFileUnderAnotherNameIsRefused) {
+    for (const char *other : {"./a.dat", "link", "hard", "sub/../a.dat"}) {
+        TempDir dir;
+        write_file(dir.file("a.dat"), "x");
+        mkdir(dir.file("sub").c_str(), 0777);
+        ASSERT_EQ(symlink("a.dat", dir.file("link").c_str()), 0);
+        ASSERT_EQ(link(dir.file("a.dat").c_str(), dir.file("hard").c_str()), 0);
+        RunResult r = script({"open 10 a.dat", std::string("open 11 ") + other}, in_dir(dir));
+        EXPECT_EQ(r.exit_code, 1) << other;
+        EXPECT_EQ(r.err, report("F6413", "OPEN", other));
+    }
+}
+
+TEST(Conflicts, ReconnectingTheSameUnitToTheSameFileChangesNothing) {
+    TempDir dir;
+    RunResult r = script({"open 10 a.dat", "w 10", "i 1", "ew", "open 10 ./a.dat", "w 10", "i 2",
+                          "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("a.dat")), one + two);
+}
+
+TEST(Conflicts, ReconnectingToAnotherFileClosesTheOldOneFirst) {
+    TempDir dir;
+    RunResult r = script({"open 10 a.dat", "w 10", "i 1", "ew", "open 10 b.dat", "w 10", "i 2",
+                          "ew", "open 11 a.dat", "rd 11", "g 0", "er"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("a.dat")), one);
+    EXPECT_EQ(read_file(dir.file("b.dat")), two);
+}
+
+TEST(Conflicts, ASixtySecondConnectionIsRefusedBeforeAnythingIsCreated) {
+    TempDir dir;
+    std::vector<std::string> commands;
+    for (int u = 1; u <= 61; ++u)
+        commands.push_back("open " + std::to_string(100 + u) + " f" + std::to_string(u));
+    commands.push_back("open 200 f62");
+    RunResult r = script(commands, in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6418", "OPEN", "f62"));
+    EXPECT_TRUE(file_exists(dir.file("f61")));
+    EXPECT_FALSE(file_exists(dir.file("f62")));
+}
+
+TEST(Conflicts, RunningOutOfFileHandlesIsF6417) {
+    TempDir dir;
+    RunOptions o = in_dir(dir);
+    o.in_child = [] {
+        rlimit limit{6, 6};  // 0, 1, 2 and three more
+        setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    std::vector<std::string> commands;
+    for (int u = 1; u <= 5; ++u)
+        commands.push_back("open " + std::to_string(u + 10) + " f" + std::to_string(u));
+    RunResult r = script(commands, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6417", "OPEN", "f4"));
+}
+
+/* Blank names and implicit connection ------------------------------------- */
+
+TEST(BlankNames, CommandLineWordsThenThePrompt) {
+    TempDir dir;
+    RunOptions o = in_dir(dir);
+    o.args = {"--", "a.dat", "b.dat"};
+    o.input = "\n   \nc.dat\n";
+    RunResult r = script({"w -34000", "t open line", "ew", "open 10  ", "open 11", "open -12 ",
+                          "w 10", "i 1", "ew", "w 11", "i 2", "ew", "w -12", "t c", "ew"},
+                         o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT -12? ";
+    EXPECT_EQ(r.out, "open line\r\n" + prompt + prompt + prompt);
+    EXPECT_EQ(read_file(dir.file("a.dat")), one);
+    EXPECT_EQ(read_file(dir.file("b.dat")), two);
+    EXPECT_EQ(read_file(dir.file("c.dat")), " c\r\n");
+}
+
+TEST(BlankNames, NoMoreInputAtThePromptIsF6501) {
+    TempDir dir;
+    RunOptions o = in_dir(dir);
+    o.input = "  \n";
+    RunResult r = script({"open 10 "}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6501", "OPEN", ""));
+}
+
+TEST(BlankNames, ThePromptOnATerminal) {
+    TempDir dir;
+    RunResult r = script_on_terminal({"open 10 ", "w 10", "i 1", "ew"}, {"typed.dat\r\n"},
+                                     in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "File name missing or blank - please enter file name\r\nUNIT 10? ");
+    EXPECT_EQ(read_file(dir.file("typed.dat")), one);
+}
+
+TEST(Implicit, AnOutputStatementCreatesTheFileAndAnInputStatementNeedsIt) {
+    TempDir dir;
+    RunOptions o = in_dir(dir);
+    o.args = {"--", "out.dat", "missing.dat"};
+    RunResult r = script({"w 7", "i 1", "ew", "rd 8", "g 0", "er"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6416", "OPEN", "missing.dat"));
+    EXPECT_EQ(read_file(dir.file("out.dat")), one);  // closed at the end all the same
+    EXPECT_FALSE(file_exists(dir.file("missing.dat")));
+}
+
+TEST(Implicit, AnInputStatementReadsAnExistingFile) {
+    TempDir dir;
+    write_file(dir.file("in.dat"), "4.5\n");
+    RunOptions o = in_dir(dir);
+    o.args = {"--", "in.dat"};
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    RunResult r = script({"rd 8", "g 0", "er"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("log")), "0 0x40900000\n");
+}
+
+/* Permissions: as an unprivileged user ------------------------------------ */
+
+bool can_drop_privileges() { return geteuid() == 0; }
+
+TEST(Permissions, AReadOnlyFileOpensAndItsCutIsRefused) {
+    if (!can_drop_privileges())
+        GTEST_SKIP() << "needs root to run the program as another user";
+    TempDir dir;
+    write_file(dir.file("izlaz.dat"), "old content\r\n");
+    chmod(dir.file("izlaz.dat").c_str(), 0444);
+    RunOptions o = in_dir(dir);
+    o.uid = 65534;
+    RunResult r = script({"open 10 izlaz.dat", "w 10", "i 1", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6421", "WRITE", "izlaz.dat"));
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), "old content\r\n");
+}
+
+TEST(Permissions, AWriteOnlyFileTakesOutputButNotInput) {
+    if (!can_drop_privileges())
+        GTEST_SKIP() << "needs root to run the program as another user";
+    TempDir dir;
+    write_file(dir.file("w.dat"), "old\n");
+    chmod(dir.file("w.dat").c_str(), 0222);
+    RunOptions o = in_dir(dir);
+    o.uid = 65534;
+    RunResult r = script({"open 10 w.dat", "w 10", "i 1", "ew", "rd 10", "g 0", "er"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6500", "READ", "w.dat"));
+    chmod(dir.file("w.dat").c_str(), 0644);
+    EXPECT_EQ(read_file(dir.file("w.dat")), one);
+}
+
+TEST(Permissions, ANewFileInAReadOnlyDirectoryIsDenied) {
+    if (!can_drop_privileges())
+        GTEST_SKIP() << "needs root to run the program as another user";
+    TempDir dir;
+    chmod(dir.path.c_str(), 0555);
+    RunOptions o = in_dir(dir);
+    o.uid = 65534;
+    RunResult r = script({"open 10 new.dat"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6414", "OPEN", "new.dat"));
+    chmod(dir.path.c_str(), 0777);
+}
+
+/* Closing ------------------------------------------------------------------- */
+
+TEST(Closing, UnitsAreClosedInTableOrderAndAnErrorEndsTheCloses) {
+    // Unit 10 cannot write its last buffer: the report names CLOSE, unit 15
+    // is then not closed, and the exit code stays that of the normal end.
+    TempDir dir;
+    RunResult r = script({"open 10 /dev/full", "open 15 later.dat", "w 10", "i 1", "ew", "w 15",
+                          "i 2", "ew", "w -34000", "t line", "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, report("F6422", "CLOSE", "/dev/full"));
+    EXPECT_EQ(read_file(dir.file("later.dat")), "");
+    EXPECT_EQ(r.out, "line");  // the console line is not ended either
+
+    TempDir other;
+    RunResult first = script({"open 10 first.dat", "open 15 /dev/full", "w 10", "i 1", "ew",
+                              "w 15", "i 2", "ew", "w -34000", "t line", "ew"},
+                             in_dir(other));
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(first.err, report("F6422", "CLOSE", "/dev/full"));
+    EXPECT_EQ(read_file(other.file("first.dat")), one);
+}
+
+TEST(Closing, AnErrorReportStillClosesEveryUnit) {
+    TempDir dir;
+    RunResult r = script({"open 10 a.dat", "open 11 b.dat", "w 10", "i 1", "ew", "w 11", "i 2",
+                          "ew", "w -34000", "t pending", "ew", "div0"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
+    EXPECT_EQ(read_file(dir.file("a.dat")), one);
+    EXPECT_EQ(read_file(dir.file("b.dat")), two);
+    EXPECT_EQ(r.out, "pending\r\n");
+}
+
+/* A full disk ---------------------------------------------------------------- */
+
+TEST(FullDisk, RecordsThatDoNotFitAreReported) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    std::string mnt = dir.file("mnt");
+    mkdir(mnt.c_str(), 0777);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    std::vector<std::string> commands{"open 10 big.dat"};
+    for (int i = 0; i < 400; ++i)  // about 26 kB of records
+        commands.insert(commands.end(), {"w 10", "tn 64 r", "ew"});
+    RunOptions o;
+    o.cwd = mnt;
+    RunResult r = script(commands, o);
+    std::string written = read_file(mnt + "/big.dat");
+    umount(mnt.c_str());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6422", "WRITE", "big.dat"));
+    // What did reach the disk is whole buffers of records, in order.
+    std::string record = " " + std::string(64, 'r') + "\r\n";
+    std::string expected;
+    while (expected.size() < written.size())
+        expected += record;
+    EXPECT_EQ(written, expected.substr(0, written.size()));
+    EXPECT_GT(written.size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,780 @@
+// Tests of the conversions of list-directed input values: decode_real4,
+// decode_int32 and their streaming decoders.
+//
+// Divisions:
+//   - helpers: one-shot and streamed decoding, results compared bit for bit
+//   - real4: accepted forms, rejected forms, range limits, subnormals,
+//     double rounding, long texts, no floating-point flags
+//   - binary64 -> real4 rounding against the hardware conversion
+//   - differential: random texts of the grammar against std::from_chars
+//   - int32: every form and error
+//   - streaming: every split of every table text, random texts
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cctype>
+#include <cfenv>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "unitio/decode.h"
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+// Stored in the output before each call: an error must leave it alone.
+constexpr uint32_t untouched_bits = 0x12345678;
+
+struct RealResult {
+    int error;
+    uint32_t bits; // the stored real4, or untouched_bits
+    bool operator==(const RealResult &) const = default;
+};
+
+void PrintTo(const RealResult &r, std::ostream *os) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%08x", unsigned(r.bits));
+    *os << "{error " << r.error << ", bits 0x" << hex << "}";
+}
+
+RealResult ok(uint32_t bits) { return {0, bits}; }
+RealResult ok(float value) { return {0, std::bit_cast<uint32_t>(value)}; }
+RealResult fails(int error) { return {error, untouched_bits}; }
+
+RealResult real_one_shot(std::string_view text) {
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = decode_real4(text.data(), text.size(), &out);
+    return {error, std::bit_cast<uint32_t>(out)};
+}
+
+// Feeds `text` in pieces ending at the given cut positions.
+RealResult real_streamed(std::string_view text, const std::vector<size_t> &cuts) {
+    RealDecoder d;
+    real_decoder_start(&d);
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        real_decoder_feed(&d, text.data() + from, cut - from);
+        from = cut;
+    }
+    real_decoder_feed(&d, text.data() + from, text.size() - from);
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = real_decoder_finish(&d, &out);
+    return {error, std::bit_cast<uint32_t>(out)};
+}
+
+struct IntResult {
+    int error;
+    int32_t value; // the stored count, or untouched_count
+    bool operator==(const IntResult &) const = default;
+};
+
+void PrintTo(const IntResult &r, std::ostream *os) {
+    *os << "{error " << r.error << ", value " << r.value << "}";
+}
+
+constexpr int32_t untouched_count = 0x5A5A5A5A;
+
+IntResult count(int32_t value) { return {0, value}; }
+IntResult count_fails(int error) { return {error, untouched_count}; }
+
+IntResult int_one_shot(std::string_view text) {
+    int32_t out = untouched_count;
+    int error = decode_int32(text.data(), text.size(), &out);
+    return {error, out};
+}
+
+IntResult int_streamed(std::string_view text, const std::vector<size_t> &cuts) {
+    Int32Decoder d;
+    int32_decoder_start(&d);
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        int32_decoder_feed(&d, text.data() + from, cut - from);
+        from = cut;
+    }
+    int32_decoder_feed(&d, text.data() + from, text.size() - from);
+    int32_t out = untouched_count;
+    int error = int32_decoder_finish(&d, &out);
+    return {error, out};
+}
+
+std::string repeat(char c, size_t n) { return std::string(n, c); }
+
+// A text as a failure message shows it: long ones by their ends.
+std::string shown(std::string_view text) {
+    std::string s = "«";
+    if (text.size() <= 120)
+        s += text;
+    else
+        s += std::string(text.substr(0, 60)) + "...(" + std::to_string(text.size()) + " bytes)..." +
+             std::string(text.substr(text.size() - 40));
+    return s + "»";
+}
+
+struct RealCase {
+    std::string text;
+    RealResult expected;
+};
+
+void expect_real_cases(const std::vector<RealCase> &cases) {
+    for (const RealCase &c : cases)
+        EXPECT_EQ(real_one_shot(c.text), c.expected) << shown(c.text);
+}
+
+// ---------------------------------------------------------------- real4: forms
+
+const std::vector<RealCase> &accepted_forms() {
+    static const std::vector<RealCase> cases = {
+        {"1e2", ok(100.0f)},
+        {"1d2", ok(100.0f)},
+        {"1D2", ok(100.0f)},
+        {"1E+2", ok(100.0f)},
+        {"1e-2", ok(0x3C23D70Au)},
+        {"100.", ok(100.0f)},
+        {"1+2", ok(100.0f)},
+        {"1.0+2", ok(100.0f)},
+        {"25-1", ok(2.5f)},
+        {"1.5+3", ok(1500.0f)},
+        {"2.5-1", ok(0.25f)},
+        {".5", ok(0.5f)},
+        {"+.25", ok(0.25f)},
+        {"-.5E-1", ok(0xBD4CCCCDu)},
+        {"1.e1", ok(10.0f)},
+        {"5.", ok(5.0f)},
+        {"0", ok(0.0f)},
+        {"+0", ok(0.0f)},
+        {"-0", ok(0x80000000u)},
+        {"-0.0", ok(0x80000000u)},
+        {"-.0e7", ok(0x80000000u)},
+        {"0e0", ok(0.0f)},
+        {"007", ok(7.0f)},
+        {"000.125", ok(0.125f)},
+        {"0.1", ok(0x3DCCCCCDu)},
+        {"1.5d-3", ok(0x3AC49BA6u)},
+        {"1E00002", ok(100.0f)},
+        {"2e0", ok(2.0f)},
+        {"-3.14159", ok(0xC0490FD0u)},
+        {"+1E+0", ok(1.0f)},
+        {"16777217", ok(16777216.0f)}, // tie: to even
+        {"16777219", ok(16777220.0f)}, // tie: to even
+        {"123456789", ok(123456792.0f)},
+        {"-2147483648", ok(-2147483648.0f)},
+    };
+    return cases;
+}
+
+TEST(DecodeReal4, AcceptedForms) { expect_real_cases(accepted_forms()); }
+
+const std::vector<RealCase> &rejected_forms() {
+    static const std::vector<RealCase> cases = {
+        {"", fails(err_real_syntax)},
+        {"1.5.2", fails(err_real_syntax)},
+        {"T", fails(err_real_syntax)},
+        {"F", fails(err_real_syntax)},
+        {"1E", fails(err_real_syntax)},
+        {"1e+", fails(err_real_syntax)},
+        {"1e-", fails(err_real_syntax)},
+        {"1D", fails(err_real_syntax)},
+        {"1-", fails(err_real_syntax)},
+        {"1.5+", fails(err_real_syntax)},
+        {"+", fails(err_real_syntax)},
+        {"-", fails(err_real_syntax)},
+        {".", fails(err_real_syntax)},
+        {"+.", fails(err_real_syntax)},
+        {"-.E1", fails(err_real_syntax)},
+        {".e1", fails(err_real_syntax)},
+        {"e5", fails(err_real_syntax)},
+        {"E+5", fails(err_real_syntax)},
+        {"1.0Q2", fails(err_real_syntax)},
+        {"1q2", fails(err_real_syntax)},
+        {"1E2.", fails(err_real_syntax)},
+        {"1E2.5", fails(err_real_syntax)},
+        {"1E2E3", fails(err_real_syntax)},
+        {"1e2+3", fails(err_real_syntax)},
+        {"1E+-2", fails(err_real_syntax)},
+        {"1+-2", fails(err_real_syntax)},
+        {"1ee2", fails(err_real_syntax)},
+        {"++1", fails(err_real_syntax)},
+        {"-+1", fails(err_real_syntax)},
+        {"1..", fails(err_real_syntax)},
+        {"..1", fails(err_real_syntax)},
+        {"0x10", fails(err_real_syntax)},
+        {"0X1P3", fails(err_real_syntax)},
+        {"1 2", fails(err_real_syntax)},
+        {" 1", fails(err_real_syntax)},
+        {"1 ", fails(err_real_syntax)},
+        {"1\t", fails(err_real_syntax)},
+        {"1,5", fails(err_real_syntax)},
+        {"1_000", fails(err_real_syntax)},
+        {"inf", fails(err_real_syntax)},
+        {"nan", fails(err_real_syntax)},
+        {"1#INF", fails(err_real_syntax)},
+        {std::string("1\0", 2), fails(err_real_syntax)},
+        {std::string("\0" "1", 2), fails(err_real_syntax)},
+        {std::string("1.\0" "5", 4), fails(err_real_syntax)},
+        {"\xC3\xA9", fails(err_real_syntax)},
+        {"1\xFF", fails(err_real_syntax)},
+        {"1E\xB2", fails(err_real_syntax)},
+        // A syntax error wins over a value out of range.
+        {"1E400x", fails(err_real_syntax)},
+    };
+    return cases;
+}
+
+TEST(DecodeReal4, RejectedForms) { expect_real_cases(rejected_forms()); }
+
+const std::vector<RealCase> &range_limits() {
+    static const std::vector<RealCase> cases = {
+        // The real4 bound is the binary64 just above the largest real4.
+        {"3.4028235E38", fails(err_real_range)},
+        {"-3.4028235E38", fails(err_real_range)},
+        {"3.402823E38", ok(0x7F7FFFFDu)},
+        {"-3.402823E38", ok(0xFF7FFFFDu)},
+        {"3.4028234663852889E38", ok(0x7F7FFFFFu)},  // binary64 0x47EFFFFFE0000001
+        {"3.402823466385289E38", ok(0x7F7FFFFFu)},   // the same binary64
+        {"340282346638528859811704183484516925440", ok(0x7F7FFFFFu)},
+        {"3.4028234663852894E38", fails(err_real_range)}, // 0x47EFFFFFE0000002
+        {"3.40282346638529E38", fails(err_real_range)},   // 0x47EFFFFFE0000004
+        {"1E39", fails(err_real_range)},
+        {"1E308", fails(err_real_range)},
+        {"-1E308", fails(err_real_range)},
+        {"1.7976931348623158E308", fails(err_real_range)}, // the largest binary64
+        // Beyond binary64, or a decimal exponent above 5200.
+        {"1.7976931348623159E308", fails(err_real_overflow)},
+        {"-1.8E308", fails(err_real_overflow)},
+        {"1E309", fails(err_real_overflow)},
+        {"-1E309", fails(err_real_overflow)},
+        {"1E5200", fails(err_real_overflow)},
+        {"1E5201", fails(err_real_overflow)},
+        {"1E99999999999999999999", fails(err_real_overflow)},
+        // All digits zero: zero whatever the exponent.
+        {"0E99999", ok(0.0f)},
+        {"-0E+5201", ok(0x80000000u)},
+        {"0.000D-99999", ok(0.0f)},
+        // Far below binary64: zero with the sign.
+        {"1E-5201", ok(0.0f)},
+        {"-1E-999", ok(0x80000000u)},
+        {"1E-400", ok(0.0f)},
+    };
+    return cases;
+}
+
+TEST(DecodeReal4, RangeLimits) { expect_real_cases(range_limits()); }
+
+const std::vector<RealCase> &subnormal_results() {
+    static const std::vector<RealCase> cases = {
+        {"1E-40", ok(0x000116C2u)},
+        {"-1E-40", ok(0x800116C2u)},
+        {"1E-45", ok(0x00000001u)},
+        {"1.4E-45", ok(0x00000001u)},
+        {"-1E-45", ok(0x80000001u)},
+        {"7.1E-46", ok(0x00000001u)},
+        {"7E-46", ok(0.0f)},
+        {"-7E-46", ok(0x80000000u)},
+        {"1E-50", ok(0.0f)},
+        {"1.1754942E-38", ok(0x007FFFFFu)},  // the largest subnormal
+        {"1.17549435E-38", ok(0x00800000u)}, // the smallest normal
+        // 2^-150 exactly: a tie between 0 and 2^-149, to even.
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300"
+         "743319094181060791015625E-46",
+         ok(0.0f)},
+        // Just above it: the binary64 is still 2^-150, so the tie stays.
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300"
+         "7433190941810607910156250001E-46",
+         ok(0.0f)},
+        {"7.006492321624087e-46", ok(0x00000001u)},  // the binary64 above 2^-150
+        {"7.0064923216240846e-46", ok(0.0f)},        // the binary64 below it
+    };
+    return cases;
+}
+
+TEST(DecodeReal4, SubnormalResults) { expect_real_cases(subnormal_results()); }
+
+// Texts whose correctly rounded binary64 lies on a real4 midpoint, so
+// that rounding it to real4 (ties to even) differs from rounding the
+// decimal straight to real4.
+const std::vector<RealCase> &double_rounding() {
+    static const std::vector<RealCase> cases = {
+        {"17.328679084777833", ok(0x418AA122u)}, // direct: 0x418AA123
+        {"0.05285356007516384", ok(0x3D587CFAu)},
+        {"1.1186386359440803e-06", ok(0x35962422u)},
+        {"81.90983200073242", ok(0x42A3D1D6u)},
+        {"5.2128863003986226e-08", ok(0x335FE44Au)}, // rounds down where direct rounds up
+        {"-5.2128863003986226e-08", ok(0xB35FE44Au)},
+        {"3.2291781052116985e-38", ok(0x012FD02Cu)},
+        {"8.475349486861698e-39", ok(0x005C49D4u)}, // subnormal results
+        {"8.44367103312794e-40", ok(0x000931C0u)},
+        // Exactly the midpoint of two binary64 values, one of them a real4
+        // midpoint: ties to even twice.
+        {"9007199791611905", ok(0x5A000000u)},   // 2^53 + 2^29 + 1
+        {"9007200865353727", ok(0x5A000002u)},   // 2^53 + 2^30 + 2^29 - 1
+        {"4503599895805952.5", ok(0x59800000u)}, // 2^52 + 2^28 + 1/2
+        {"4503600432676863.5", ok(0x59800002u)}, // 2^52 + 2^29 + 2^28 - 1/2
+        {"0.45036004326768635E16", ok(0x59800002u)},
+    };
+    return cases;
+}
+
+TEST(DecodeReal4, DoubleRoundingTable) {
+    expect_real_cases(double_rounding());
+    // Each differs from the correctly rounded real4.
+    for (const RealCase &c : double_rounding()) {
+        float direct = 0;
+        std::from_chars(c.text.data(), c.text.data() + c.text.size(), direct);
+        EXPECT_NE(std::bit_cast<uint32_t>(direct), c.expected.bits) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------- real4: long texts
+
+// 1 + 2^-24 + 2^-53, exactly: the midpoint of the binary64 values
+// 1 + 2^-24 (itself the midpoint of the real4 values 1 and 1 + 2^-23,
+// and even) and the next one up.
+const std::string one_midpoint = "1.00000005960464488641292746251565404236316680908203125";
+
+// The same text with a "1" as significant digit number `position`.
+std::string one_midpoint_with_one_at(size_t position) {
+    size_t significant = one_midpoint.size() - 1;
+    return one_midpoint + repeat('0', position - significant - 1) + "1";
+}
+
+std::vector<RealCase> long_texts() {
+    std::vector<RealCase> cases = {
+        {repeat('0', 600) + "1.5", ok(1.5f)},
+        {"-" + repeat('0', 600) + ".25", ok(-0.25f)},
+        {"0." + repeat('0', 600) + "1E601", ok(1.0f)},
+        {repeat('0', 5000), ok(0.0f)},
+        {"1" + repeat('0', 5000) + "E-5000", ok(1.0f)},
+        {"1" + repeat('0', 5000) + "E-4990", ok(1e10f)},
+        {"1" + repeat('0', 40) + "." + repeat('0', 3000), fails(err_real_range)},
+        {"1" + repeat('0', 400), fails(err_real_overflow)},
+        {"0." + repeat('0', 400) + "1", ok(0.0f)},
+        // Thousands of exponent digits.
+        {"1E" + repeat('0', 3000) + "5", ok(1e5f)},
+        {"1E-" + repeat('0', 3000) + "5", ok(0x3727C5ACu)},
+        {"1E" + repeat('1', 3000), fails(err_real_overflow)},
+        {"1E-" + repeat('9', 3000), ok(0.0f)},
+        {"0E" + repeat('9', 3000), ok(0.0f)},
+        // An exponent above 5200 counts as 5201 whatever it is, and the
+        // digits' position then moves the value.
+        {"0." + repeat('0', 5170) + "1E5300", ok(1e30f)},
+        {"0." + repeat('0', 6000) + "1E6000", ok(0.0f)},
+        {"1" + repeat('0', 5190) + "E-5300", ok(0x2D2FEBFFu)}, // 1E-11
+        {"1" + repeat('0', 6000) + "E-6000", fails(err_real_overflow)},
+        // Midpoint cases decided by a digit far beyond the first 800.
+        {one_midpoint, ok(1.0f)},
+        {one_midpoint + repeat('0', 3000), ok(1.0f)},
+        {one_midpoint_with_one_at(100), ok(0x3F800001u)},
+        {one_midpoint_with_one_at(799), ok(0x3F800001u)},
+        {one_midpoint_with_one_at(800), ok(0x3F800001u)},
+        {one_midpoint_with_one_at(801), ok(0x3F800001u)},
+        {one_midpoint_with_one_at(802), ok(0x3F800001u)},
+        {one_midpoint_with_one_at(5000), ok(0x3F800001u)},
+        {"1.00000005960464488641292746251565404236316680908203124" + repeat('9', 3000),
+         ok(1.0f)},
+        // The midpoint above the binary64 of the real4 0x000116C2 (1E-40).
+        {"0.000000000000000000000000000000000000000100000161660379768419582883635221212903"
+         "3222385405184125450829386418454470110391888450327874005641314334802763341691900"
+         "22294060327112674713134765625",
+         ok(0x000116C2u)},
+        {"0.000000000000000000000000000000000000000100000161660379768419582883635221212903"
+         "3222385405184125450829386418454470110391888450327874005641314334802763341691900"
+         "22294060327112674713134765625" +
+             repeat('0', 2000) + "1",
+         ok(0x000116C3u)},
+    };
+    // Millions of digits: 0.123456789012... x 10^0.
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "1234567890";
+    cases.push_back({"." + many, ok(0x3DFCD6EAu)});
+    cases.push_back({"-0." + many + "E+0", ok(0xBDFCD6EAu)});
+    // The exponent counts as -5201, and two million integer digits are
+    // far above it.
+    cases.push_back({many + "E-2000000", fails(err_real_overflow)});
+    return cases;
+}
+
+TEST(DecodeReal4, LongTexts) { expect_real_cases(long_texts()); }
+
+// The library runs with the invalid, divide-by-zero and overflow traps
+// enabled: no conversion may raise one of those flags.
+TEST(DecodeReal4, RaisesNoTrappingFlag) {
+    std::vector<std::string> texts = {"1E309", "1E5201", "3.4028235E38", "1.7976931348623159E308",
+                                      "1E-400", "1E-45", "7E-46", "3.4028234663852889E38",
+                                      "17.328679084777833", one_midpoint_with_one_at(900),
+                                      "1" + repeat('0', 400), "-0"};
+    for (const RealCase &c : range_limits())
+        texts.push_back(c.text);
+    for (const std::string &text : texts) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        real_one_shot(text);
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << text;
+    }
+}
+
+// ---------------------------------------------------------------- binary64 -> real4
+
+uint32_t hardware_real4(uint64_t binary64) {
+    volatile double d = std::bit_cast<double>(binary64);
+    volatile float f = static_cast<float>(d);
+    return std::bit_cast<uint32_t>(static_cast<float>(f));
+}
+
+TEST(DecodeBinary64ToReal4, MatchesTheHardwareConversion) {
+    std::mt19937_64 rng(20240611);
+    auto check = [](uint64_t bits) {
+        ASSERT_EQ(binary64_to_real4_bits(bits), hardware_real4(bits))
+            << std::hex << "binary64 0x" << bits;
+    };
+    // The ends of the range and the values around them.
+    for (uint64_t bits : {uint64_t(0), uint64_t(1), uint64_t(0x000FFFFFFFFFFFFF),
+                          uint64_t(0x0010000000000000), uint64_t(0x47EFFFFFE0000000),
+                          uint64_t(0x47EFFFFFE0000001), uint64_t(0x3FF0000000000000)}) {
+        check(bits);
+        check(bits | uint64_t(1) << 63);
+    }
+    for (int i = 0; i < 400000; ++i) {
+        uint64_t r = rng();
+        // Exponents from far below the real4 subnormals to the bound.
+        uint64_t exponent = 1023 - 160 + (r >> 52) % (160 + 128);
+        uint64_t fraction = rng() & ((uint64_t(1) << 52) - 1);
+        switch (i % 4) {
+        case 0: // a real4 midpoint, and its neighbours
+            fraction = (fraction & ~((uint64_t(1) << 29) - 1)) | uint64_t(1) << 28;
+            fraction += (r & 3) - 1;
+            fraction &= (uint64_t(1) << 52) - 1;
+            break;
+        case 1: // exactly a real4 value or a subnormal midpoint
+            fraction &= ~((uint64_t(1) << (29 + (r & 31))) - 1);
+            break;
+        default:
+            break;
+        }
+        uint64_t bits = exponent << 52 | fraction | (r & 1) << 63;
+        if ((bits & ~(uint64_t(1) << 63)) > 0x47EFFFFFE0000001u)
+            continue;
+        check(bits);
+    }
+}
+
+// ---------------------------------------------------------------- differential
+
+struct GeneratedReal {
+    std::string text;      // in the grammar, with its variants
+    std::string standard;  // "[-]digits.digitsE[+-]exp" for std::from_chars
+    int64_t leading_power; // power of ten of the first non-zero digit
+    bool all_zero;
+};
+
+GeneratedReal generate_real(std::mt19937_64 &rng) {
+    auto below = [&](uint64_t n) { return uint64_t(rng() % n); };
+    auto digits = [&](size_t n, bool allow_leading_zeros) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += char('0' + below(10));
+        if (allow_leading_zeros && below(4) == 0)
+            s = repeat('0', below(30)) + s;
+        return s;
+    };
+    size_t length = below(8) == 0 ? 40 + below(800) : 1 + below(40);
+    size_t integer_length = below(length + 1);
+    if (below(5) == 0)
+        integer_length = 0;
+    std::string integer = digits(integer_length, true);
+    std::string fraction = digits(length - integer_length, false);
+    bool has_point = !fraction.empty() || below(3) == 0;
+    if (integer.empty() && fraction.empty())
+        integer = "7";
+
+    GeneratedReal g;
+    std::string mantissa = integer + fraction;
+    size_t first = mantissa.find_first_not_of('0');
+    g.all_zero = first == std::string::npos;
+    int64_t mantissa_power = g.all_zero ? 0 : int64_t(integer.size()) - 1 - int64_t(first);
+
+    // Aim the leading digit near the real4 range, near the binary64
+    // limits, or anywhere within the exponent cap.
+    int64_t target;
+    switch (below(4)) {
+    case 0:
+    case 1: target = -50 + int64_t(below(92)); break;
+    case 2: target = below(2) ? 300 + int64_t(below(15)) : -340 + int64_t(below(30)); break;
+    default: target = -5000 + int64_t(below(10000)); break;
+    }
+    int64_t exponent = target - mantissa_power;
+    exponent = std::max<int64_t>(-5200, std::min<int64_t>(5200, exponent));
+    g.leading_power = mantissa_power + exponent;
+
+    std::string sign = below(3) == 0 ? "-" : below(2) == 0 ? "+" : "";
+    g.text = sign + integer + (has_point ? "." : "") + fraction;
+    std::string exponent_digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (below(5) == 0)
+        exponent_digits = repeat('0', below(5)) + exponent_digits;
+    const char *exponent_sign = exponent < 0 ? "-" : below(2) ? "+" : "";
+    switch (below(6)) {
+    case 0:
+        if (exponent == 0 && below(2))
+            break; // no exponent at all
+        [[fallthrough]];
+    case 1: g.text += std::string("E") + exponent_sign + exponent_digits; break;
+    case 2: g.text += std::string("e") + exponent_sign + exponent_digits; break;
+    case 3: g.text += std::string("D") + exponent_sign + exponent_digits; break;
+    case 4: g.text += std::string("d") + exponent_sign + exponent_digits; break;
+    default: g.text += (exponent < 0 ? "-" : "+") + exponent_digits; break;
+    }
+    g.standard = std::string(sign == "-" ? "-" : "") + (integer.empty() ? "0" : integer) + "." +
+                 (fraction.empty() ? "0" : fraction) + "E" + std::to_string(exponent);
+    return g;
+}
+
+RealResult reference_real4(const GeneratedReal &g) {
+    double value = 0;
+    std::from_chars_result r =
+        std::from_chars(g.standard.data(), g.standard.data() + g.standard.size(), value);
+    bool negative = g.standard[0] == '-';
+    if (r.ec == std::errc::result_out_of_range) {
+        if (!g.all_zero && g.leading_power > 0)
+            return fails(err_real_overflow);
+        value = negative ? -0.0 : 0.0;
+    } else if (r.ec != std::errc() || r.ptr != g.standard.data() + g.standard.size()) {
+        ADD_FAILURE() << "reference cannot read " << g.standard;
+    }
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    if ((bits & ~(uint64_t(1) << 63)) > 0x47EFFFFFE0000001u)
+        return fails(err_real_range);
+    return ok(hardware_real4(bits));
+}
+
+TEST(DecodeReal4, AgreesWithFromCharsOnRandomTexts) {
+    std::mt19937_64 rng(77);
+    int in_range = 0;
+    for (int i = 0; i < 120000; ++i) {
+        GeneratedReal g = generate_real(rng);
+        RealResult expected = reference_real4(g);
+        ASSERT_EQ(real_one_shot(g.text), expected) << shown(g.text);
+        in_range += expected.error == 0 && (expected.bits & 0x7FFFFFFF) != 0;
+    }
+    EXPECT_GT(in_range, 40000); // most texts exercise a real rounding
+}
+
+TEST(DecodeReal4, ShortestFormsOfRandomReal4RoundTrip) {
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 300000; ++i) {
+        uint32_t bits = uint32_t(rng());
+        if ((bits & 0x7F800000) == 0x7F800000 || (bits & 0x7FFFFFFF) == 0x7F7FFFFF)
+            continue; // not finite; the largest real4's shortest form is above the bound
+        char text[32];
+        char *end = std::to_chars(text, text + sizeof text, std::bit_cast<float>(bits)).ptr;
+        ASSERT_EQ(real_one_shot(std::string_view(text, size_t(end - text))), ok(bits))
+            << std::string(text, end);
+    }
+    // The largest real4's shortest form, 3.4028235e+38, exceeds the bound.
+    EXPECT_EQ(real_one_shot("3.4028235e+38"), fails(err_real_range));
+}
+
+// ---------------------------------------------------------------- int32
+
+struct IntCase {
+    std::string text;
+    IntResult expected;
+};
+
+const std::vector<IntCase> &int32_cases() {
+    static const std::vector<IntCase> cases = {
+        // Decimal.
+        {"", count(0)},
+        {"+", count(0)},
+        {"-", count(0)},
+        {"0", count(0)},
+        {"-0", count(0)},
+        {"3", count(3)},
+        {"+12", count(12)},
+        {"-12", count(-12)},
+        {"0000000000000000000000012", count(12)},
+        {"2147483647", count(2147483647)},
+        {"-2147483647", count(-2147483647)},
+        {"-2147483648", count(std::numeric_limits<int32_t>::min())},
+        {"2147483648", count_fails(err_repeat_too_large)},
+        {"-2147483649", count_fails(err_repeat_too_large)},
+        {"4294967296", count_fails(err_repeat_too_large)},
+        {"99999999999999999999999999999999", count_fails(err_repeat_too_large)},
+        {"18446744073709551617", count_fails(err_repeat_too_large)}, // 2^64 + 1
+        {"16#10000000000000001", count_fails(err_repeat_too_large)},
+        // Radix.
+        {"16#FF", count(255)},
+        {"#ff", count(255)},
+        {"#Ff", count(255)},
+        {"+#10", count(16)},
+        {"-#10", count(-16)},
+        {"2#1011", count(11)},
+        {"002#1011", count(11)},
+        {"8#777", count(511)},
+        {"10#123", count(123)},
+        {"36#zz", count(1295)},
+        {"36#ZZ", count(1295)},
+        {"16#7FFFFFFF", count(2147483647)},
+        {"16#80000000", count(std::numeric_limits<int32_t>::min())},
+        {"16#FFFFFFFF", count(-1)},
+        {"-16#FFFFFFFF", count(1)},
+        {"-16#80000000", count(std::numeric_limits<int32_t>::min())},
+        {"16#00000000000000FFFFFFFF", count(-1)},
+        {"2#" + repeat('1', 32), count(-1)},
+        {"2#" + repeat('1', 33), count_fails(err_repeat_too_large)},
+        {"16#100000000", count_fails(err_repeat_too_large)},
+        {"36#" + repeat('z', 40), count_fails(err_repeat_too_large)},
+        {"#", count(0)},
+        {"16#", count(0)},
+        // Not a digit.
+        {"2.0", count_fails(err_repeat_not_digit)},
+        {"1.", count_fails(err_repeat_not_digit)},
+        {"a", count_fails(err_repeat_not_digit)},
+        {"1a", count_fails(err_repeat_not_digit)},
+        {"1 ", count_fails(err_repeat_not_digit)},
+        {" 1", count_fails(err_repeat_not_digit)},
+        {"1-", count_fails(err_repeat_not_digit)},
+        {"+-1", count_fails(err_repeat_not_digit)},
+        {"--1", count_fails(err_repeat_not_digit)},
+        {"1E2", count_fails(err_repeat_not_digit)},
+        {std::string("1\0", 2), count_fails(err_repeat_not_digit)},
+        {"\xFF", count_fails(err_repeat_not_digit)},
+        {"2#102", count_fails(err_repeat_not_digit)},
+        {"2#2", count_fails(err_repeat_not_digit)},
+        {"10#A", count_fails(err_repeat_not_digit)},
+        {"16#G", count_fails(err_repeat_not_digit)},
+        {"36#{", count_fails(err_repeat_not_digit)},
+        {"16#-1", count_fails(err_repeat_not_digit)},
+        {"16#F.F", count_fails(err_repeat_not_digit)},
+        {"1x#", count_fails(err_repeat_not_digit)},
+        // A second "#", a base outside 2..36.
+        {"16#F#F", count_fails(err_radix_second_hash)},
+        {"##", count_fails(err_radix_second_hash)},
+        {"#1#", count_fails(err_radix_second_hash)},
+        {"1#1", count_fails(err_radix_base)},
+        {"0#1", count_fails(err_radix_base)},
+        {"00#1", count_fails(err_radix_base)},
+        {"37#1", count_fails(err_radix_base)},
+        {"99999999999#1", count_fails(err_radix_base)},
+        {"99999999999999999999999999#1", count_fails(err_radix_base)},
+        // The first error met wins; the magnitude is checked at the end.
+        {"16#FG#", count_fails(err_repeat_not_digit)},
+        {"16#F#G", count_fails(err_radix_second_hash)},
+        {"37#1#", count_fails(err_radix_base)},
+        {"1##", count_fails(err_radix_base)},
+        {"99999999999x", count_fails(err_repeat_not_digit)},
+        {"16#FFFFFFFFFx", count_fails(err_repeat_not_digit)},
+        {"16#FFFFFFFFF#", count_fails(err_radix_second_hash)},
+    };
+    return cases;
+}
+
+TEST(DecodeInt32, FormsAndErrors) {
+    for (const IntCase &c : int32_cases())
+        EXPECT_EQ(int_one_shot(c.text), c.expected) << shown(c.text);
+}
+
+TEST(DecodeInt32, RandomCountsInEveryBase) {
+    std::mt19937_64 rng(3);
+    const char *digit_chars = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < 50000; ++i) {
+        uint32_t magnitude = uint32_t(rng()) >> (rng() % 32);
+        int base = 2 + int(rng() % 35);
+        bool negative = rng() % 2;
+        std::string digits;
+        uint32_t v = magnitude;
+        do {
+            char c = digit_chars[v % unsigned(base)];
+            digits.insert(digits.begin(), rng() % 2 ? char(std::toupper(c)) : c);
+            v /= unsigned(base);
+        } while (v != 0);
+        std::string text = std::string(negative ? "-" : "") + std::to_string(base) + "#" + digits;
+        uint32_t expected = negative ? 0u - magnitude : magnitude;
+        ASSERT_EQ(int_one_shot(text), count(int32_t(expected))) << text;
+
+        std::string decimal = std::string(negative ? "-" : "+") + std::to_string(magnitude);
+        IntResult decimal_expected = magnitude > 2147483647u + unsigned(negative)
+                                         ? count_fails(err_repeat_too_large)
+                                         : count(int32_t(expected));
+        ASSERT_EQ(int_one_shot(decimal), decimal_expected) << decimal;
+    }
+}
+
+// ---------------------------------------------------------------- streaming
+
+std::vector<std::string> all_table_texts() {
+    std::vector<std::string> texts;
+    for (const auto *table : {&accepted_forms(), &rejected_forms(), &range_limits(),
+                              &subnormal_results(), &double_rounding()})
+        for (const RealCase &c : *table)
+            texts.push_back(c.text);
+    for (const RealCase &c : long_texts())
+        if (c.text.size() < 20000)
+            texts.push_back(c.text);
+    for (const IntCase &c : int32_cases())
+        texts.push_back(c.text);
+    return texts;
+}
+
+// Every two-piece split (of a long text, some 500 spread over it), a
+// split into single characters, and empty pieces at the start and the
+// end.
+template <typename Result, typename OneShot, typename Streamed>
+void expect_every_split_agrees(const std::string &text, OneShot one_shot, Streamed streamed) {
+    Result whole = one_shot(text);
+    size_t step = text.size() / 500 + 1;
+    for (size_t cut = 0; cut <= text.size(); cut += cut < 900 ? 1 : step)
+        ASSERT_EQ(streamed(text, {cut}), whole) << shown(text) << " cut at " << cut;
+    std::vector<size_t> single{0};
+    for (size_t i = 1; i <= text.size(); ++i)
+        single.push_back(i);
+    single.push_back(text.size());
+    ASSERT_EQ(streamed(text, single), whole) << shown(text) << " byte by byte";
+}
+
+TEST(DecodeStreaming, EverySplitOfTheTableTextsAgrees) {
+    for (const std::string &text : all_table_texts()) {
+        expect_every_split_agrees<RealResult>(text, real_one_shot, real_streamed);
+        expect_every_split_agrees<IntResult>(text, int_one_shot, int_streamed);
+    }
+}
+
+TEST(DecodeStreaming, MillionsOfDigitsInRandomPieces) {
+    std::vector<RealCase> cases = long_texts();
+    std::mt19937_64 rng(11);
+    for (const RealCase &c : cases) {
+        std::vector<size_t> cuts;
+        for (size_t at = rng() % 5000; at < c.text.size(); at += 1 + rng() % 5000)
+            cuts.push_back(at);
+        EXPECT_EQ(real_streamed(c.text, cuts), c.expected) << shown(c.text);
+    }
+}
+
+TEST(DecodeStreaming, RandomTextsInRandomPiecesAgree) {
+    std::mt19937_64 rng(13);
+    const std::string alphabet = "0123456789000.+-eEdDq#xfZ \t\0\xC3";
+    for (int i = 0; i < 30000; ++i) {
+        std::string text;
+        if (i % 2) {
+            text = generate_real(rng).text;
+            if (rng() % 2 && !text.empty()) // damage one character
+                text[rng() % text.size()] = alphabet[rng() % alphabet.size()];
+        } else {
+            size_t n = rng() % 24;
+            for (size_t k = 0; k < n; ++k)
+                text += alphabet[rng() % alphabet.size()];
+        }
+        std::vector<size_t> cuts;
+        for (size_t at = 0; at <= text.size(); at += rng() % 4)
+            cuts.push_back(at);
+        ASSERT_EQ(real_streamed(text, cuts), real_one_shot(text)) << shown(text);
+        ASSERT_EQ(int_streamed(text, cuts), int_one_shot(text)) << shown(text);
+    }
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// Fault injection for driver programs: wraps the library's system-call
+// table so that the Nth transfer call (open, read, write, lseek,
+// ftruncate, close) fails with a chosen errno, once or from then on, or
+// (for read and write) comes back short.
+//
+// UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
+// ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE.
+// UNITIO_FAULT_LOG=path appends one line per counted call ("n name"), so
+// that a sweep knows when a run saw no fault.
+// UNITIO_NO_MEMORY=K makes the Kth and later malloc calls fail.
+#ifndef TESTS_DRIVERS_FAULT_H
+#define TESTS_DRIVERS_FAULT_H
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "unitio/platform.h"
+
+namespace fault {
+
+inline SyscallTable real;
+inline long target = 0;       // call number to fail; 0: none
+inline int error = 0;         // errno to fail with
+inline bool persist = false;  // fail every call from the target on
+inline bool short_count = false;
+inline long calls = 0;
+inline int log_fd = -1;
+inline long alloc_limit = 0, allocs = 0;
+
+inline bool hit(const char *name) {
+    ++calls;
+    if (log_fd >= 0) {
+        char line[64];
+        int n = snprintf(line, sizeof line, "%ld %s\n", calls, name);
+        if (::write(log_fd, line, static_cast<size_t>(n)) < 0) {
+        }
+    }
+    return target && (calls == target || (persist && calls > target));
+}
+
+inline int f_open(const char *p, int fl, mode_t m) {
+    if (hit("open") && !short_count) {
+        errno = error;
+        return -1;
+    }
+    return real.open(p, fl, m);
+}
+inline int f_close(int fd) {
+    if (hit("close") && !short_count) {
+        errno = error;
+        return -1;
+    }
+    return real.close(fd);
+}
+inline ssize_t f_read(int fd, void *b, size_t n) {
+    if (hit("read")) {
+        if (short_count)
+            return real.read(fd, b, n > 1 ? n / 2 : n);
+        errno = error;
+        return -1;
+    }
+    return real.read(fd, b, n);
+}
+inline ssize_t f_write(int fd, const void *b, size_t n) {
+    if (fd == 2)  // reports are never faulted: they are what the test reads
+        return real.write(fd, b, n);
+    if (hit("write")) {
+        if (short_count)
+            return real.write(fd, b, n > 1 ? n / 2 : n);
+        errno = error;
+        return -1;
+    }
+    return real.write(fd, b, n);
+}
+inline off_t f_lseek(int fd, off_t o, int w) {
+    if (hit("lseek") && !short_count) {
+        errno = error;
+        return -1;
+    }
+    return real.lseek(fd, o, w);
+}
+inline int f_ftruncate(int fd, off_t l) {
+    if (hit("ftruncate") && !short_count) {
+        errno = error;
+        return -1;
+    }
+    return real.ftruncate(fd, l);
+}
+inline void *f_malloc(size_t n) {
+    if (alloc_limit && ++allocs >= alloc_limit)
+        return nullptr;
+    return real.malloc(n);
+}
+
+inline int errno_named(const char *s) {
+    static const struct {
+        const char *name;
+        int value;
+    } names[] = {{"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EIO", EIO},       {"EINTR", EINTR},
+                 {"EBADF", EBADF},   {"EMFILE", EMFILE}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
+                 {"EDQUOT", EDQUOT}, {"EPERM", EPERM}};
+    for (auto &n : names)
+        if (!strcmp(n.name, s))
+            return n.value;
+    return EIO;
+}
+
+// Installs the wrappers as the environment asks; call before rt_startup.
+inline void install_from_environment() {
+    real = unitio_syscalls;
+    if (const char *limit = getenv("UNITIO_NO_MEMORY")) {
+        alloc_limit = atol(limit);
+        unitio_syscalls.malloc = f_malloc;
+    }
+    if (const char *log = getenv("UNITIO_FAULT_LOG"))
+        log_fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const char *spec = getenv("UNITIO_FAULT");
+    if (spec) {
+        char copy[128];
+        snprintf(copy, sizeof copy, "%s", spec);
+        char *count = strtok(copy, ":");
+        char *what = strtok(nullptr, ":");
+        char *mode = strtok(nullptr, ":");
+        target = count ? atol(count) : 0;
+        if (what && !strcmp(what, "short"))
+            short_count = true;
+        else if (what)
+            error = errno_named(what);
+        persist = mode && !strcmp(mode, "persist");
+    }
+    if (spec || log_fd >= 0) {
+        unitio_syscalls.open = f_open;
+        unitio_syscalls.close = f_close;
+        unitio_syscalls.read = f_read;
+        unitio_syscalls.write = f_write;
+        unitio_syscalls.lseek = f_lseek;
+        unitio_syscalls.ftruncate = f_ftruncate;
+    }
+}
+
+}  // namespace fault
+
+#endif

@@ -1,0 +1,165 @@
+// A driver that runs a script of statements given as its arguments, so
+// that tests can describe a program as a table.  Arguments up to "--"
+// are commands; the words after "--" are the program's own command line,
+// which the library takes as file names for blank names.
+//
+// Commands:
+//   open U NAME      io_open(U, NAME)  (NAME: the rest of the argument)
+//   openhex U HEX    io_open with the name given as hex bytes
+//   openlen U L NAME io_open with an explicit length L
+//   w U | ew         io_begin_write(U) | io_end_write()
+//   t TEXT           io_put_text (TEXT: the rest of the argument)
+//   tn N C           io_put_text of N copies of character C
+//   tneg             io_put_text("abc", -5)
+//   i N              io_put_int4(N)
+//   r VALUE          io_put_real4 (VALUE parsed as a float; 0x... is bits)
+//   rd U | er        io_begin_read(U) | io_end_read()
+//   g K              io_get_real4(&slot[K]); the slot is then logged
+//   set K VALUE      slot[K] = VALUE (slots start at 7, 8, 9, ...)
+//   div0             a trapped division 1/0 of the program's own
+//   exit N           exit(N) at once
+// SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "drivers/fault.h"
+#include "unitio/unitio.h"
+
+namespace {
+
+float slots[16];
+int log_fd = -1;
+
+float parse_real(const std::string &s) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        return std::bit_cast<float>(static_cast<uint32_t>(strtoul(s.c_str(), nullptr, 16)));
+    float v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+struct Command {
+    std::string op;
+    long a = 0, b = 0;
+    std::string text;
+    float real = 0;
+};
+
+std::string rest_after(const std::string &s, int words) {
+    size_t pos = 0;
+    for (int i = 0; i < words; ++i) {
+        pos = s.find(' ', pos);
+        if (pos == std::string::npos)
+            return "";
+        ++pos;
+    }
+    return s.substr(pos);
+}
+
+Command parse(const std::string &s) {
+    Command c;
+    c.op = s.substr(0, s.find(' '));
+    const char *p = s.c_str() + c.op.size();
+    c.a = strtol(p, nullptr, 10);
+    if (c.op == "open")
+        c.text = rest_after(s, 2);
+    else if (c.op == "openlen") {
+        c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
+        c.text = rest_after(s, 3);
+    } else if (c.op == "openhex") {
+        std::string hex = rest_after(s, 2);
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            c.text.push_back(static_cast<char>(strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+    } else if (c.op == "t")
+        c.text = rest_after(s, 1);
+    else if (c.op == "tn")
+        c.text = std::string(static_cast<size_t>(c.a), rest_after(s, 2).c_str()[0]);
+    else if (c.op == "r")
+        c.real = parse_real(rest_after(s, 1));
+    else if (c.op == "set")
+        c.real = parse_real(rest_after(s, 2));
+    return c;
+}
+
+void log_slot(long k) {
+    if (log_fd < 0)
+        return;
+    char line[64];
+    int n = snprintf(line, sizeof line, "%ld 0x%08X\n", k,
+                     std::bit_cast<uint32_t>(slots[k]));
+    if (write(log_fd, line, static_cast<size_t>(n)) < 0) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<Command> script;
+    int words_at = argc;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--")) {
+            words_at = i;
+            break;
+        }
+        script.push_back(parse(argv[i]));
+    }
+    for (int k = 0; k < 16; ++k)
+        slots[k] = static_cast<float>(7 + k);
+    if (const char *path = getenv("SCRIPT_LOG"))
+        log_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+    // The program's command line: its name and the words after "--".
+    std::vector<char *> words{argv[0]};
+    for (int i = words_at + 1; i < argc; ++i)
+        words.push_back(argv[i]);
+    words.push_back(nullptr);
+    unitio_set_command_line(static_cast<int>(words.size()) - 1, words.data());
+    fault::install_from_environment();
+    rt_startup();
+
+    for (const Command &c : script) {
+        const std::string &op = c.op;
+        int4 unit = static_cast<int4>(c.a);
+        if (op == "open" || op == "openhex")
+            io_open(unit, c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "openlen")
+            io_open(unit, c.text.data(), static_cast<int4>(c.b));
+        else if (op == "w")
+            io_begin_write(unit);
+        else if (op == "ew")
+            io_end_write();
+        else if (op == "t" || op == "tn")
+            io_put_text(c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "tneg")
+            io_put_text("abc", -5);
+        else if (op == "i")
+            io_put_int4(static_cast<int4>(c.a));
+        else if (op == "r")
+            io_put_real4(c.real);
+        else if (op == "rd")
+            io_begin_read(unit);
+        else if (op == "er")
+            io_end_read();
+        else if (op == "g") {
+            io_get_real4(&slots[c.a]);
+            log_slot(c.a);
+        } else if (op == "set")
+            slots[c.a] = c.real;
+        else if (op == "div0") {
+            volatile double one = 1.0, zero = 0.0;
+            volatile double q = one / zero;
+            (void)q;
+        } else if (op == "exit")
+            exit(static_cast<int>(c.a));
+    }
+    exit(0);
+}

@@ -1,0 +1,264 @@
+// List-directed input through the console: records, separators, null
+// values, repeat counts, slashes, conversions and the reports, with
+// standard input a pipe, a regular file and a terminal.
+#include <bit>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "support/script.h"
+
+using namespace test;
+
+namespace {
+
+// What one READ of two items stored: the variables start as 7.0 and 8.0.
+struct Read {
+    RunResult run;
+    std::vector<uint32_t> values;  // bits of each variable after its item
+};
+
+std::vector<uint32_t> parse_log(const std::string &log) {
+    std::vector<uint32_t> values;
+    size_t pos = 0;
+    while ((pos = log.find("0x", pos)) != std::string::npos) {
+        values.push_back(static_cast<uint32_t>(std::stoul(log.substr(pos + 2, 8), nullptr, 16)));
+        pos += 10;
+    }
+    return values;
+}
+
+Read read_with(std::vector<std::string> commands, const std::string &input, Stdin kind) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.input = input;
+    o.stdin_kind = kind;
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    Read r;
+    r.run = script(commands, o);
+    r.values = parse_log(read_file(dir.file("log")));
+    return r;
+}
+
+Read read_two(const std::string &input, Stdin kind = Stdin::pipe) {
+    return read_with({"rd -33000", "g 0", "g 1", "er"}, input, kind);
+}
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+struct ValuesCase {
+    std::string input;
+    float first, second;
+};
+
+class ReadTwo : public ::testing::TestWithParam<ValuesCase> {};
+
+TEST_P(ReadTwo, StoresTheValuesBitForBit) {
+    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+        Read r = read_two(GetParam().input, kind);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        ASSERT_EQ(r.values.size(), 2u);
+        EXPECT_EQ(r.values[0], bits(GetParam().first)) << GetParam().input;
+        EXPECT_EQ(r.values[1], bits(GetParam().second)) << GetParam().input;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, ReadTwo,
+    ::testing::Values(ValuesCase{"1.5 2.5\n", 1.5f, 2.5f}, ValuesCase{"1.5,2.5\n", 1.5f, 2.5f},
+                      ValuesCase{"  1.5 ,  2.5  \n", 1.5f, 2.5f},
+                      ValuesCase{"1.5\t2.5\n", 1.5f, 2.5f},
+                      ValuesCase{"1.5\n2.5\n", 1.5f, 2.5f},
+                      ValuesCase{"\n   \n1.5\n\n  \n2.5\n", 1.5f, 2.5f},
+                      ValuesCase{"1.5\r\n2.5\r\n", 1.5f, 2.5f},
+                      ValuesCase{"1.5 2.5", 1.5f, 2.5f},
+                      ValuesCase{"1.5\n2.5", 1.5f, 2.5f},
+                      ValuesCase{"1.5\rjunk\n2.5\n", 1.5f, 2.5f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NullValues, ReadTwo,
+    ::testing::Values(ValuesCase{",2.5\n", 7.0f, 2.5f}, ValuesCase{"1.5,,\n", 1.5f, 8.0f},
+                      ValuesCase{"1.5, ,\n", 1.5f, 8.0f}, ValuesCase{" ,2.5\n", 7.0f, 2.5f},
+                      ValuesCase{"1.5\n,2.5\n", 1.5f, 2.5f},
+                      ValuesCase{"1.5 ,2.5\n", 1.5f, 2.5f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RepeatsAndSlashes, ReadTwo,
+    ::testing::Values(ValuesCase{"2*3.0\n", 3.0f, 3.0f}, ValuesCase{"2*\n5\n", 7.0f, 8.0f},
+                      ValuesCase{"2* 5\n", 7.0f, 8.0f}, ValuesCase{"1*4.0 5.0\n", 4.0f, 5.0f},
+                      ValuesCase{"16#2*1.0\n", 1.0f, 1.0f}, ValuesCase{"3*1.5\n", 1.5f, 1.5f},
+                      ValuesCase{"1.5/\n9\n", 1.5f, 8.0f}, ValuesCase{"1.5 / 9.0\n", 1.5f, 8.0f},
+                      ValuesCase{"/\n", 7.0f, 8.0f}, ValuesCase{"2*3.0/\n", 3.0f, 3.0f},
+                      ValuesCase{"-1*2.5\n", 2.5f, 2.5f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadTwo,
+    ::testing::Values(ValuesCase{"1e2 1d2\n", 100.0f, 100.0f},
+                      ValuesCase{"1E+2 100.\n", 100.0f, 100.0f},
+                      ValuesCase{"1+2 1.0+2\n", 100.0f, 100.0f},
+                      ValuesCase{"25-1 .5\n", 2.5f, 0.5f}, ValuesCase{"-0 +.25\n", -0.0f, 0.25f},
+                      ValuesCase{"3.402823E38 1E-50\n", 3.402823e38f, 0.0f},
+                      ValuesCase{"1E-50 1E-40\n", 0.0f, 1e-40f},
+                      ValuesCase{"17.328679084777833 0\n", 0x1.154244p+4f, 0.0f},
+                      ValuesCase{std::string(600, '0') + "1.5 " + std::string(2000, '0') + "2\n",
+                                 1.5f, 2.0f},
+                      ValuesCase{"0." + std::string(3000, '0') + "1E3003 2\n", 100.0f, 2.0f}));
+
+/* Errors ------------------------------------------------------------------ */
+
+struct ErrorCase {
+    std::string input;
+    const char *number;
+    size_t stored;  // items stored (logged) before the report
+};
+
+class ReadError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadError, IsReportedForTheConsole) {
+    Read r = read_two(GetParam().input);
+    EXPECT_EQ(r.run.exit_code, 1);
+    EXPECT_EQ(r.run.err, report(GetParam().number, "READ", "CON")) << GetParam().input;
+    EXPECT_EQ(r.values.size(), GetParam().stored) << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadError,
+    ::testing::Values(
+        ErrorCase{"1.5.2 1\n", "F6103", 0}, ErrorCase{"T 1\n", "F6103", 0},
+        ErrorCase{"1E 2\n", "F6103", 0}, ErrorCase{"+ 1\n", "F6103", 0},
+        ErrorCase{". 1\n", "F6103", 0}, ErrorCase{"1.0Q2 1\n", "F6103", 0},
+        ErrorCase{"1,5x\n", "F6103", 1}, ErrorCase{"'1.5' 2\n", "F6504", 0},
+        ErrorCase{"(1.0,2.0) 3\n", "F6504", 0}, ErrorCase{"0*1.0\n", "F6502", 0},
+        ErrorCase{"*1.0\n", "F6502", 0}, ErrorCase{"2*3*1.0\n", "F6503", 0},
+        ErrorCase{"1*2*1.0\n", "F6503", 0}, ErrorCase{"2.0*1.0\n", "F6101", 0},
+        ErrorCase{"99999999999*1\n", "F6100", 0}, ErrorCase{"2#1#1*1\n", "F6302", 0},
+        ErrorCase{"37#1*1\n", "F6303", 0}, ErrorCase{"3.4028235E38 0\n", "F6104", 0},
+        ErrorCase{"3.402823E38 1E39\n", "F6104", 1}, ErrorCase{"1E309 0\n", "F6102", 0},
+        ErrorCase{"1E5201 0\n", "F6102", 0}, ErrorCase{"", "F6501", 0},
+        ErrorCase{"   \n\n  \n", "F6501", 0}, ErrorCase{"1.5\n", "F6501", 1},
+        ErrorCase{std::string(5000, ' '), "F6501", 0},
+        ErrorCase{std::string("\0\x01\xff", 3) + "\n", "F6103", 0}));
+
+TEST(ReadError, ASecondReadAfterTheLastRecordReachesTheEnd) {
+    Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "er"}, "1\n", Stdin::pipe);
+    EXPECT_EQ(r.run.exit_code, 1);
+    EXPECT_EQ(r.run.err, report("F6501", "READ", "CON"));
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.0f)}));
+}
+
+/* Statements and records ---------------------------------------------------- */
+
+TEST(ReadRecords, TheRestOfTheRecordIsPassedOverAndTheNextReadStartsANewOne) {
+    Read r = read_with({"rd -33000", "g 0", "g 1", "er", "rd -33000", "g 2", "er"},
+                       "1.5 2.5 3.5\n4.5\n", Stdin::pipe);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.5f), bits(2.5f), bits(4.5f)}));
+}
+
+TEST(ReadRecords, ARepeatEndingAtARecordEndFinishesThatRecordOnce) {
+    Read r = read_with({"rd -33000", "g 0", "g 1", "er", "rd -33000", "g 2", "er"},
+                       "2*\n4.5\n", Stdin::pipe);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(7.0f), bits(8.0f), bits(4.5f)}));
+}
+
+TEST(ReadRecords, AReadWithoutItemsPassesOverOneRecord) {
+    Read r = read_with({"rd -33000", "er", "rd -33000", "g 0", "er"}, "1\n2\n", Stdin::pipe);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(2.0f)}));
+}
+
+TEST(ReadRecords, UnitFiveUnconnectedReadsTheConsole) {
+    Read r = read_with({"rd 5", "g 0", "er"}, "3\n", Stdin::pipe);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(3.0f)}));
+}
+
+TEST(ReadRecords, AValueOfAMillionDigitsConvertsInBoundedMemory) {
+    std::string digits = "1." + std::string(1'000'000, '3') + " 2\n";
+    Read r = read_two(digits);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    ASSERT_EQ(r.values.size(), 2u);
+    EXPECT_EQ(r.values[0], bits(1.3333334f));
+}
+
+/* The console as a terminal ----------------------------------------------- */
+
+struct TerminalRead {
+    RunResult run;
+    std::vector<uint32_t> values;
+};
+
+TerminalRead type_into(std::vector<std::string> commands, std::vector<std::string> typed) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    TerminalRead r;
+    r.run = script_on_terminal(commands, typed, o);
+    r.values = parse_log(read_file(dir.file("log")));
+    return r;
+}
+
+TEST(Terminal, ThePromptLineIsEndedBeforeTheRead) {
+    TerminalRead r = type_into({"w -34000", "t prompt", "ew", "rd -33000", "g 0", "g 1", "er",
+                                "w -34000", "t after", "ew"},
+                               {"1 0.5\r\n"});
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    // The read ends the prompt line; the Enter has ended the typed line, so
+    // the next record starts without a line end of its own.
+    EXPECT_EQ(r.run.out, "prompt\r\nafter\r\n");
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.0f), bits(0.5f)}));
+}
+
+TEST(Terminal, WithStandardOutputRedirectedThePromptStaysOpen) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.input = "1 2\n";
+    RunResult r = script({"w -34000", "t prompt", "ew", "rd -33000", "g 0", "g 1", "er"}, o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "prompt\r\n");  // the line end comes at exit
+}
+
+TEST(Terminal, OneLinePerReadAndTheRestOfTheLineIsDiscarded) {
+    TerminalRead r = type_into({"rd -33000", "g 0", "er", "rd -33000", "g 1", "er"},
+                               {"1 5 6\r\n", "2\r\n"});
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.0f), bits(2.0f)}));
+}
+
+struct TerminalErrorCase {
+    const char *what;
+    std::vector<std::string> typed;
+    const char *number;
+};
+
+class TerminalError : public ::testing::TestWithParam<TerminalErrorCase> {};
+
+TEST_P(TerminalError, IsReported) {
+    TerminalRead r = type_into({"rd -33000", "g 0", "g 1", "er"}, GetParam().typed);
+    EXPECT_EQ(r.run.exit_code, 1);
+    EXPECT_EQ(r.run.err, report(GetParam().number, "READ", "CON"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TerminalError,
+    ::testing::Values(
+        TerminalErrorCase{"a line of 131 characters", {std::string(131, '1') + "\r\n"}, "F6407"},
+        TerminalErrorCase{"Ctrl-Z as the whole line", {"\x1a\r\n"}, "F6501"},
+        TerminalErrorCase{"values followed by Ctrl-Z", {"1 2\x1a\r\n"}, "F6501"},
+        TerminalErrorCase{"Ctrl-Z before a bare LF", {"\x1a\n"}, "F6501"},
+        TerminalErrorCase{"Ctrl-D at the start of a line", {"1\r\n", "\x04"}, "F6501"},
+        TerminalErrorCase{"letters", {"a b\r\n"}, "F6103"}));
+
+TEST(Terminal, ALineOf130CharactersIsAccepted) {
+    std::string line = "1" + std::string(128, ' ') + "2\r\n";  // 130 characters
+    TerminalRead r = type_into({"rd -33000", "g 0", "g 1", "er"}, {line});
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.0f), bits(2.0f)}));
+}
+
+}  // namespace

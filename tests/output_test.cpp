@@ -1,0 +1,214 @@
+// List-directed output records, seen as the bytes that reach a file and
+// the console.
+#include <gtest/gtest.h>
+
+#include "support/script.h"
+
+using namespace test;
+
+namespace {
+
+std::string spaces(size_t n) { return std::string(n, ' '); }
+std::string chars(size_t n, char c = 'x') { return std::string(n, c); }
+
+// Runs one output statement of `items` to unit 10 connected to a new
+// file and returns the file's bytes.
+std::string file_records(const std::vector<std::string> &items) {
+    TempDir dir;
+    std::vector<std::string> commands{"open 10 out.dat", "w 10"};
+    commands.insert(commands.end(), items.begin(), items.end());
+    commands.push_back("ew");
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = script(commands, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return read_file(dir.file("out.dat"));
+}
+
+struct LayoutCase {
+    const char *what;
+    std::vector<std::string> items;
+    std::string records;  // the file's bytes
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, FileRecordsAreExact) {
+    EXPECT_EQ(file_records(GetParam().items), GetParam().records);
+}
+
+const std::string crlf = "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Layout,
+    ::testing::Values(
+        LayoutCase{"no items", {}, " \r\n"},
+        LayoutCase{"text then numbers", {"t ab", "i 6", "i 7"},
+                   " ab" + spaces(10) + "6" + spaces(11) + "7" + crlf},
+        LayoutCase{"empty text takes the separator away", {"t", "i 6", "i 7"},
+                   spaces(11) + "6" + spaces(11) + "7" + crlf},
+        LayoutCase{"negative length is empty", {"tneg", "i 6"}, spaces(11) + "6" + crlf},
+        LayoutCase{"most negative int4 fills its field", {"i 1", "i -2147483648"},
+                   spaces(11) + "1 -2147483648" + crlf},
+        LayoutCase{"number touches text", {"tn 60 a", "r -1234567.0"},
+                   " " + chars(60, 'a') + "-1234567.000000" + crlf},
+        LayoutCase{"number wraps after text", {"tn 70 a", "i 123"},
+                   " " + chars(70, 'a') + crlf + spaces(8) + "123" + crlf},
+        LayoutCase{"text split after a number", {"r 1.0", "tn 70 a"},
+                   " " + spaces(7) + "1.000000" + chars(64, 'a') + crlf + " " + chars(6, 'a') +
+                       crlf},
+        LayoutCase{"nine reals: 64, 64, 16",
+                   {"r 1", "r 2", "r 3", "r 4", "r 5", "r 6", "r 7", "r 8", "r 9"},
+                   " " + spaces(7) + "1.000000" + spaces(8) + "2.000000" + spaces(8) +
+                       "3.000000" + spaces(8) + "4.000000" + crlf + spaces(8) + "5.000000" +
+                       spaces(8) + "6.000000" + spaces(8) + "7.000000" + spaces(8) +
+                       "8.000000" + crlf + spaces(8) + "9.000000" + crlf},
+        LayoutCase{"text of 100: 80 and 22", {"tn 100 b"},
+                   " " + chars(79, 'b') + crlf + " " + chars(21, 'b') + crlf},
+        LayoutCase{"text of 79 fills the budget", {"tn 79 c"},
+                   " " + chars(79, 'c') + crlf + " " + crlf},
+        LayoutCase{"text of 78 does not", {"tn 78 c"}, " " + chars(78, 'c') + crlf},
+        LayoutCase{"wrapped negative number after text begins without a blank",
+                   {"tn 70 a", "i -2147483648"},
+                   " " + chars(70, 'a') + crlf + "-2147483648" + crlf},
+        LayoutCase{"operacije's record",
+                   {"r 27", "r 240", "r 0.2", "r 1.7320508"},
+                   "       27.000000      240.000000    2.000000E-01        1.732051" + crlf},
+        LayoutCase{"fundemo's records",
+                   {"t e=", "r 2.2909944", "t  d=", "r 0.08026080", "t  int(e)=", "i 2",
+                    "t  int(d)=", "i 0", "t  float(n)=", "r 2", "t  float(m)=", "r 0"},
+                   " e=       2.290994 d=   8.026080E-02 int(e)=          2 int(d)=          "
+                   "0 float\r\n (n)=       2.000000 float(m)=   0.000000E+00\r\n"}));
+
+TEST(Layout, FourteenIntegersMakeRecordsOf72_72_24) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 14; ++i)
+        items.push_back("i " + std::to_string(i));
+    std::string bytes = file_records(items);
+    std::vector<size_t> lengths;
+    for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+        lengths.push_back(end - start);
+    EXPECT_EQ(lengths, (std::vector<size_t>{72, 72, 24}));
+}
+
+TEST(Layout, TextOfMillionsOfCharactersIsSplitIntoFullRecords) {
+    const size_t n = 3'000'000;
+    std::string bytes = file_records({"tn " + std::to_string(n) + " z"});
+    size_t full = n / 79, rest = n % 79;
+    std::string expected;
+    for (size_t i = 0; i < full; ++i)
+        expected += " " + chars(79, 'z') + crlf;
+    expected += " " + chars(rest, 'z') + crlf;
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+}
+
+TEST(Layout, FileRecordsAccumulateAcrossStatements) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = script({"open 10 out.dat", "w 10", "i 1", "ew", "w 10", "t ab", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("out.dat")), spaces(11) + "1\r\n ab\r\n");
+}
+
+/* The console ------------------------------------------------------------- */
+
+struct ConsoleCase {
+    const char *what;
+    std::vector<std::string> commands;
+    std::string out;  // standard output, including the line end at exit
+};
+
+class Console : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(Console, ThroughAPipe) {
+    RunResult r = script(GetParam().commands);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Console,
+    ::testing::Values(
+        ConsoleCase{"first record without its first character", {"w -34000", "t hello", "ew"},
+                    "hello\r\n"},
+        ConsoleCase{"each later record after a line end",
+                    {"w -34000", "t ab", "ew", "w -34000", "t cd", "ew"}, "ab\r\ncd\r\n"},
+        ConsoleCase{"a record without items shows only its line control",
+                    {"w -34000", "ew", "w -34000", "ew"}, "\r\n\r\n"},
+        ConsoleCase{"units 0 and 6 unconnected are the console",
+                    {"w 6", "t six", "ew", "w 0", "t zero", "ew"}, "six\r\nzero\r\n"},
+        ConsoleCase{"a leading '-' is line control and not shown",
+                    {"w -34000", "tn 70 a", "i -2147483648", "ew"},
+                    chars(70, 'a') + "\r\n" + "2147483648\r\n"},
+        ConsoleCase{"a split record shows each part on its own line",
+                    {"w -34000", "tn 100 b", "ew"},
+                    chars(79, 'b') + "\r\n" + chars(21, 'b') + "\r\n"},
+        ConsoleCase{"no output, no line end", {}, ""}));
+
+TEST(Console, SharedTerminalGetsTheSameBytes) {
+    RunResult r = script_on_terminal({"w -34000", "t ab", "ew", "w -34000", "t cd", "ew"}, {});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "ab\r\ncd\r\n");
+}
+
+/* Unit checks and write failures ------------------------------------------ */
+
+struct UnitCase {
+    std::vector<std::string> commands;
+};
+
+TEST(UnitCheck, OutOfRangeUnitsFailAtTheBeginCallBeforeAnyOutput) {
+    for (const char *begin : {"w 32768", "w -32768", "w -33000", "rd -34000", "rd 32768"}) {
+        RunResult r = script({"w -34000", "t before", "ew", begin, "t item", "ew"});
+        EXPECT_EQ(r.exit_code, 1) << begin;
+        EXPECT_EQ(r.err, report_no_statement("F6314")) << begin;
+        // The earlier statement's record is still ended at exit.
+        EXPECT_EQ(r.out, "before\r\n") << begin;
+    }
+}
+
+TEST(UnitCheck, ExtremeUnitsAreAccepted) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = {"--", "high.dat", "low.dat"};
+    RunResult r = script({"w 32767", "i 1", "ew", "w -32767", "i 2", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("high.dat")), spaces(11) + "1\r\n");
+    EXPECT_EQ(read_file(dir.file("low.dat")), spaces(11) + "2\r\n");
+}
+
+TEST(WriteFailure, FullConsoleIsReportedAsDeviceFull) {
+    RunOptions o;
+    o.stdout_kind = Stdout::dev_full;
+    RunResult r = script({"w -34000", "t hello", "ew", "w -34000", "t never", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6422", "WRITE", "CON"));
+}
+
+TEST(WriteFailure, BrokenPipeIsSilentAndNoSignalKills) {
+    RunOptions o;
+    o.stdout_kind = Stdout::broken;
+    RunResult r = script({"w -34000", "t hello", "ew", "w -34000", "t again", "ew"}, o);
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(WriteFailure, ClosedStandardOutputSwallowsConsoleRecordsNotFiles) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.stdout_kind = Stdout::closed;
+    RunResult r = script({"open 10 out.dat", "w -34000", "t lost", "ew", "w 10", "t kept", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(dir.file("out.dat")), " kept\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include "support/run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <utmp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+namespace {
+
+constexpr int timeout_ms = 30000;
+
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+[[noreturn]] void exec_child(const std::string &program, const RunOptions &o) {
+    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0)
+        _exit(120);
+    for (const std::string &e : o.env)
+        putenv(strdup(e.c_str()));
+    if (o.uid >= 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(o.uid) != 0 || setuid(o.uid) != 0)
+            _exit(121);
+    }
+    if (o.in_child)
+        o.in_child();
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &a : o.args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(122);
+}
+
+int decode_status(int status, bool *signalled) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    *signalled = true;
+    return 128 + WTERMSIG(status);
+}
+
+// Reads every fd in `fds` into `sinks` until all reach end of file, writing
+// `input` to `in_fd` as it can; kills `pid` after the timeout.
+void pump(pid_t pid, std::vector<int> fds, std::vector<std::string *> sinks, int in_fd,
+          const std::string &input) {
+    size_t written = 0;
+    if (in_fd >= 0 && input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    long deadline = now_ms() + timeout_ms;
+    while (true) {
+        std::vector<pollfd> p;
+        for (int fd : fds)
+            if (fd >= 0)
+                p.push_back({fd, POLLIN, 0});
+        if (in_fd >= 0)
+            p.push_back({in_fd, POLLOUT, 0});
+        if (p.empty())
+            break;
+        long left = deadline - now_ms();
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << "child process hung";
+            break;
+        }
+        int r = poll(p.data(), p.size(), static_cast<int>(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        for (const pollfd &q : p) {
+            if (!q.revents)
+                continue;
+            if (q.fd == in_fd) {
+                ssize_t n = write(in_fd, input.data() + written, input.size() - written);
+                if (n > 0)
+                    written += static_cast<size_t>(n);
+                if (n < 0 || written == input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] != q.fd)
+                    continue;
+                char buf[65536];
+                ssize_t n = read(q.fd, buf, sizeof buf);
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(n));
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    close(fds[i]);
+                    fds[i] = -1;
+                }
+            }
+        }
+    }
+    if (in_fd >= 0)
+        close(in_fd);
+}
+
+}  // namespace
+
+RunResult run(const std::string &program, const RunOptions &o) {
+    RunResult result;
+    int out_pipe[2] = {-1, -1}, err_pipe[2], in_pipe[2] = {-1, -1};
+    if (pipe2(err_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    if ((o.stdout_kind == Stdout::pipe || o.stdout_kind == Stdout::broken) &&
+        pipe2(out_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    if (o.stdin_kind == Stdin::pipe && pipe2(in_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    char in_path[] = "/tmp/unitio-stdin-XXXXXX";
+    char out_path[] = "/tmp/unitio-stdout-XXXXXX";
+    int in_file = -1, out_file = -1;
+    if (o.stdin_kind == Stdin::file) {
+        in_file = mkstemp(in_path);
+        if (write(in_file, o.input.data(), o.input.size()) != static_cast<ssize_t>(o.input.size()))
+            std::abort();
+        lseek(in_file, 0, SEEK_SET);
+        fchmod(in_file, 0644);
+    }
+    if (o.stdout_kind == Stdout::file) {
+        out_file = mkstemp(out_path);
+        fchmod(out_file, 0666);
+    }
+    if (o.stdout_kind == Stdout::broken) {
+        close(out_pipe[0]);  // the reader has gone before the child starts
+        out_pipe[0] = -1;
+    }
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        switch (o.stdin_kind) {
+        case Stdin::pipe: dup2(in_pipe[0], 0); break;
+        case Stdin::file: dup2(in_file, 0); break;
+        case Stdin::null: {
+            int fd = open("/dev/null", O_RDONLY);
+            dup2(fd, 0);
+            break;
+        }
+        case Stdin::closed: close(0); break;
+        }
+        switch (o.stdout_kind) {
+        case Stdout::pipe:
+        case Stdout::broken: dup2(out_pipe[1], 1); break;
+        case Stdout::file: dup2(out_file, 1); break;
+        case Stdout::dev_full: {
+            int fd = open("/dev/full", O_WRONLY);
+            dup2(fd, 1);
+            break;
+        }
+        case Stdout::closed: close(1); break;
+        }
+        dup2(err_pipe[1], 2);
+        exec_child(program, o);
+    }
+    close(err_pipe[1]);
+    if (out_pipe[1] >= 0)
+        close(out_pipe[1]);
+    if (in_pipe[0] >= 0)
+        close(in_pipe[0]);
+    signal(SIGPIPE, SIG_IGN);
+    pump(pid, {out_pipe[0], err_pipe[0]}, {&result.out, &result.err}, in_pipe[1], o.input);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = decode_status(status, &result.signalled);
+    if (in_file >= 0) {
+        close(in_file);
+        unlink(in_path);
+    }
+    if (out_file >= 0) {
+        result.out = read_file(out_path);
+        close(out_file);
+        unlink(out_path);
+    }
+    return result;
+}
+
+RunResult run_on_terminal(const std::string &program, const std::vector<std::string> &lines,
+                          const RunOptions &o) {
+    RunResult result;
+    int err_pipe[2];
+    if (pipe2(err_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    // The terminal is set up before the child starts, so that nothing typed
+    // ahead meets the default settings (echo, signals, CR mapping).
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        std::abort();
+    termios t;
+    tcgetattr(slave, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ISIG | IEXTEN);
+    t.c_lflag |= ICANON;
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | INLCR | IGNCR);
+    tcsetattr(slave, TCSANOW, &t);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        if (login_tty(slave) != 0)
+            _exit(123);
+        dup2(err_pipe[1], 2);
+        exec_child(program, o);
+    }
+    close(slave);
+    close(err_pipe[1]);
+    std::string typed;
+    for (const std::string &l : lines)
+        typed += l;
+    // The line discipline hands the child one typed line per read, so the
+    // whole input can be typed ahead.  The master stays open for reading.
+    int in_fd = dup(master);
+    pump(pid, {master, err_pipe[0]}, {&result.out, &result.err}, in_fd, typed);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = decode_status(status, &result.signalled);
+    return result;
+}
+
+std::string driver(const std::string &name) { return std::string(DRIVER_DIR) + "/" + name; }
+std::string program(const std::string &name) {
+    return std::string(PROGRAM_DIR) + "/" + name;
+}
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/unitio-test-XXXXXX";
+    char *p = mkdtemp(tmpl);
+    if (!p)
+        std::abort();
+    chmod(p, 0777);
+    path = p;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace test

@@ -1,0 +1,45 @@
+// Conversion of list-directed input values.
+//
+// Both conversions take the characters of one value (not terminated)
+// and return 0 with the result stored, or the number of the run-time
+// error (F class) that the text raises, leaving the result untouched.
+// They are also available as streaming decoders so that a value of any
+// length can be converted in bounded memory: feed the characters in
+// pieces, then finish.  Feeding a text in one piece or in many gives
+// the same result.
+#ifndef UNITIO_DECODE_H
+#define UNITIO_DECODE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Error numbers (without the class letter).
+enum {
+    err_repeat_too_large = 6100,   // repeat count beyond 32 bits
+    err_repeat_not_digit = 6101,   // repeat count with a non-digit
+    err_real_overflow = 6102,      // beyond binary64, or exponent > 5200
+    err_real_syntax = 6103,        // not entirely a number
+    err_real_range = 6104,         // beyond the real4 range
+    err_radix_second_hash = 6302,  // a second '#' in a radix count
+    err_radix_base = 6303          // base outside 2..36
+};
+
+int decode_real4(const char *text, size_t len, float *out);
+int decode_int32(const char *text, size_t len, int32_t *out);
+
+// Streaming forms.  The structures are plain data; their fields belong
+// to the decoder.
+struct RealDecoder;
+struct Int32Decoder;
+
+#include "decode_state.h"
+
+void real_decoder_start(RealDecoder *d);
+void real_decoder_feed(RealDecoder *d, const char *text, size_t len);
+int real_decoder_finish(const RealDecoder *d, float *out);
+
+void int32_decoder_start(Int32Decoder *d);
+void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len);
+int int32_decoder_finish(const Int32Decoder *d, int32_t *out);
+
+#endif

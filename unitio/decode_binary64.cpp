@@ -1,0 +1,236 @@
+// Correctly rounded conversion of a decimal significand and a power of
+// ten to binary64.
+//
+// Two tiers, tried in order:
+//   1. Exact product.  Up to 19 leading digits make a 64-bit integer w;
+//      w times a 128-bit power of five is formed exactly (192 bits).
+//      The powers of five with q >= 0 are exact; the others are
+//      truncated by less than one unit, which moves the product by less
+//      than 2^64 units, so the rounding is known unless the bits between
+//      bit 64 and the rounding bit are all ones.  When digits beyond the
+//      19th are not all zero, the value lies between w and w + 1 units,
+//      and the rounding is known when both give the same binary64.
+//   2. std::from_chars on a text "d.ddd...e<power>" built from the kept
+//      digits (correctly rounded; it raises no floating-point flag).  A
+//      "1" appended after the kept digits stands for the dropped
+//      non-zero digits: no binary64 value nor midpoint of two needs more
+//      than 767 significant digits, so it rounds as they would.
+// The first tier serves every value of up to 19 digits whose power of
+// ten lies in the range of the real4 conversion; the second the rest.
+#include <array>
+#include <bit>
+#include <charconv>
+#include <system_error>
+
+#include "unitio/decode.h"
+
+namespace {
+
+using uint128 = unsigned __int128;
+
+// floor(5^q * 2^shift), with `shift` chosen to set the top bit of the
+// 128 bits.
+struct ScaledPowerOfFive {
+    uint64_t high; // bits 64..127
+    uint64_t low;  // bits 0..63
+    int shift;     // the power of two the power of five was scaled by
+};
+
+// Exponents of ten that the first tier covers: a real4 conversion
+// computes only values whose leading digit has a power of ten in
+// [-46, 38], so with 1 to 19 digits the integer's exponent is in
+// [-46 - 18, 38].  5^38 < 2^128, so the non-negative powers are exact.
+constexpr int power_min = -64;
+constexpr int power_max = 38;
+
+// 5^q for q >= 0 fits 128 bits; 5^q for q < 0 is found as the binary
+// expansion of 1 / 5^-q by long division on three 64-bit limbs (5^64 <
+// 2^149), keeping 2^shift = quotient * divisor + remainder.
+constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
+    if (q >= 0) {
+        uint128 p = 1;
+        for (int i = 0; i < q; ++i)
+            p *= 5;
+        int shift = 0;
+        while (!(p >> 127)) {
+            p <<= 1;
+            ++shift;
+        }
+        return {uint64_t(p >> 64), uint64_t(p), shift};
+    }
+    uint64_t divisor[3] = {1, 0, 0};
+    for (int i = 0; i < -q; ++i) {
+        uint64_t carry = 0;
+        for (uint64_t &limb : divisor) {
+            uint128 t = uint128(limb) * 5 + carry;
+            limb = uint64_t(t);
+            carry = uint64_t(t >> 64);
+        }
+    }
+    uint64_t rest[3] = {1, 0, 0};
+    uint128 quotient = 0;
+    int shift = 0;
+    while (!(quotient >> 127)) {
+        rest[2] = rest[2] << 1 | rest[1] >> 63;
+        rest[1] = rest[1] << 1 | rest[0] >> 63;
+        rest[0] <<= 1;
+        ++shift;
+        quotient <<= 1;
+        bool fits = true; // rest >= divisor
+        for (int i = 2; i >= 0; --i) {
+            if (rest[i] != divisor[i]) {
+                fits = rest[i] > divisor[i];
+                break;
+            }
+        }
+        if (fits) {
+            uint64_t borrow = 0;
+            for (int i = 0; i < 3; ++i) {
+                uint64_t before = rest[i];
+                rest[i] = before - divisor[i] - borrow;
+                borrow = before < divisor[i] || (before == divisor[i] && borrow);
+            }
+            quotient |= 1;
+        }
+    }
+    return {uint64_t(quotient >> 64), uint64_t(quotient), shift};
+}
+
+constexpr std::array<ScaledPowerOfFive, power_max - power_min + 1> make_powers() {
+    std::array<ScaledPowerOfFive, power_max - power_min + 1> table{};
+    for (int q = power_min; q <= power_max; ++q)
+        table[q - power_min] = scaled_power_of_five(q);
+    return table;
+}
+
+constexpr auto powers_of_five = make_powers();
+
+static_assert(powers_of_five[0 - power_min].shift == 127);
+static_assert(powers_of_five[1 - power_min].high == 0xA000000000000000u);
+// 1/5 = 0.0011 0011 ...: the first set bit is the third.
+static_assert(powers_of_five[-1 - power_min].shift == 130);
+static_assert(powers_of_five[-1 - power_min].high == 0xCCCCCCCCCCCCCCCCu);
+
+// Tier 1: w x 10^q (w non-zero, q in [power_min, power_max]) rounded to
+// binary64.  Returns false when the rounding cannot be decided.
+bool round_exact_product(uint64_t w, int q, uint64_t *bits) {
+    const ScaledPowerOfFive &p = powers_of_five[q - power_min];
+    int lead_zeros = std::countl_zero(w);
+    uint64_t wn = w << lead_zeros;
+
+    // The 192-bit product c2:c1:c0 of wn and p lies in [2^190, 2^192).
+    uint128 by_low = uint128(wn) * p.low;
+    uint128 by_high = uint128(wn) * p.high;
+    uint128 middle = uint128(uint64_t(by_high)) + (by_low >> 64);
+    uint64_t c0 = uint64_t(by_low);
+    uint64_t c1 = uint64_t(middle);
+    uint64_t c2 = uint64_t(by_high >> 64) + uint64_t(middle >> 64);
+
+    // The 53 kept bits end at bit 10 of c2 when the top bit is 190, at
+    // bit 11 when it is 191; the rounding bit is just below them.
+    int top_set = int(c2 >> 63);
+    int below_bits = 9 + top_set;
+    uint64_t below_mask = (uint64_t(1) << below_bits) - 1;
+    bool exact = q >= 0;
+    if (!exact && c1 == ~uint64_t(0) && (c2 & below_mask) == below_mask)
+        return false;
+
+    uint64_t mantissa = c2 >> (below_bits + 1);
+    bool half = (c2 >> below_bits) & 1;
+    bool sticky = !exact || c0 != 0 || c1 != 0 || (c2 & below_mask) != 0;
+    if (half && (sticky || (mantissa & 1)))
+        ++mantissa; // may reach 2^53: the addition below carries it on
+
+    // value = product x 2^(q - shift - lead_zeros); its leading bit has
+    // the power of two `exponent`.
+    int exponent = 190 + top_set + q - p.shift - lead_zeros;
+    *bits = (uint64_t(exponent + 1023 - 1) << 52) + mantissa;
+    return true;
+}
+
+// 5^k for k in [0, 27], the powers that fit 64 bits with room.
+constexpr std::array<uint64_t, 28> make_small_powers() {
+    std::array<uint64_t, 28> table{};
+    table[0] = 1;
+    for (size_t k = 1; k < table.size(); ++k)
+        table[k] = table[k - 1] * 5;
+    return table;
+}
+
+constexpr auto small_powers_of_five = make_small_powers();
+
+// Tier 1 for an integer: w x 10^q.  An exact binary64 value with q < 0
+// (as 2.75 = 275 x 10^-2) always lands next to a rounding boundary,
+// since its truncated product falls just short of it; it is w / 5^-q
+// times 2^q, rounded exactly as an integer and then scaled.
+bool round_integer(uint64_t w, int q, uint64_t *bits) {
+    if (round_exact_product(w, q, bits))
+        return true;
+    if (q >= 0 || -q >= int(small_powers_of_five.size()) || w % small_powers_of_five[-q] != 0)
+        return false;
+    if (!round_exact_product(w / small_powers_of_five[-q], 0, bits))
+        return false;
+    *bits += uint64_t(int64_t(q)) << 52; // the result stays a normal number
+    return true;
+}
+
+uint64_t digits_value(const char *digits, int count) {
+    uint64_t w = 0;
+    for (int i = 0; i < count; ++i)
+        w = w * 10 + uint64_t(digits[i] - '0');
+    return w;
+}
+
+// Tier 2.
+bool round_with_from_chars(const char *digits, int count, bool more, int power,
+                           uint64_t *bits) {
+    char text[real_kept_digits_max + 16];
+    char *p = text;
+    *p++ = digits[0];
+    *p++ = '.';
+    for (int i = 1; i < count; ++i)
+        *p++ = digits[i];
+    if (more)
+        *p++ = '1';
+    *p++ = 'e';
+    p = std::to_chars(p, text + sizeof text, power).ptr;
+
+    double value = 0;
+    std::from_chars_result r = std::from_chars(text, p, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        *bits = 0; // below the smallest subnormal
+        return power < 0;
+    }
+    *bits = std::bit_cast<uint64_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool decimal_to_binary64_bits(const char *digits, int count, bool more, int power,
+                              uint64_t *bits) {
+    int leading = count < 19 ? count : 19;
+    bool truncated = more;
+    for (int i = leading; i < count && !truncated; ++i)
+        truncated = digits[i] != '0';
+    if (!truncated)
+        while (digits[leading - 1] == '0')
+            --leading; // "100.0" is 1 x 10^2
+
+    int q = power - (leading - 1);
+    if (q >= power_min && q <= power_max) {
+        uint64_t w = digits_value(digits, leading);
+        if (!truncated) {
+            if (round_integer(w, q, bits))
+                return true;
+        } else {
+            uint64_t lower, upper;
+            if (round_integer(w, q, &lower) && round_integer(w + 1, q, &upper) &&
+                lower == upper) {
+                *bits = lower;
+                return true;
+            }
+        }
+    }
+    return round_with_from_chars(digits, count, more, power, bits);
+}

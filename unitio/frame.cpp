@@ -1,0 +1,97 @@
+// The process frame: start-up before the program's main procedure, and
+// termination as the exit routine.
+#include <string.h>
+
+#include "unitio/input.h"
+#include "unitio/internal.h"
+#include "unitio/termination.h"
+
+namespace {
+struct ClosesAbandoned {};
+
+int command_line_count;
+char **command_line_words;
+int command_line_cursor = 1;  // the first word after the program name
+}  // namespace
+
+extern "C" void unitio_set_command_line(int argc, char **argv) {
+    command_line_count = argc;
+    command_line_words = argv;
+}
+
+const char *next_command_line_word() {
+    if (command_line_cursor >= command_line_count)
+        return nullptr;
+    return command_line_words[command_line_cursor++];
+}
+
+void abandon_closes() { throw ClosesAbandoned{}; }
+
+// Start-up cannot go on without its tables: say so and end at once,
+// running no exit routine.
+[[noreturn]] static void startup_out_of_memory() {
+    static const char message[] = "\r\nunitio: not enough memory to start the program\r\n";
+    plat_write_ignoring_errors(handle_stderr, message, sizeof message - 1);
+    plat_quick_exit(255);
+}
+
+static Connection *make_console(int in, int out, bool shared) {
+    Connection *c = static_cast<Connection *>(plat_alloc(sizeof(Connection)));
+    char *buffer = static_cast<char *>(plat_alloc(device_buffer_size));
+    if (!c || !buffer)
+        startup_out_of_memory();
+    memset(c, 0, sizeof *c);
+    strcpy(c->name, "CON");
+    c->unit = 0;
+    c->input_handle = in;
+    c->output_handle = out;
+    c->handle = in >= 0 ? in : out;
+    c->kind = kind_device;
+    c->is_console = true;
+    c->is_shared_console = shared;
+    c->access = access_read_write;
+    c->buffer = buffer;
+    c->capacity = device_buffer_size;
+    c->last = -1;
+    c->blanks_null = true;
+    c->no_delimiters = true;
+    c->pad_short_records = true;
+    c->carriage_control = true;
+    return c;
+}
+
+extern "C" void rt_startup(void) {
+    plat_prepare_process();
+    stdin_interactive = plat_is_console(handle_stdin);
+    statement = Statement{};
+    statement.kind = stmt_none;
+    for (Connection *&entry : connection_table)
+        entry = nullptr;
+    if (plat_is_console(handle_stdin) && plat_is_console(handle_stdout)) {
+        console_in = console_out = make_console(handle_stdin, handle_stdout, true);
+    } else {
+        console_in = make_console(handle_stdin, -1, false);
+        console_out = make_console(-1, handle_stdout, false);
+    }
+    fp_setup();
+    plat_fp_clear_flags();
+    if (!plat_register_exit_routine(rt_terminate))
+        startup_out_of_memory();
+}
+
+extern "C" void rt_terminate(void) {
+    if (termination_in_progress)
+        return;
+    termination_in_progress = true;
+    statement.kind = stmt_close;
+    try {
+        close_all_connections();
+        if (console_out) {
+            console_out->handle = console_out->output_handle;
+            end_console_line(console_out);
+        }
+    } catch (const ClosesAbandoned &) {
+        // An error while closing has been reported; the remaining units
+        // stay as they are and the exit code is the one the exit began with.
+    }
+}

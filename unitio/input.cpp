@@ -1,0 +1,332 @@
+/*
+ * List-directed input.
+ *
+ *   1. The record layer: buffer fills, record ends, end of file.
+ *   2. The scanner: one value with its separator, repeat counts.
+ *   3. Items and statement start and end.
+ *
+ * Bytes are taken as they come: CR and LF both end a record, nothing is
+ * translated, and each byte is looked at once.
+ */
+#include "unitio/input.h"
+
+#include <string.h>
+
+#include "unitio/decode.h"
+
+bool stdin_interactive;
+
+/* 1. The record layer. --------------------------------------------------- */
+
+static const int ctrl_z = 0x1A;
+
+// Errors of the record layer belong to the statement that reads: READ, or
+// OPEN while a file name is asked for on the console.
+[[noreturn]] static void input_error(int number) { rt_io_error(number, statement.kind); }
+
+int fill_input_buffer(Connection *c) {
+    c->buffer_offset += c->bytes_read;
+    c->bytes_read = 0;
+    c->next = 0;
+    c->last = -1;
+    long n = plat_read(c->handle, c->buffer, static_cast<size_t>(c->capacity));
+    if (n == 0) {
+        c->end_of_file = true;
+        input_error(6501);
+    }
+    if (n < 0)
+        input_error(6500);
+    c->bytes_read = static_cast<int>(n);
+    c->last = static_cast<int>(n) - 1;
+    char *b = c->buffer;
+    // A final line without its line end ends like any other record (the
+    // buffer has one byte beyond its capacity for this).
+    if (n < c->capacity && b[n - 1] != '\n')
+        b[++c->last] = '\n';
+    if (c->kind == kind_device) {
+        if (n == c->capacity && b[n - 1] != '\n' && stdin_interactive)
+            input_error(6407);
+        // A line whose last character before its line end (CR LF, or LF
+        // alone as a Linux terminal sends it) is Ctrl-Z ends the input.
+        if (b[n - 1] == '\n') {
+            long z = n - 2;
+            if (z >= 1 && b[z] == '\r')
+                --z;
+            if (z >= 0 && b[z] == ctrl_z) {
+                c->end_of_file = true;
+                input_error(6501);
+            }
+        }
+    }
+    c->next = 1;
+    return static_cast<unsigned char>(b[0]);
+}
+
+int next_input_char(Connection *c) {
+    if (c->next <= c->last)
+        return static_cast<unsigned char>(c->buffer[c->next++]);
+    return fill_input_buffer(c);
+}
+
+void finish_input_record(Connection *c) {
+    if (c->kind == kind_file || !stdin_interactive) {
+        while (next_input_char(c) != '\n') {
+        }
+    } else {
+        // An interactive console delivers one line per read: the rest of
+        // the buffer is the rest of the record.
+        if (c->next == 0 && c->last < 0)
+            fill_input_buffer(c);
+        c->next = 0;
+        c->last = -1;
+        c->bytes_read = 0;
+    }
+    if (c->kind == kind_device)
+        c->write_state = false;  // the user's Enter has ended the line
+}
+
+size_t read_console_line(Connection *c, char *line, size_t capacity) {
+    size_t n = 0;
+    for (;;) {
+        int ch = next_input_char(c);
+        if (ch == '\n')
+            break;
+        if (n < capacity)
+            line[n++] = static_cast<char>(ch);
+    }
+    if (n > 0 && line[n - 1] == '\r')
+        --n;
+    if (c->kind == kind_device && stdin_interactive) {
+        c->next = 0;
+        c->last = -1;
+        c->bytes_read = 0;
+    }
+    c->write_state = false;
+    return n;
+}
+
+/* 2. The scanner. -------------------------------------------------------- */
+
+namespace {
+
+enum { value_text_capacity = 519 };
+
+enum ValueForm { form_plain, form_parenthesised, form_quoted };
+
+struct ListInputState {
+    char separator;        // what ended the previous value: ',', ' ' or '/'
+    int64_t repeat_left;   // items still to take the current value; < 0: no end
+    bool record_finished;  // the previous value ended at a record end, already finished
+    char value_text[value_text_capacity];  // characters of the value being scanned
+    int value_length;      // characters held in value_text
+    ValueForm value_form;  // plain, parenthesised or quoted
+    // A plain value longer than value_text is converted while it is
+    // scanned, by both conversions, in bounded memory.
+    bool value_streamed;
+    RealDecoder real;
+    Int32Decoder count;
+};
+
+ListInputState in;
+
+void append_value_char(char ch) {
+    if (in.value_length < value_text_capacity && !in.value_streamed) {
+        in.value_text[in.value_length++] = ch;
+        return;
+    }
+    if (!in.value_streamed) {
+        in.value_streamed = true;
+        real_decoder_start(&in.real);
+        int32_decoder_start(&in.count);
+        real_decoder_feed(&in.real, in.value_text, static_cast<size_t>(in.value_length));
+        int32_decoder_feed(&in.count, in.value_text, static_cast<size_t>(in.value_length));
+    }
+    real_decoder_feed(&in.real, &ch, 1);
+    int32_decoder_feed(&in.count, &ch, 1);
+    if (in.value_length < INT32_MAX)
+        ++in.value_length;
+}
+
+void clear_value() {
+    in.value_length = 0;
+    in.value_streamed = false;
+}
+
+bool value_empty() { return in.value_length == 0; }
+
+// A repeat count: the text so far is the count, the value follows.
+void take_repeat_count(bool *count_given) {
+    if (in.repeat_left != 0 || *count_given)
+        input_error(6503);
+    int32_t count = 0;
+    int error = in.value_streamed
+                    ? int32_decoder_finish(&in.count, &count)
+                    : decode_int32(in.value_text, static_cast<size_t>(in.value_length), &count);
+    if (error)
+        input_error(error);
+    if (count == 0)
+        input_error(6502);
+    // A negative count never runs out: every remaining item takes the value.
+    in.repeat_left = count > 0 ? count - 1 : -1;
+    *count_given = true;
+    clear_value();
+}
+
+char separator_class(int ch) {
+    if (ch == ',')
+        return ',';
+    if (ch == '/')
+        return '/';
+    return ' ';
+}
+
+void scan_list_value(Connection *c) {
+    in.record_finished = false;
+    in.value_form = form_plain;
+    clear_value();
+    bool count_given = false;
+    int quote = 0;
+    for (;;) {
+        int ch = next_input_char(c);
+        if (ch == '\r' || ch == '\n') {
+            c->next--;
+            finish_input_record(c);
+            if (in.value_form == form_quoted) {
+                next_input_char(c);  // the carriage-control column of the record
+                continue;
+            }
+            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+                continue;
+            in.separator = ' ';
+            in.record_finished = true;
+            return;
+        }
+        if (in.value_form == form_quoted) {
+            if (ch == quote) {
+                int after = next_input_char(c);
+                if (after == quote) {
+                    append_value_char(static_cast<char>(ch));
+                    continue;
+                }
+                if (after == '\n' || after == '\r')
+                    c->next--;  // leave the record end to end the record
+                in.separator = separator_class(after);
+                return;
+            }
+            append_value_char(static_cast<char>(ch));
+            continue;
+        }
+        switch (ch) {
+        case ' ':
+        case '\t':
+            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+                continue;
+            in.separator = ' ';
+            return;
+        case '(':
+            if (value_empty()) {
+                in.value_form = form_parenthesised;
+                continue;
+            }
+            break;
+        case ')':
+            if (in.value_form == form_parenthesised) {
+                in.separator = ' ';
+                return;
+            }
+            break;
+        case '\'':
+        case '"':
+            if (value_empty()) {
+                in.value_form = form_quoted;
+                quote = ch;
+                continue;
+            }
+            break;
+        case '*':
+            take_repeat_count(&count_given);
+            continue;
+        case ',':
+            if (value_empty() && in.separator == ' ' && in.repeat_left == 0 &&
+                in.value_form == form_plain) {
+                in.separator = ',';
+                continue;
+            }
+            if (in.value_form == form_plain) {
+                in.separator = ',';
+                return;
+            }
+            break;  // inside parentheses: separates the two parts
+        case '/':
+            in.separator = '/';
+            return;
+        default:
+            break;
+        }
+        append_value_char(static_cast<char>(ch));
+    }
+}
+
+// Converts the current value for a real4 item and stores it.
+void store_value(float *variable) {
+    if (in.value_form != form_plain)
+        input_error(6504);
+    float value;
+    int error = in.value_streamed
+                    ? real_decoder_finish(&in.real, &value)
+                    : decode_real4(in.value_text, static_cast<size_t>(in.value_length), &value);
+    if (error)
+        input_error(error);
+    *variable = value;
+}
+
+bool value_is_null() { return value_empty() && in.value_form == form_plain; }
+
+}  // namespace
+
+/* 3. Items and statements. ----------------------------------------------- */
+
+void start_list_input(Connection *c) {
+    if (c->end_of_file)
+        input_error(6405);
+    if (c->write_state) {
+        if (c->kind == kind_device) {
+            end_console_line(c);
+            c->next = 0;
+            c->last = -1;
+            c->bytes_read = 0;
+        } else {
+            flush_output(c);
+            c->write_state = false;
+            c->next = 0;
+            c->last = -1;
+            c->bytes_read = 0;
+        }
+    }
+    in.separator = ',';
+    in.repeat_left = 0;
+    in.record_finished = false;
+    in.value_form = form_plain;
+    clear_value();
+}
+
+void read_list_item(Connection *c, float *variable) {
+    if (in.separator == '/' && in.repeat_left == 0)
+        return;
+    if (in.repeat_left != 0) {
+        if (in.repeat_left > 0)
+            --in.repeat_left;
+        if (!value_is_null())
+            store_value(variable);
+        return;
+    }
+    scan_list_value(c);
+    if (!value_is_null())
+        store_value(variable);
+}
+
+void end_list_input(Connection *c) {
+    if (!in.record_finished)
+        finish_input_record(c);
+    in.repeat_left = 0;
+}

@@ -1,0 +1,28 @@
+// List-directed input: the record layer, the value scanner and the item
+// calls of an input statement.
+#ifndef UNITIO_INPUT_H
+#define UNITIO_INPUT_H
+
+#include "unitio/internal.h"
+
+// Whether standard input is an interactive console; fixed at start-up.
+extern bool stdin_interactive;
+
+// Statement start on the resolved connection: end-of-file check, the
+// switch from output, and a fresh scanning state.
+void start_list_input(Connection *c);
+// One real4 item: stores the next value, or leaves the variable alone
+// for a null value or after a slash.
+void read_list_item(Connection *c, float *variable);
+// Statement end: the rest of the current record is passed over.
+void end_list_input(Connection *c);
+
+// The record layer.
+int next_input_char(Connection *c);  // the next byte, refilling the buffer
+int fill_input_buffer(Connection *c);
+void finish_input_record(Connection *c);
+// Reads one line from a device connection for the file-name prompt:
+// the characters before its line end, at most `capacity`.
+size_t read_console_line(Connection *c, char *line, size_t capacity);
+
+#endif

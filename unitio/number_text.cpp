@@ -1,0 +1,251 @@
+// Texts of the numeric items of list-directed output.
+//
+// real4_text works on the bits of the value with integer arithmetic
+// alone, so it is exact and cannot raise a floating-point exception
+// even when the program runs with traps enabled.  Its steps:
+//   1. non-finite values and zero have fixed texts;
+//   2. split the value into m * 2^e2 and estimate its decimal exponent;
+//   3. take the exact value scaled to 18 or 19 integer digits;
+//   4. round that to 17 significant digits (a half rounds up), which
+//      fixes E and with it the form;
+//   5. round to the 7 digits shown by the 8th digit alone;
+//   6. assemble the text.
+#include "unitio/number_text.h"
+
+#include <bit>
+#include <string.h>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// "00" "01" ... "99": two digits per lookup.
+struct TwoDigits {
+    char text[200];
+};
+
+constexpr TwoDigits make_two_digits()
+{
+    TwoDigits table{};
+    for (int i = 0; i < 100; ++i) {
+        table.text[2 * i] = static_cast<char>('0' + i / 10);
+        table.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return table;
+}
+
+constexpr TwoDigits two_digits = make_two_digits();
+
+void put_two(char *out, uint32_t value)
+{
+    memcpy(out, &two_digits.text[2 * value], 2);
+}
+
+// 5^k as three 64-bit words, least significant first, for k = 0..62:
+// 5^62 * 2^-149 is about 10^17 times the smallest subnormal, the most
+// that step 3 ever scales a value by.
+struct Pow5 {
+    uint64_t word[3];
+};
+
+constexpr int max_pow5 = 62;
+
+struct Pow5Table {
+    Pow5 entry[max_pow5 + 1];
+};
+
+constexpr Pow5Table make_pow5_table()
+{
+    Pow5Table table{};
+    uint64_t w[3] = {1, 0, 0};
+    for (int k = 0; k <= max_pow5; ++k) {
+        table.entry[k] = Pow5{{w[0], w[1], w[2]}};
+        u128 carry = 0;
+        for (uint64_t &word : w) {
+            u128 product = static_cast<u128>(word) * 5 + carry;
+            word = static_cast<uint64_t>(product);
+            carry = product >> 64;
+        }
+    }
+    return table;
+}
+
+constexpr Pow5Table pow5 = make_pow5_table();
+
+constexpr uint64_t pow10(int k)
+{
+    uint64_t value = 1;
+    while (k-- > 0)
+        value *= 10;
+    return value;
+}
+
+// floor(m * 2^e2 * 10^s): the value scaled by a power of ten chosen so
+// that the result has 18 or 19 digits, hence fits in 64 bits.
+uint64_t scaled_value(uint32_t m, int e2, int s)
+{
+    if (s < 0) {
+        // Only values above 10^18 (e2 >= 36) get here, and then e2 >= -s:
+        // m * 2^e2 / 10^-s = (m * 2^(e2 + s)) / 5^-s, exact up to 2^128.
+        u128 numerator = static_cast<u128>(m) << (e2 + s);
+        return static_cast<uint64_t>(numerator / pow5.entry[-s].word[0]);
+    }
+    // m * 10^s * 2^e2 = (m * 5^s) * 2^(e2 + s).
+    int shift = e2 + s;
+    const Pow5 &p = pow5.entry[s];
+    if (shift >= 0)   // a result below 2^64 means 5^s fits in one word
+        return (static_cast<uint64_t>(m) * p.word[0]) << shift;
+    int r = -shift;   // bits of the exact product that fall below the point
+    if (s <= 27) {    // 5^s < 2^63: the product fits in 128 bits
+        return static_cast<uint64_t>((static_cast<u128>(m) * p.word[0]) >> r);
+    }
+    // Three-word product; the result lies in bits [r, r + 64).
+    u128 p0 = static_cast<u128>(m) * p.word[0];
+    u128 p1 = static_cast<u128>(m) * p.word[1] + (p0 >> 64);
+    uint64_t w0 = static_cast<uint64_t>(p0);
+    uint64_t w1 = static_cast<uint64_t>(p1);
+    uint64_t w2 = static_cast<uint64_t>(m * p.word[2] + (p1 >> 64));
+    if (r < 64)
+        return static_cast<uint64_t>(((static_cast<u128>(w1) << 64) | w0) >> r);
+    return static_cast<uint64_t>(((static_cast<u128>(w2) << 64) | w1) >> (r - 64));
+}
+
+// Seven digits of 10^6 <= value < 10^7.
+void put_seven(char *out, uint32_t value)
+{
+    uint32_t high = value / 10000;   // 100..999
+    uint32_t low = value % 10000;
+    out[0] = static_cast<char>('0' + high / 100);
+    put_two(out + 1, high % 100);
+    put_two(out + 3, low / 100);
+    put_two(out + 5, low % 100);
+}
+
+int special_text(const char *text, char *out)
+{
+    memcpy(out, text, 13);
+    return 13;
+}
+
+} // namespace
+
+int int4_text(int32_t value, char *out)
+{
+    char *start = out;
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;   // also right for -2147483648
+    }
+    // Digits are produced from the right into a scratch field.
+    char digits[10];
+    char *p = digits + sizeof digits;
+    while (magnitude >= 100) {
+        p -= 2;
+        put_two(p, magnitude % 100);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        put_two(p, magnitude);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    int count = static_cast<int>(digits + sizeof digits - p);
+    memcpy(out, p, count);
+    return static_cast<int>(out - start) + count;
+}
+
+int real4_text(float value, char *out)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    bool negative = (bits >> 31) != 0;
+    uint32_t biased = (bits >> 23) & 0xff;
+    uint32_t fraction = bits & 0x7fffff;
+
+    // Step 1: non-finite values and zero.
+    if (biased == 0xff) {
+        if (fraction == 0)
+            return special_text("1#INF........", out);
+        if (bits == 0xffc00000)   // the default NaN: negative, quiet, no payload
+            return special_text("1#IND........", out);
+        return special_text("1#QNAN.......", out);
+    }
+    if (biased == 0 && fraction == 0) {
+        memcpy(out, "0.000000E+00", 12);
+        return 12;
+    }
+
+    // Step 2: abs(x) = m * 2^e2 with m < 2^24.  Its binary exponent b
+    // gives k0 = floor(b * log10 2) (78913 / 2^18 is exact enough over
+    // the whole float range), and the decimal exponent floor(log10 x)
+    // is k0 or k0 + 1.
+    uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
+    int e2 = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+    int b = e2 + std::bit_width(m) - 1;
+    int k0 = (b * 78913) >> 18;   // arithmetic shift: the floor for b < 0 too
+
+    // Step 3: G = floor(x * 10^(17 - k0)), so 10^17 <= G < 10^19.
+    uint64_t g = scaled_value(m, e2, 17 - k0);
+
+    // Step 4: 17 significant digits.  A half-up rounding needs only the
+    // first dropped digit: the dropped part is at least one half exactly
+    // when that digit is 5 or more.  E counts the integer digits.
+    constexpr uint64_t ten16 = pow10(16);
+    constexpr uint64_t ten17 = pow10(17);
+    constexpr uint64_t ten18 = pow10(18);
+    uint64_t digits17;
+    int e;
+    if (g >= ten18) {
+        digits17 = g / 100;
+        if ((g / 10) % 10 >= 5)
+            ++digits17;
+        e = k0 + 2;
+    } else {
+        digits17 = g / 10;
+        if (g % 10 >= 5)
+            ++digits17;
+        e = k0 + 1;
+    }
+    if (digits17 == ten17) {   // 99...9 rounded up to a new digit
+        digits17 = ten16;
+        ++e;
+    }
+    bool fixed = e >= 1 && e <= 7;
+
+    // Step 5: 7 digits, rounded by the 8th digit of the 17 alone.
+    uint32_t eight = static_cast<uint32_t>(digits17 / 1000000000);
+    uint32_t seven = eight / 10;
+    if (eight % 10 >= 5)
+        ++seven;
+    if (seven == 10000000) {
+        seven = 1000000;
+        ++e;   // fixed form gains an integer digit, exponent form a power
+    }
+
+    // Step 6: the text.  Digit positions beyond the seven shown are "0".
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    char shown[16];
+    put_seven(shown, seven);
+    memset(shown + 7, '0', 9);
+    if (fixed) {
+        // e is 1..8 here, so integer and fraction digits stay within shown[].
+        memcpy(p, shown, e);
+        p += e;
+        *p++ = '.';
+        memcpy(p, shown + e, 6);
+        p += 6;
+    } else {
+        int exponent = e - 1;
+        p[0] = shown[0];
+        p[1] = '.';
+        memcpy(p + 2, shown + 1, 6);
+        p[8] = 'E';
+        p[9] = exponent < 0 ? '-' : '+';
+        put_two(p + 10, static_cast<uint32_t>(exponent < 0 ? -exponent : exponent));
+        p += 12;
+    }
+    return static_cast<int>(p - out);
+}

@@ -1,0 +1,24 @@
+// Texts of the numeric items of list-directed output.
+#ifndef UNITIO_NUMBER_TEXT_H
+#define UNITIO_NUMBER_TEXT_H
+
+#include <stdint.h>
+
+// Longest texts: "-2147483648" and "-1234567.000000" (a negative value
+// that rounds up to 10^7 in fixed form, e.g. -9999999.5, cannot occur
+// for a real4 but the buffer allows for it).
+constexpr int int4_text_max = 11;
+constexpr int real4_text_max = 16;
+
+// Writes the decimal text of `value` to `out` (no terminator) and
+// returns its length.
+int int4_text(int32_t value, char *out);
+
+// Writes the list-directed text of `value` to `out` (no terminator) and
+// returns its length: fixed form with 6 fraction digits for magnitudes
+// that round to [1, 10^7), otherwise d.ddddddE+xx; "1#INF", "1#IND" or
+// "1#QNAN" padded with '.' to 13 characters for non-finite values.
+// Integer arithmetic only: never raises a floating-point exception.
+int real4_text(float value, char *out);
+
+#endif

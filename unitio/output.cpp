@@ -1,0 +1,186 @@
+// List-directed output records: the layout of an output statement's
+// items into records of at most 80 characters, and the hand-over of each
+// record to its connection (the transfer buffer of a file, or the
+// console with its line control).
+#include <string.h>
+
+#include "unitio/internal.h"
+#include "unitio/number_text.h"
+
+namespace {
+
+enum {
+    record_budget = 79,  // columns of a record after its leading blank
+    int4_field = 11,
+    real4_field = 15,
+    record_space = 192   // longest record (80) plus owed blanks, with room
+};
+
+struct ListOutputState {
+    int pending_blanks;  // blanks owed before the next characters placed
+    int columns_left;    // unused part of the record's budget
+    bool value_written;  // the last item placed was a number
+    int length;          // characters of the record so far
+    char record[record_space];
+};
+
+ListOutputState out;
+
+void open_record(int pending_blanks) {
+    out.pending_blanks = pending_blanks;
+    out.columns_left = record_budget;
+    out.length = 0;
+}
+
+void place(const char *chars, int n) {
+    memset(out.record + out.length, ' ', static_cast<size_t>(out.pending_blanks));
+    out.length += out.pending_blanks;
+    out.pending_blanks = 0;
+    memcpy(out.record + out.length, chars, static_cast<size_t>(n));
+    out.length += n;
+}
+
+}  // namespace
+
+/* Handing records to the connection -------------------------------------- */
+
+void report_write_outcome(WriteOutcome outcome) {
+    if (outcome == write_device_full)
+        rt_io_error(6422, statement.kind);
+    if (outcome == write_access_denied)
+        rt_io_error(6421, statement.kind);
+}
+
+void flush_output(Connection *c) {
+    if (!c->output_pending)
+        return;
+    // The bytes count as handled before any report, so that the closes at
+    // termination do not write (and report) them a second time.
+    int n = c->fill;
+    c->fill = 0;
+    c->output_pending = false;
+    c->buffer_offset += n;
+    report_write_outcome(plat_write(c->handle, c->buffer, static_cast<size_t>(n)));
+}
+
+void put_file_bytes(Connection *c, const char *bytes, size_t n) {
+    while (n > 0) {
+        if (c->fill == c->capacity)
+            flush_output(c);
+        size_t room = static_cast<size_t>(c->capacity - c->fill);
+        size_t take = n < room ? n : room;
+        memcpy(c->buffer + c->fill, bytes, take);
+        c->fill += static_cast<int>(take);
+        c->output_pending = true;
+        bytes += take;
+        n -= take;
+    }
+}
+
+void end_console_line(Connection *c) {
+    if (!c->write_state || c->final_line_end_written)
+        return;
+    c->write_state = false;
+    plat_write_ignoring_errors(c->is_console ? c->output_handle : c->handle, "\r\n", 2);
+}
+
+// The line control that a record's first character selects, by whether
+// a line is open.
+static void write_line_control(Connection *c, char first, int handle) {
+    bool line_open = c->write_state && !c->final_line_end_written;
+    static const char form_feed[] = {13, 10, 12, 13, 32, 13};
+    switch (first) {
+    case '+':
+        plat_write_ignoring_errors(handle, "\r", 1);
+        break;
+    case '0':
+        plat_write_ignoring_errors(handle, "\r\n\r\n", line_open ? 4 : 2);
+        break;
+    case '1':
+        plat_write_ignoring_errors(handle, form_feed, sizeof form_feed);
+        break;
+    default:
+        if (line_open)
+            plat_write_ignoring_errors(handle, "\r\n", 2);
+        break;
+    }
+}
+
+static void end_output_record(Connection *c) {
+    if (out.pending_blanks > 0) {
+        place("", 0);
+    }
+    if (c->kind == kind_file) {
+        out.record[out.length++] = '\r';
+        out.record[out.length++] = '\n';
+        put_file_bytes(c, out.record, static_cast<size_t>(out.length));
+        return;
+    }
+    // Console and devices: the first character is line control and is not
+    // shown; the line stays open after the record.
+    int handle = c->is_console ? c->output_handle : c->handle;
+    write_line_control(c, out.record[0], handle);
+    WriteOutcome outcome =
+        plat_write(handle, out.record + 1, static_cast<size_t>(out.length - 1));
+    c->write_state = true;
+    c->final_line_end_written = false;
+    report_write_outcome(outcome);
+}
+
+/* Layout ----------------------------------------------------------------- */
+
+static void place_text(Connection *c, const char *text, size_t length) {
+    out.pending_blanks = out.pending_blanks == 1 ? 1 : 0;
+    while (length > 0) {
+        size_t left = static_cast<size_t>(out.columns_left);
+        if (length < left) {
+            place(text, static_cast<int>(length));
+            out.columns_left -= static_cast<int>(length);
+            break;
+        }
+        place(text, static_cast<int>(left));
+        text += left;
+        length -= left;
+        end_output_record(c);
+        open_record(1);
+    }
+    out.value_written = false;
+}
+
+static void place_number(Connection *c, const char *text, int length, int width) {
+    if (out.value_written)
+        width += 1;
+    if (width >= record_budget)
+        rt_io_error(6602, statement.kind);
+    out.value_written = true;
+    out.pending_blanks += width - length;
+    if (width >= out.columns_left) {
+        int kept = out.pending_blanks;
+        out.pending_blanks = 0;
+        end_output_record(c);
+        open_record(kept);
+    }
+    place(text, length);
+    out.columns_left -= width;
+}
+
+void lay_out_statement(Connection *c) {
+    open_record(1);
+    out.value_written = false;
+    char number[real4_text_max];
+    for (size_t i = 0; i < statement.item_count; ++i) {
+        const OutputItem &item = statement.items[i];
+        switch (item.kind) {
+        case item_text:
+            place_text(c, statement.texts + item.text_offset, item.text_length);
+            break;
+        case item_int4:
+            place_number(c, number, int4_text(item.int_value, number), int4_field);
+            break;
+        case item_real4:
+            place_number(c, number, real4_text(item.real_value, number), real4_field);
+            break;
+        }
+    }
+    end_output_record(c);
+}

@@ -1,0 +1,131 @@
+// The platform seam.  Everything the library asks of the operating
+// system is declared here and defined in platform_linux.cpp; no other
+// file makes a system call.  The raw calls go through the table
+// `unitio_syscalls`, which tests replace entry by entry to inject
+// faults (fail the Nth call with a chosen errno, come back short).
+#ifndef UNITIO_PLATFORM_H
+#define UNITIO_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// The raw calls.  Each entry has the POSIX signature of its namesake.
+struct SyscallTable {
+    int (*open)(const char *path, int flags, mode_t mode);
+    int (*close)(int fd);
+    ssize_t (*read)(int fd, void *buf, size_t n);
+    ssize_t (*write)(int fd, const void *buf, size_t n);
+    off_t (*lseek)(int fd, off_t offset, int whence);
+    int (*ftruncate)(int fd, off_t length);
+    int (*fstat)(int fd, struct stat *st);
+    int (*stat)(const char *path, struct stat *st);
+    int (*isatty)(int fd);
+    int (*fcntl_getfd)(int fd);  // fcntl(fd, F_GETFD): -1 when fd is closed
+    int (*fcntl_getfl)(int fd);  // fcntl(fd, F_GETFL): the access mode
+    int (*dup2)(int from, int to);
+    void *(*malloc)(size_t n);
+    void (*free)(void *p);
+};
+extern "C" SyscallTable unitio_syscalls;
+
+// Standard handles.
+enum { handle_stdin = 0, handle_stdout = 1, handle_stderr = 2 };
+
+// Outcome classes of a write or of setting the end of a file.
+enum WriteOutcome {
+    write_ok,             // everything written
+    write_device_full,    // no space: reported as F6422
+    write_access_denied,  // refused: reported as F6421
+    write_failed_silent   // any other failure: the bytes count as written
+};
+
+// Writes all `n` bytes, going on after a short count and after EINTR.
+WriteOutcome plat_write(int handle, const char *bytes, size_t n);
+// Same for the report on standard error: every failure ignored.
+void plat_write_ignoring_errors(int handle, const char *bytes, size_t n);
+// One read of at most `n` bytes (EINTR retried): the count, 0 at the end
+// of the data, -1 when the read failed.
+long plat_read(int handle, char *bytes, size_t n);
+// Whether the handle is an interactive console (a terminal).
+bool plat_is_console(int handle);
+
+// Identity of a file: two names or handles refer to one file exactly
+// when their identities are equal.
+struct FileIdentity {
+    uint64_t volume;  // st_dev
+    uint64_t index;   // st_ino
+};
+inline bool same_file(FileIdentity a, FileIdentity b) {
+    return a.volume == b.volume && a.index == b.index;
+}
+
+// Outcome classes of connecting a file by name.
+enum OpenOutcome {
+    open_ok,
+    open_not_found,      // F6416
+    open_denied,         // F6414 (a directory included)
+    open_exists,         // F6415
+    open_bad_name,       // F6412
+    open_too_many,       // F6417
+    open_no_memory,      // F6700
+    open_other           // any cause not listed
+};
+enum FileAccess { access_read = 1, access_write = 2, access_read_write = 3 };
+
+bool plat_exists(const char *name);
+bool plat_identity_of_name(const char *name, FileIdentity *id);
+bool plat_identity_of_handle(int handle, FileIdentity *id);
+// Opens an existing file (create = false) or creates a new one, failing
+// if it exists (create = true), with the given access, no truncation,
+// no line-end translation.  A directory is refused as open_denied.
+OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle);
+// Opens a device by its platform path for reading and writing.
+OpenOutcome plat_open_device(const char *path, int *handle);
+void plat_close(int handle);
+// Cuts the file at `position` and continues writing there.  A handle
+// without write access fails as access denied.
+WriteOutcome plat_cut(int handle, int64_t position);
+// Moves the handle's position (used after reading ahead).
+bool plat_seek(int handle, int64_t position);
+
+// Memory for the library's tables and buffers; null when none is left.
+void *plat_alloc(size_t n);
+void plat_release(void *p);
+
+// Process.
+void plat_prepare_process();  // standard handles, broken pipes
+[[noreturn]] void plat_exit(int code);        // runs the exit routines
+[[noreturn]] void plat_quick_exit(int code);  // runs none
+bool plat_register_exit_routine(void (*routine)());
+
+// Floating point.  The handler receives the code of the trapped
+// exception (0x81 invalid, 0x82 denormal, 0x83 divide by zero, 0x84
+// overflow, 0x85 underflow, 0x86 inexact).  It either ends the process
+// or returns true, in which case the faulting instruction is run again
+// with every exception masked.
+typedef bool (*FpTrapHandler)(int fp_trap_code);
+void plat_fp_install_handler(FpTrapHandler handler);
+// Round to nearest; invalid, divide by zero and overflow trapped;
+// underflow, inexact and denormal silent.  Clears the status flags.
+void plat_fp_enable_traps();
+void plat_fp_clear_flags();
+
+// The caller's floating-point environment, saved while library code
+// computes with every exception masked.
+struct FpSaved {
+    alignas(16) unsigned char bytes[32];  // holds a fenv_t
+};
+void plat_fp_hold(FpSaved *saved);           // save, clear flags, mask all
+void plat_fp_restore(const FpSaved *saved);  // back, flags discarded
+
+/* Floating point: the trapping truncation (added for the intrinsics). */
+
+// Truncates toward zero to a 64-bit integer with the processor's own
+// conversion, in the caller's environment: a NaN or a magnitude of 2^63
+// or more raises the invalid-operation trap when it is enabled, and
+// gives INT64_MIN when it is masked.
+int64_t plat_fp_truncate_int64(double v);
+
+#endif
