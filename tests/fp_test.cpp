@@ -362,8 +362,8 @@ TEST(FpTrapReport, ConsoleLineEndStillComes) {
 
 TEST(FpTrapReport, BufferedFileOutputReachesTheFile) {
     TempDir dir;
-    RunResult r = run_calc({"file", dir.file("out.dat"), "store", "1",
-                                                   "store", "-2", "quotient", "0", "0"});
+    RunResult r = run_calc(
+        {"file", dir.file("out.dat"), "store", "1", "store", "-2", "quotient", "0", "0"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, invalid);
     EXPECT_EQ(r.out, "");
@@ -374,8 +374,8 @@ TEST(FpTrapReport, BufferedFileOutputReachesTheFile) {
 // written, the handler stays installed, and the program's next trap is
 // reported as usual.
 TEST(FpTrapReport, TrapInsideAnIntrinsicIsIgnored) {
-    RunResult r = run_calc({"trap-marked", "0x81", "trap-marked", "0x84",
-                                                   "quotient", "1", "0"});
+    RunResult r =
+        run_calc({"trap-marked", "0x81", "trap-marked", "0x84", "quotient", "1", "0"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "resumed\r\nresumed\r\n");
     EXPECT_EQ(r.err, divide_by_zero);
@@ -428,6 +428,34 @@ TEST(FpResults, QuietResultsInTheTrappingEnvironment) {
         // The hook accepts UNDERFLOW and PLOSS with the record's result.
         {{"hook", "4", "pow", "0x0000000000000001"}, "1 0000000000000001"},
         {{"hook", "6", "sin", "0.5"}, "1 3fe0000000000000"},
+    };
+    std::vector<std::string> args;
+    std::string expected;
+    for (const ResultCase &c : cases) {
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        expected += c.record + "\r\n";
+    }
+    RunResult r = run_calc(args);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
+// The library's own layout compares and converts values that would trap
+// in the program's environment (NaNs, infinities, subnormals): it must
+// stay quiet and give the texts of the non-finite values (each in its
+// field of 15, as the console shows it).
+TEST(FpResults, OutputLayoutOfSpecialValuesStaysQuiet) {
+    const ResultCase cases[] = {
+        {{"put", "nan"}, "  1#QNAN......."},
+        {{"put", "0xffc00000"}, "  1#IND........"},  // the default NaN
+        {{"put", "0x7f800001"}, "  1#QNAN......."},  // signalling
+        {{"put", "0x7fc12345"}, "  1#QNAN......."},
+        {{"put", "inf"}, "  1#INF........"},
+        {{"put", "-inf"}, "  1#INF........"},
+        {{"put", "-0"}, "   0.000000E+00"},
+        {{"put", "0x00000001"}, "   1.401298E-45"},
+        {{"put", "0xff7fffff"}, "  -3.402823E+38"},
     };
     std::vector<std::string> args;
     std::string expected;

@@ -335,6 +335,7 @@ void enter_write_state(Connection *c) {
     c->next = 0;
     c->last = -1;
     c->bytes_read = 0;
+    c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
     report_write_outcome(plat_cut(c->handle, position));

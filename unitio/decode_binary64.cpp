@@ -174,23 +174,19 @@ bool round_integer(uint64_t w, int q, uint64_t *bits) {
     return true;
 }
 
-uint64_t digits_value(const char *digits, int count) {
-    uint64_t w = 0;
-    for (int i = 0; i < count; ++i)
-        w = w * 10 + uint64_t(digits[i] - '0');
-    return w;
-}
-
 // Tier 2.
-bool round_with_from_chars(const char *digits, int count, bool more, int power,
-                           uint64_t *bits) {
-    char text[real_kept_digits_max + 16];
+bool round_with_from_chars(const DecimalSignificand &s, int power, uint64_t *bits) {
+    char leading[significand_leading_max] = {};
+    char *leading_end = std::to_chars(leading, leading + sizeof leading, s.leading).ptr;
+    char text[significand_leading_max + significand_rest_max + 32];
     char *p = text;
-    *p++ = digits[0];
+    *p++ = leading[0];
     *p++ = '.';
-    for (int i = 1; i < count; ++i)
-        *p++ = digits[i];
-    if (more)
+    for (const char *l = leading + 1; l < leading_end; ++l)
+        *p++ = *l;
+    for (int i = 0; i < s.rest_count; ++i)
+        *p++ = s.rest[i];
+    if (s.dropped_nonzero)
         *p++ = '1';
     *p++ = 'e';
     p = std::to_chars(p, text + sizeof text, power).ptr;
@@ -207,19 +203,18 @@ bool round_with_from_chars(const char *digits, int count, bool more, int power,
 
 } // namespace
 
-bool decimal_to_binary64_bits(const char *digits, int count, bool more, int power,
-                              uint64_t *bits) {
-    int leading = count < 19 ? count : 19;
-    bool truncated = more;
-    for (int i = leading; i < count && !truncated; ++i)
-        truncated = digits[i] != '0';
+bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *bits) {
+    uint64_t w = s->leading;
+    int count = s->leading_count;
+    bool truncated = s->dropped_nonzero;
+    for (int i = 0; i < s->rest_count && !truncated; ++i)
+        truncated = s->rest[i] != '0';
     if (!truncated)
-        while (digits[leading - 1] == '0')
-            --leading; // "100.0" is 1 x 10^2
+        for (; w % 10 == 0; w /= 10)
+            --count; // "100.0" is 1 x 10^2
 
-    int q = power - (leading - 1);
+    int q = power - (count - 1);
     if (q >= power_min && q <= power_max) {
-        uint64_t w = digits_value(digits, leading);
         if (!truncated) {
             if (round_integer(w, q, bits))
                 return true;
@@ -232,5 +227,5 @@ bool decimal_to_binary64_bits(const char *digits, int count, bool more, int powe
             }
         }
     }
-    return round_with_from_chars(digits, count, more, power, bits);
+    return round_with_from_chars(*s, power, bits);
 }

@@ -20,6 +20,7 @@
 // F6102 and zero there already.  What the caps change is the exponent
 // read: «0.<5170 zeros>1E5300» is 1E30, not 1E129.
 #include <bit>
+#include <string.h>
 
 #include "unitio/decode.h"
 
@@ -40,39 +41,52 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
-// The fields of RealDecoder that change per character, held in locals
-// while a piece is scanned: stores into the digit buffer could otherwise
-// alias them and force a reload after every character.
+// The fields of RealDecoder that change while a piece is scanned, held
+// in locals: stores into the digit text could otherwise alias them and
+// force a reload after every character.
 struct Cursor {
-    RealGrammarPosition position;
+    uint64_t leading;
+    int leading_count;
+    int rest_count;
     bool dropped_nonzero;
-    int kept;
     int64_t point;
     int32_t exponent;
 };
 
-void keep_digit(Cursor &c, char *digits, char digit) {
-    if (c.kept < real_kept_digits_max)
-        digits[c.kept++] = digit;
-    else if (digit != '0')
-        c.dropped_nonzero = true;
+int64_t saturated_point(int64_t point) {
+    return point > point_limit ? point_limit : point < -point_limit ? -point_limit : point;
 }
 
-void take_integer_digit(Cursor &c, char *digits, char digit) {
-    if (c.kept == 0 && digit == '0')
-        return; // leading zero
-    keep_digit(c, digits, digit);
-    if (c.point < point_limit)
-        ++c.point;
-}
-
-void take_fraction_digit(Cursor &c, char *digits, char digit) {
-    if (c.kept == 0 && digit == '0') {
-        if (c.point > -point_limit)
-            --c.point; // a zero between the point and the first significant digit
-        return;
+// Takes the digits from `p` on, up to a non-digit or the end of the
+// piece, as significant digits, and returns where it stopped; `count`
+// receives how many it took.
+const char *take_significant_digits(Cursor &c, char *rest, const char *p, const char *end,
+                                    int64_t *count) {
+    const char *first = p;
+    while (p < end && c.leading_count < significand_leading_max && is_digit(*p)) {
+        c.leading = c.leading * 10 + unsigned(*p++ - '0');
+        ++c.leading_count;
     }
-    keep_digit(c, digits, digit);
+    const char *more = p;
+    while (p < end && is_digit(*p))
+        ++p;
+    if (p != more) {
+        size_t room = size_t(significand_rest_max - c.rest_count);
+        size_t n = size_t(p - more);
+        size_t taken = n < room ? n : room;
+        memcpy(rest + c.rest_count, more, taken);
+        c.rest_count += int(taken);
+        for (const char *q = more + taken; q < p && !c.dropped_nonzero; ++q)
+            c.dropped_nonzero = *q != '0';
+    }
+    *count = p - first;
+    return p;
+}
+
+const char *skip_zeros(const char *p, const char *end) {
+    while (p < end && *p == '0')
+        ++p;
+    return p;
 }
 
 void take_exponent_digit(Cursor &c, char digit) {
@@ -91,96 +105,127 @@ void real_decoder_start(RealDecoder *d) {
     d->position = real_at_start;
     d->negative = false;
     d->exponent_negative = false;
-    d->dropped_nonzero = false;
-    d->kept = 0;
     d->exponent = 0;
     d->point = 0;
+    d->significand.leading = 0;
+    d->significand.leading_count = 0;
+    d->significand.rest_count = 0;
+    d->significand.dropped_nonzero = false;
 }
 
+// The scan resumes where the previous piece stopped and then runs
+// through the parts of the grammar in their order; a label per grammar
+// position, and the end of the piece saves the position it was reached
+// in.
 void real_decoder_feed(RealDecoder *d, const char *text, size_t len) {
-    Cursor c{d->position, d->dropped_nonzero, d->kept, d->point, d->exponent};
+    DecimalSignificand &sig = d->significand;
+    Cursor c{sig.leading, sig.leading_count, sig.rest_count, sig.dropped_nonzero, d->point,
+             d->exponent};
     const char *p = text;
     const char *end = text + len;
-    while (p < end && c.position != real_rejected) {
-        char ch = *p;
-        switch (c.position) {
-        case real_at_start:
-            if (is_sign(ch)) {
-                d->negative = ch == '-';
-                c.position = real_after_sign;
-                ++p;
-                break;
-            }
-            [[fallthrough]];
-        case real_after_sign:
-            if (is_digit(ch))
-                c.position = real_in_integer;
-            else if (ch == '.') {
-                c.position = real_after_bare_point;
-                ++p;
-            } else
-                c.position = real_rejected;
-            break;
-        case real_in_integer:
-            while (p < end && is_digit(*p))
-                take_integer_digit(c, d->digits, *p++);
-            if (p == end)
-                break;
-            ch = *p++;
-            if (ch == '.')
-                c.position = real_in_fraction;
-            else if (is_exponent_letter(ch))
-                c.position = real_after_letter;
-            else if (is_sign(ch)) {
-                d->exponent_negative = ch == '-';
-                c.position = real_after_exp_sign;
-            } else
-                c.position = real_rejected;
-            break;
-        case real_after_bare_point:
-            if (is_digit(ch))
-                c.position = real_in_fraction;
-            else
-                c.position = real_rejected;
-            break;
-        case real_in_fraction:
-            while (p < end && is_digit(*p))
-                take_fraction_digit(c, d->digits, *p++);
-            if (p == end)
-                break;
-            ch = *p++;
-            if (is_exponent_letter(ch))
-                c.position = real_after_letter;
-            else if (is_sign(ch)) {
-                d->exponent_negative = ch == '-';
-                c.position = real_after_exp_sign;
-            } else
-                c.position = real_rejected;
-            break;
-        case real_after_letter:
-            if (is_sign(ch)) {
-                d->exponent_negative = ch == '-';
-                c.position = real_after_exp_sign;
-                ++p;
-                break;
-            }
-            [[fallthrough]];
-        case real_after_exp_sign:
-            c.position = is_digit(ch) ? real_in_exponent : real_rejected;
-            break;
-        case real_in_exponent:
-            while (p < end && is_digit(*p))
-                take_exponent_digit(c, *p++);
-            if (p < end)
-                c.position = real_rejected;
-            break;
-        case real_rejected:
-            break;
-        }
+    RealGrammarPosition position = d->position;
+    int64_t taken;
+
+    switch (position) {
+    case real_at_start: goto at_start;
+    case real_after_sign: goto after_sign;
+    case real_in_integer: goto in_integer;
+    case real_after_bare_point: goto after_bare_point;
+    case real_in_fraction: goto in_fraction;
+    case real_after_letter: goto after_letter;
+    case real_after_exp_sign: goto after_exp_sign;
+    case real_in_exponent: goto in_exponent;
+    case real_rejected: return;
     }
-    d->position = c.position;
-    d->dropped_nonzero = c.dropped_nonzero;
-    d->kept = uint16_t(c.kept);
+
+at_start:
+    if (p == end) {
+        position = real_at_start;
+        goto save;
+    }
+    if (is_sign(*p))
+        d->negative = *p++ == '-';
+after_sign:
+    if (p == end) {
+        position = real_after_sign;
+        goto save;
+    }
+    if (*p == '.') {
+        ++p;
+        goto after_bare_point;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_integer: // each significant digit moves the point right
+    if (c.leading_count == 0)
+        p = skip_zeros(p, end);
+    p = take_significant_digits(c, sig.rest, p, end, &taken);
+    c.point = saturated_point(c.point + taken);
+    if (p == end) {
+        position = real_in_integer;
+        goto save;
+    }
+    if (*p == '.') {
+        ++p;
+        goto in_fraction;
+    }
+    goto exponent_mark;
+after_bare_point:
+    if (p == end) {
+        position = real_after_bare_point;
+        goto save;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_fraction: // zeros before the first significant digit move it left
+    if (c.leading_count == 0) {
+        const char *zeros = p;
+        p = skip_zeros(p, end);
+        c.point = saturated_point(c.point - (p - zeros));
+    }
+    p = take_significant_digits(c, sig.rest, p, end, &taken);
+    if (p == end) {
+        position = real_in_fraction;
+        goto save;
+    }
+exponent_mark: // after the mantissa: a letter, or the sign alone
+    if (is_exponent_letter(*p)) {
+        ++p;
+        goto after_letter;
+    }
+    if (!is_sign(*p))
+        goto rejected;
+    d->exponent_negative = *p++ == '-';
+    goto after_exp_sign;
+after_letter:
+    if (p == end) {
+        position = real_after_letter;
+        goto save;
+    }
+    if (is_sign(*p))
+        d->exponent_negative = *p++ == '-';
+after_exp_sign:
+    if (p == end) {
+        position = real_after_exp_sign;
+        goto save;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_exponent:
+    while (p < end && is_digit(*p))
+        take_exponent_digit(c, *p++);
+    if (p != end)
+        goto rejected;
+    position = real_in_exponent;
+    goto save;
+rejected:
+    position = real_rejected;
+save:
+    d->position = position;
+    sig.leading = c.leading;
+    sig.leading_count = c.leading_count;
+    sig.rest_count = c.rest_count;
+    sig.dropped_nonzero = c.dropped_nonzero;
     d->point = c.point;
     d->exponent = c.exponent;
 }
@@ -190,7 +235,7 @@ int real_decoder_finish(const RealDecoder *d, float *out) {
         d->position != real_in_exponent)
         return err_real_syntax;
     uint32_t sign = d->negative ? uint32_t(1) << 31 : 0;
-    if (d->kept == 0) {
+    if (d->significand.leading_count == 0) {
         store(out, sign); // every digit is zero, whatever the exponent
         return 0;
     }
@@ -212,7 +257,7 @@ int real_decoder_finish(const RealDecoder *d, float *out) {
 
     // Step 2.
     uint64_t binary64;
-    if (!decimal_to_binary64_bits(d->digits, d->kept, d->dropped_nonzero, int(power), &binary64))
+    if (!decimal_to_binary64_bits(&d->significand, int(power), &binary64))
         return err_real_overflow;
     if (binary64 > real4_bound_bits)
         return err_real_range;

@@ -3,18 +3,29 @@
 // with their tests.
 //
 // The decoders keep bounded state whatever the length of the text: a
-// real value keeps its first `real_kept_digits_max` significant digits
-// and a flag for any non-zero digit after them, which is enough to
-// round to binary64 correctly (a binary64 value, or the midpoint of two
-// of them, never needs more than 767 significant digits).  Every
-// counter saturates.
+// real value keeps its first 800 significant digits and a flag for any
+// non-zero digit after them, which is enough to round to binary64
+// correctly (a binary64 value, or the midpoint of two of them, never
+// needs more than 767 significant digits).  Every counter saturates.
 #ifndef UNITIO_DECODE_STATE_H
 #define UNITIO_DECODE_STATE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-constexpr int real_kept_digits_max = 800;
+// The first significant digits are held as an integer, as many as a
+// 64-bit integer always holds; the next ones as text.
+constexpr int significand_leading_max = 19;
+constexpr int significand_rest_max = 800 - significand_leading_max;
+
+// The significant digits of a decimal number (leading zeros dropped).
+struct DecimalSignificand {
+    uint64_t leading;     // the first significant digits as an integer
+    int leading_count;    // how many: 0 while no non-zero digit was met
+    int rest_count;       // digits held in `rest`
+    bool dropped_nonzero; // a non-zero digit came after those in `rest`
+    char rest[significand_rest_max]; // the digits after the first 19, ASCII
+};
 
 // Where the real decoder stands in the grammar
 //   [sign] mantissa [(E|e|D|d)[sign]digits | sign digits]
@@ -31,16 +42,13 @@ enum RealGrammarPosition : uint8_t {
 };
 
 struct RealDecoder {
-    RealGrammarPosition position; // grammar state
-    bool negative;                // the mantissa sign was "-"
-    bool exponent_negative;       // the exponent sign was "-"
-    bool dropped_nonzero;         // a non-zero digit beyond `digits`
-    uint16_t kept;                // significant digits held in `digits`
-    int32_t exponent;             // exponent digits' value, 5201 once above 5200
-    int64_t point;                // the value is 0.d1d2d3... times 10^point
-                                  // (before the exponent); saturates
-    char digits[real_kept_digits_max]; // significant digits, ASCII, the
-                                       // first is non-zero
+    RealGrammarPosition position;   // grammar state
+    bool negative;                  // the mantissa sign was "-"
+    bool exponent_negative;         // the exponent sign was "-"
+    int32_t exponent;               // exponent digits' value, 5201 once above 5200
+    int64_t point;                  // the value is 0.d1d2d3... times 10^point
+                                    // (before the exponent); saturates
+    DecimalSignificand significand; // d1 d2 d3 ...
 };
 
 // Where the repeat-count decoder stands.
@@ -66,14 +74,12 @@ struct Int32Decoder {
 // nor be a NaN.  Integer arithmetic only.
 uint32_t binary64_to_real4_bits(uint64_t binary64);
 
-// Rounds the decimal d1.d2...dn x 10^power to binary64 correctly (to
-// nearest, ties to even), where d1...dn are `count` ASCII digits (d1
-// non-zero, 1 <= count <= real_kept_digits_max) and `more` says that
-// non-zero digits follow them.  `power` lies in [-100000, 100000].
+// Rounds the decimal d1.d2d3... x 10^power to binary64 correctly (to
+// nearest, ties to even), where d1 d2 d3 ... are the digits of `s` (at
+// least one; d1 non-zero) and `power` lies in [-100000, 100000].
 // Stores the bit pattern of the magnitude (zero when it underflows) and
 // returns true, or returns false when it overflows.  Integer arithmetic
 // and std::from_chars only: raises no floating-point exception.
-bool decimal_to_binary64_bits(const char *digits, int count, bool more,
-                              int power, uint64_t *bits);
+bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *bits);
 
 #endif

@@ -24,13 +24,28 @@ static const int ctrl_z = 0x1A;
 // OPEN while a file name is asked for on the console.
 [[noreturn]] static void input_error(int number) { rt_io_error(number, statement.kind); }
 
+// A source that delivers one typed line per read: the console while
+// standard input is a terminal.  Any other source delivers chunks of a
+// byte stream, which may end anywhere, even inside a value.
+static bool reads_lines(const Connection *c) { return c->kind == kind_device && stdin_interactive; }
+
 int fill_input_buffer(Connection *c) {
     c->buffer_offset += c->bytes_read;
     c->bytes_read = 0;
     c->next = 0;
     c->last = -1;
     long n = plat_read(c->handle, c->buffer, static_cast<size_t>(c->capacity));
+    char *b = c->buffer;
     if (n == 0) {
+        // A final line without its line end ends like any other record:
+        // its LF is given here, once the stream is known to end.
+        if (c->line_open_at_end) {
+            c->line_open_at_end = false;
+            b[0] = '\n';
+            c->last = 0;
+            c->next = 1;
+            return '\n';
+        }
         c->end_of_file = true;
         input_error(6501);
     }
@@ -38,11 +53,13 @@ int fill_input_buffer(Connection *c) {
         input_error(6500);
     c->bytes_read = static_cast<int>(n);
     c->last = static_cast<int>(n) - 1;
-    char *b = c->buffer;
-    // A final line without its line end ends like any other record (the
-    // buffer has one byte beyond its capacity for this).
-    if (n < c->capacity && b[n - 1] != '\n')
-        b[++c->last] = '\n';
+    if (!reads_lines(c)) {
+        // A short chunk is no sign of the end of a pipe's data, so no LF is
+        // put in here: a value divided between two reads stays one value.
+        c->line_open_at_end = b[n - 1] != '\n';
+    } else if (n < c->capacity && b[n - 1] != '\n') {
+        b[++c->last] = '\n';  // a line ended by Ctrl-D
+    }
     if (c->kind == kind_device) {
         if (n == c->capacity && b[n - 1] != '\n' && stdin_interactive)
             input_error(6407);
@@ -301,6 +318,7 @@ void start_list_input(Connection *c) {
             c->next = 0;
             c->last = -1;
             c->bytes_read = 0;
+            c->line_open_at_end = false;
         }
     }
     in.separator = ',';

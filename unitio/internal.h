@@ -51,6 +51,7 @@ struct Connection {
     bool write_state;               // the last transfer was output (console: a line is open)
     bool final_line_end_written;    // closing has already ended the line
     bool end_of_file;               // a read found no more data
+    bool line_open_at_end;          // input: the last chunk read did not end with LF
 
     // Settings that io_open gives a connection.
     bool blanks_null;               // blanks in numeric input are ignored

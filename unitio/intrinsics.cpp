@@ -61,7 +61,7 @@ double run_framed(IntrinsicCode code, const char *name, double x, double y, Comp
     return outcome.result;
 }
 
-// Whether an integral y is odd.  Every binary64 value of magnitude 2^53
+// Whether y is an odd integer.  Every binary64 value of magnitude 2^53
 // or more is even; below that the remainder by 2 is exact.
 bool is_odd_integer(double y) {
     return std::isfinite(y) && std::fabs(y) < 0x1p53 && std::trunc(y) == y &&

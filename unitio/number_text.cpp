@@ -131,29 +131,29 @@ int special_text(const char *text, char *out)
 
 int int4_text(int32_t value, char *out)
 {
-    char *start = out;
     uint32_t magnitude = static_cast<uint32_t>(value);
+    int sign = 0;
     if (value < 0) {
-        *out++ = '-';
+        *out = '-';
+        sign = 1;
         magnitude = 0u - magnitude;   // also right for -2147483648
     }
-    // Digits are produced from the right into a scratch field.
-    char digits[10];
-    char *p = digits + sizeof digits;
+    // Count the digits first so they can be written in place, from the
+    // right, two at a time.
+    int count = 1;
+    for (uint32_t bound = 10; count < 10 && magnitude >= bound; bound *= 10)
+        ++count;
+    char *p = out + sign + count;
     while (magnitude >= 100) {
         p -= 2;
         put_two(p, magnitude % 100);
         magnitude /= 100;
     }
-    if (magnitude >= 10) {
-        p -= 2;
-        put_two(p, magnitude);
-    } else {
-        *--p = static_cast<char>('0' + magnitude);
-    }
-    int count = static_cast<int>(digits + sizeof digits - p);
-    memcpy(out, p, count);
-    return static_cast<int>(out - start) + count;
+    if (magnitude >= 10)
+        put_two(p - 2, magnitude);
+    else
+        p[-1] = static_cast<char>('0' + magnitude);
+    return sign + count;
 }
 
 int real4_text(float value, char *out)

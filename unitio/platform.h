@@ -27,6 +27,7 @@ struct SyscallTable {
     int (*dup2)(int from, int to);
     void *(*malloc)(size_t n);
     void (*free)(void *p);
+    void (*exit)(int status);    // ends the process, running the exit routines
 };
 extern "C" SyscallTable unitio_syscalls;
 

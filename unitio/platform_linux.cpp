@@ -30,7 +30,7 @@ static int sys_fcntl_getfl(int fd) { return ::fcntl(fd, F_GETFL); }
 
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
-    ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free,
+    ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
 };
 
 #define SYS unitio_syscalls
@@ -186,20 +186,32 @@ WriteOutcome plat_cut(int handle, int64_t position) {
     struct stat st;
     if (SYS.fstat(handle, &st) == 0 && !S_ISREG(st.st_mode))
         return write_ok;  // a device or pipe named as a file: nothing to cut
+    WriteOutcome outcome = write_ok;
     for (;;) {
         if (SYS.ftruncate(handle, static_cast<off_t>(position)) == 0)
             break;
         if (errno == EINTR)
             continue;
-        return classify_write_error(errno);
+        outcome = classify_write_error(errno);
+        if (outcome != write_failed_silent)
+            return outcome;
+        break;  // a silent failure: the old bytes stay, output goes on in place
     }
+    // Input has read ahead of the position: output must start at it.  If
+    // the handle cannot be moved there, records would land in the wrong
+    // place in the file, so that is refused outright.
     if (!plat_seek(handle, position))
-        return write_failed_silent;
-    return write_ok;
+        return errno == ENOSPC ? write_device_full : write_access_denied;
+    return outcome;
 }
 
 bool plat_seek(int handle, int64_t position) {
-    return SYS.lseek(handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    for (;;) {
+        if (SYS.lseek(handle, static_cast<off_t>(position), SEEK_SET) >= 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 /* 4. Memory. ---------------------------------------------------------- */
@@ -226,7 +238,10 @@ void plat_prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void plat_exit(int code) { std::exit(code); }
+void plat_exit(int code) {
+    SYS.exit(code);
+    std::_Exit(code);  // a replaced exit routine that came back
+}
 void plat_quick_exit(int code) { ::_exit(code); }
 bool plat_register_exit_routine(void (*routine)()) { return std::atexit(routine) == 0; }
 

@@ -18,6 +18,7 @@
 //   trap CODE        fp_trap_handler(CODE) as a trap outside an intrinsic
 //   trap-marked CODE fp_trap_handler(CODE) while an intrinsic runs: "resumed"
 //   hook KIND NAME R math_error_hook of a record with default result R
+//   put X            io_put_real4(X): the library's own layout of a real4
 //   file NAME        connect unit 20 to NAME and write there from now on
 #include <charconv>
 #include <cstdio>
@@ -204,6 +205,11 @@ void run(const std::string &op) {
         math_error_record record{kind, name, 1.0, 2.0, result};
         int accepted = math_error_hook(&record);
         write_record(std::to_string(accepted) + " " + bits_of(record.result));
+    } else if (op == "put") {
+        real4 v = take_real4();
+        io_begin_write(output_unit);
+        io_put_real4(v);
+        io_end_write();
     } else if (op == "file") {
         const char *name = take_word();
         io_open(20, name, static_cast<int4>(std::strlen(name)));

@@ -14,19 +14,25 @@ namespace {
 // Decimal digits, least significant first, values 0..9.
 using Digits = std::vector<uint8_t>;
 
+// Plain index loops over the raw digits keep this quick in unoptimised
+// builds too, where the sweep test calls it a million times.
 Digits times(const Digits &number, uint64_t factor)
 {
-    Digits result;
+    size_t n = number.size();
+    Digits result(n + 20);   // a factor below 2^64 adds at most 20 digits
+    const uint8_t *in = number.data();
+    uint8_t *out = result.data();
     uint64_t carry = 0;
-    for (uint8_t digit : number) {
-        uint64_t x = digit * factor + carry;
-        result.push_back(static_cast<uint8_t>(x % 10));
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t x = in[i] * factor + carry;
+        out[i] = static_cast<uint8_t>(x % 10);
         carry = x / 10;
     }
     while (carry != 0) {
-        result.push_back(static_cast<uint8_t>(carry % 10));
+        out[n++] = static_cast<uint8_t>(carry % 10);
         carry /= 10;
     }
+    result.resize(n);
     return result;
 }
 
@@ -54,11 +60,15 @@ const std::vector<Digits> &powers_of_five()
 // Most significant digit first, as characters, leading zeros removed.
 std::string to_text(const Digits &number)
 {
-    std::string text;
-    for (auto it = number.rbegin(); it != number.rend(); ++it)
-        text.push_back(static_cast<char>('0' + *it));
-    size_t first = text.find_first_not_of('0');
-    return first == std::string::npos ? std::string() : text.substr(first);
+    size_t n = number.size();
+    const uint8_t *in = number.data();
+    while (n > 0 && in[n - 1] == 0)
+        --n;
+    std::string text(n, '0');
+    char *out = text.data();
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<char>('0' + in[n - 1 - i]);
+    return text;
 }
 
 void drop_trailing_zeros(std::string &digits)

@@ -1,0 +1,214 @@
+// Reading a 10 MB file of list-directed values the way a program does:
+// io_open, then io_get_real4 per value, either (a) in one READ statement
+// of all the values of a file with several values per line, or (b) in
+// one READ statement of two items per line of a file with two values per
+// line.  Beside each, in the same run: an fscanf loop over the same file
+// and a strtof loop over the same bytes already in memory.
+//
+// The values are random real4 values printed with 7 to 9 significant
+// digits, with blanks, commas or both between them and CR LF line ends.
+// Before anything is timed the program checks that all three readers
+// find the same values, bit for bit.
+//
+// A unit reads forward only, and a file cannot be connected to two units
+// at once, so each file exists twice: every iteration reconnects the unit
+// to the other copy and starts at its beginning.
+#include <benchmark/benchmark.h>
+
+#include <fenv.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unitio/unitio.h"
+
+namespace {
+
+constexpr size_t file_size_target = 10u << 20;
+
+struct ValueFile {
+    const char *label;
+    int values_per_line;
+    int unit;
+    std::string copies[2];      // paths of the two identical copies
+    std::string bytes;          // the file's contents
+    std::vector<float> values;  // what each reader must find
+    unsigned reconnections;     // io_open calls so far: picks the copy
+};
+
+ValueFile several{"several per line", 6, 40, {}, {}, {}, 0};
+ValueFile pairs{"two per line", 2, 41, {}, {}, {}, 0};
+
+char temp_dir[] = "/tmp/bench_read.XXXXXX";
+
+/* The files. ------------------------------------------------------------- */
+
+// Magnitudes from 1e-6 to 1e8, so that the texts come both with and
+// without an exponent; either sign.
+float random_value(std::mt19937_64 &rng) {
+    std::uniform_real_distribution<double> exponent(-6.0, 8.0);
+    float magnitude = static_cast<float>(std::pow(10.0, exponent(rng)));
+    return rng() & 1 ? -magnitude : magnitude;
+}
+
+void make_file(ValueFile &file, uint64_t seed) {
+    static const char *const separators[] = {" ", ",", ", ", "  ", " , "};
+    std::mt19937_64 rng(seed);
+    std::string &bytes = file.bytes;
+    while (bytes.size() < file_size_target) {
+        for (int i = 0; i < file.values_per_line; ++i) {
+            if (i > 0)
+                bytes += separators[rng() % 5];
+            char text[32];
+            int digits = 7 + static_cast<int>(rng() % 3);
+            bytes.append(text, static_cast<size_t>(snprintf(text, sizeof text, "%.*G", digits,
+                                                            double(random_value(rng)))));
+        }
+        bytes += "\r\n";
+    }
+    for (int copy = 0; copy < 2; ++copy) {
+        file.copies[copy] = std::string(temp_dir) + "/" + (file.values_per_line == 2 ? "pairs" : "several") +
+                            (copy ? "_b.dat" : "_a.dat");
+        FILE *f = fopen(file.copies[copy].c_str(), "wb");
+        if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+            perror("bench_read: writing the value file");
+            exit(1);
+        }
+    }
+}
+
+void remove_temp_dir() {
+    for (ValueFile *file : {&several, &pairs})
+        for (const std::string &path : file->copies)
+            if (!path.empty())
+                unlink(path.c_str());
+    rmdir(temp_dir);
+}
+
+/* The readers. ----------------------------------------------------------- */
+
+// Connects the file's unit to the copy it did not read last time.
+void connect_fresh_copy(ValueFile &file) {
+    const std::string &path = file.copies[file.reconnections++ % 2];
+    io_open(file.unit, path.data(), static_cast<int4>(path.size()));
+}
+
+// (a) One statement: READ(u,*) (v(i), i = 1, n).
+void unitio_one_statement(ValueFile &file, float *out) {
+    connect_fresh_copy(file);
+    io_begin_read(file.unit);
+    for (size_t i = 0; i < file.values.size(); ++i)
+        io_get_real4(&out[i]);
+    io_end_read();
+}
+
+// (b) One statement per line: READ(u,*) x, y.
+void unitio_statement_per_line(ValueFile &file, float *out) {
+    connect_fresh_copy(file);
+    for (size_t i = 0; i < file.values.size(); i += 2) {
+        io_begin_read(file.unit);
+        io_get_real4(&out[i]);
+        io_get_real4(&out[i + 1]);
+        io_end_read();
+    }
+}
+
+// " ," after the conversion passes over blanks and line ends and at most
+// one comma, which is the separators of these files.
+void fscanf_loop(ValueFile &file, float *out) {
+    FILE *f = fopen(file.copies[0].c_str(), "rb");
+    if (!f) {
+        perror("bench_read: fopen");
+        exit(1);
+    }
+    size_t n = 0;
+    float v;
+    while (n < file.values.size() && fscanf(f, "%f ,", &v) == 1)
+        out[n++] = v;
+    fclose(f);
+}
+
+void strtof_loop(ValueFile &file, float *out) {
+    const char *p = file.bytes.c_str();
+    for (size_t i = 0; i < file.values.size(); ++i) {
+        while (*p == ' ' || *p == ',' || *p == '\r' || *p == '\n')
+            ++p;
+        char *end;
+        out[i] = strtof(p, &end);
+        p = end;
+    }
+}
+
+void read_file(benchmark::State &state, void (*reader)(ValueFile &, float *), ValueFile *file) {
+    std::vector<float> out(file->values.size());
+    for (auto _ : state) {
+        reader(*file, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file->bytes.size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(file->values.size()));
+}
+
+BENCHMARK_CAPTURE(read_file, unitio_one_statement, unitio_one_statement, &several);
+BENCHMARK_CAPTURE(read_file, fscanf_several_per_line, fscanf_loop, &several);
+BENCHMARK_CAPTURE(read_file, strtof_several_per_line, strtof_loop, &several);
+BENCHMARK_CAPTURE(read_file, unitio_statement_per_line, unitio_statement_per_line, &pairs);
+BENCHMARK_CAPTURE(read_file, fscanf_two_per_line, fscanf_loop, &pairs);
+BENCHMARK_CAPTURE(read_file, strtof_two_per_line, strtof_loop, &pairs);
+
+/* Before timing: every reader finds the values. -------------------------- */
+
+bool readers_agree(ValueFile &file, void (*unitio_reader)(ValueFile &, float *)) {
+    // strtof sets the expectation; the other two must match it bit for bit.
+    file.values.resize(std::count(file.bytes.begin(), file.bytes.end(), '\n') *
+                       size_t(file.values_per_line));
+    strtof_loop(file, file.values.data());
+    struct Reader {
+        const char *name;
+        void (*read)(ValueFile &, float *);
+    };
+    for (Reader r : {Reader{"unitio", unitio_reader}, Reader{"fscanf", fscanf_loop}}) {
+        std::vector<float> got(file.values.size(), 0.0f);
+        r.read(file, got.data());
+        if (memcmp(got.data(), file.values.data(), got.size() * sizeof(float)) != 0) {
+            fprintf(stderr, "bench_read: %s reads other values from the file with %s\n", r.name,
+                    file.label);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    unitio_set_command_line(1, argv);  // no command-line words for the library
+    if (!mkdtemp(temp_dir)) {
+        perror("bench_read: mkdtemp");
+        return 1;
+    }
+    // Registered before rt_startup so that it runs after the library's
+    // exit routine has closed the units.
+    atexit(remove_temp_dir);
+    rt_startup();
+    fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
+
+    make_file(several, 11);
+    make_file(pairs, 12);
+    if (!readers_agree(several, unitio_one_statement) || !readers_agree(pairs, unitio_statement_per_line))
+        exit(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        exit(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    exit(0);
+}

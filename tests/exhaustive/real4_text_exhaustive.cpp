@@ -1,0 +1,100 @@
+// real4_text against the digit-string reference for every one of the
+// 2^32 bit patterns, spread over all hardware threads.  Prints progress
+// and the first mismatches; exits 0 only when every pattern agrees.
+#include <stdint.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/decimal_reference.h"
+#include "unitio/number_text.h"
+
+namespace {
+
+constexpr uint64_t pattern_count = uint64_t{1} << 32;
+constexpr uint64_t chunk_size = uint64_t{1} << 20;   // patterns per work item
+constexpr int mismatches_shown = 10;
+
+struct Sweep {
+    std::atomic<uint64_t> next_chunk{0};
+    std::atomic<uint64_t> chunks_done{0};
+    std::atomic<uint64_t> mismatches{0};
+    std::mutex report_lock;   // keeps mismatch lines whole
+};
+
+void check_chunk(Sweep &sweep, uint64_t first)
+{
+    char buffer[real4_text_max];
+    for (uint64_t pattern = first; pattern < first + chunk_size; ++pattern) {
+        uint32_t bits = static_cast<uint32_t>(pattern);
+        int length = real4_text(std::bit_cast<float>(bits), buffer);
+        std::string expected = reference::real4_text(bits);
+        if (std::string(buffer, length) == expected)
+            continue;
+        if (sweep.mismatches.fetch_add(1) < mismatches_shown) {
+            std::lock_guard<std::mutex> hold(sweep.report_lock);
+            printf("mismatch 0x%08X: got \"%.*s\", reference \"%s\"\n", bits, length, buffer,
+                   expected.c_str());
+            fflush(stdout);
+        }
+    }
+}
+
+void worker(Sweep &sweep)
+{
+    for (;;) {
+        uint64_t chunk = sweep.next_chunk.fetch_add(1);
+        if (chunk * chunk_size >= pattern_count)
+            return;
+        check_chunk(sweep, chunk * chunk_size);
+        sweep.chunks_done.fetch_add(1);
+    }
+}
+
+} // namespace
+
+int main()
+{
+    unsigned thread_count = std::thread::hardware_concurrency();
+    if (thread_count == 0)
+        thread_count = 1;
+    const uint64_t total_chunks = pattern_count / chunk_size;
+    printf("checking all %llu patterns on %u threads\n",
+           static_cast<unsigned long long>(pattern_count), thread_count);
+    fflush(stdout);
+
+    auto start = std::chrono::steady_clock::now();
+    Sweep sweep;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < thread_count; ++i)
+        threads.emplace_back(worker, std::ref(sweep));
+
+    // Progress about every ten seconds until the workers are through.
+    uint64_t reported = 0;
+    while (sweep.chunks_done.load() < total_chunks) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        uint64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+        if (seconds / 10 > reported) {
+            reported = seconds / 10;
+            printf("%3llu%% after %llus, %llu mismatches\n",
+                   static_cast<unsigned long long>(100 * sweep.chunks_done.load() / total_chunks),
+                   static_cast<unsigned long long>(seconds),
+                   static_cast<unsigned long long>(sweep.mismatches.load()));
+            fflush(stdout);
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uint64_t mismatches = sweep.mismatches.load();
+    printf("done in %.1fs: %llu mismatches\n", seconds, static_cast<unsigned long long>(mismatches));
+    return mismatches == 0 ? 0 : 1;
+}
