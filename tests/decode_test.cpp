@@ -406,16 +406,14 @@ TEST(DecodeReal4, LongTexts) { expect_real_cases(long_texts()); }
 // The library runs with the invalid, divide-by-zero and overflow traps
 // enabled: no conversion may raise one of those flags.
 TEST(DecodeReal4, RaisesNoTrappingFlag) {
-    std::vector<std::string> texts = {"1E309", "1E5201", "3.4028235E38", "1.7976931348623159E308",
-                                      "1E-400", "1E-45", "7E-46", "3.4028234663852889E38",
-                                      "17.328679084777833", one_midpoint_with_one_at(900),
-                                      "1" + repeat('0', 400), "-0"};
-    for (const RealCase &c : range_limits())
-        texts.push_back(c.text);
-    for (const std::string &text : texts) {
+    std::vector<RealCase> cases = long_texts();
+    for (const auto *table : {&accepted_forms(), &rejected_forms(), &range_limits(),
+                              &subnormal_results(), &double_rounding()})
+        cases.insert(cases.end(), table->begin(), table->end());
+    for (const RealCase &c : cases) {
         std::feclearexcept(FE_ALL_EXCEPT);
-        real_one_shot(text);
-        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << text;
+        real_one_shot(c.text);
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << shown(c.text);
     }
 }
 

@@ -1,17 +1,367 @@
-// The one-piece conversions: each is its streaming decoder fed once, so
-// that both ways of converting share one grammar.
+// Conversion of a real value for a real4 item, streaming and in one
+// piece.  The one-piece decode_real4 runs the same scan and the same
+// finish as the streaming decoder, on one piece.
+//
+// Divisions:
+//   - the scan: checks the text against
+//       [+|-] (digits [. [digits]] | . digits) [(E|e|D|d) [+|-] digits | (+|-) digits]
+//     and keeps what the value needs: the significant digits (leading
+//     zeros dropped), the position of the decimal point relative to the
+//     first of them, and the exponent, which counts as 5201 once it
+//     exceeds 5200;
+//   - binary64 to real4: rounding on the bit patterns;
+//   - the finish, which forms the value:
+//       1. the range of the decimal: overflow (F6102) or zero far outside
+//          the real4 range, the real4 bound (F6104) where the decimal is
+//          clearly above it;
+//       2. the correctly rounded binary64 (exact operands here, the rest
+//          in decode_binary64.cpp), F6102 if it overflows and F6104
+//          above the real4 bound;
+//       3. the binary64 rounded to real4, subnormals and signed zero
+//          included;
+//   - the entry points.
+//
+// The caps on the decimal exponent need no test of their own.  With K
+// the first (at most 24) significant digits as an integer and x its
+// decimal exponent, x > 5200 puts the first digit at 10^5200 or above,
+// and x < -5200 puts it below 10^-5177: the range tests of step 1 give
+// F6102 and zero there already.  What the caps change is the exponent
+// read: «0.<5170 zeros>1E5300» is 1E30, not 1E129.
+//
+// The scan, the finish and the rounding are inlined into the entry
+// points: a value of a few digits costs a few dozen instructions, and
+// calls would be a good part of them.
+#include <bit>
+#include <string.h>
+
 #include "unitio/decode.h"
+
+#define UNITIO_INLINE [[gnu::always_inline]] inline
+
+namespace {
+
+// ---------------------------------------------------------------- the scan
+
+// The decimal point's position saturates here: a text with a billion
+// significant integer digits, or a billion zeros after the point before
+// the first significant digit, is beyond every cap already.
+constexpr int64_t point_limit = 1000000000;
+
+constexpr int32_t exponent_cap = 5200;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// The fields of RealDecoder that change while a piece is scanned, held
+// in locals: stores into the digit text could otherwise alias them and
+// force a reload after every character.
+struct Cursor {
+    uint64_t leading;
+    int leading_count;
+    int rest_count;
+    bool dropped_nonzero;
+    int64_t point;
+    int32_t exponent;
+};
+
+int64_t saturated_point(int64_t point) {
+    return point > point_limit ? point_limit : point < -point_limit ? -point_limit : point;
+}
+
+// Takes the digits from `p` on, up to a non-digit or the end of the
+// piece, as significant digits, and returns where it stopped; `count`
+// receives how many it took.
+UNITIO_INLINE const char *take_significant_digits(Cursor &c, char *rest, const char *p,
+                                                  const char *end, int64_t *count) {
+    const char *first = p;
+    const char *leading_end = end - p < significand_leading_max - c.leading_count
+                                  ? end
+                                  : p + (significand_leading_max - c.leading_count);
+    for (; p < leading_end && is_digit(*p); ++p)
+        c.leading = c.leading * 10 + unsigned(*p - '0');
+    c.leading_count += int(p - first);
+    if (p < end && is_digit(*p)) {
+        const char *more = p;
+        while (p < end && is_digit(*p))
+            ++p;
+        size_t room = size_t(significand_rest_max - c.rest_count);
+        size_t n = size_t(p - more);
+        size_t taken = n < room ? n : room;
+        memcpy(rest + c.rest_count, more, taken);
+        c.rest_count += int(taken);
+        for (const char *q = more + taken; q < p && !c.dropped_nonzero; ++q)
+            c.dropped_nonzero = *q != '0';
+    }
+    *count = p - first;
+    return p;
+}
+
+const char *skip_zeros(const char *p, const char *end) {
+    while (p < end && *p == '0')
+        ++p;
+    return p;
+}
+
+void take_exponent_digit(Cursor &c, char digit) {
+    if (c.exponent <= exponent_cap) {
+        c.exponent = c.exponent * 10 + (digit - '0');
+        if (c.exponent > exponent_cap)
+            c.exponent = exponent_cap + 1;
+    }
+}
+
+UNITIO_INLINE void start(RealDecoder *d) {
+    d->position = real_at_start;
+    d->negative = false;
+    d->exponent_negative = false;
+    d->exponent = 0;
+    d->point = 0;
+    d->significand.leading = 0;
+    d->significand.leading_count = 0;
+    d->significand.rest_count = 0;
+    d->significand.dropped_nonzero = false;
+}
+
+// The scan resumes where the previous piece stopped and then runs
+// through the parts of the grammar in their order; a label per grammar
+// position, and the end of the piece saves the position it was reached
+// in.
+UNITIO_INLINE void scan(RealDecoder *d, const char *text, size_t len) {
+    DecimalSignificand &sig = d->significand;
+    Cursor c{sig.leading, sig.leading_count, sig.rest_count, sig.dropped_nonzero, d->point,
+             d->exponent};
+    const char *p = text;
+    const char *end = text + len;
+    RealGrammarPosition position = d->position;
+    int64_t taken;
+
+    switch (position) {
+    case real_at_start: goto at_start;
+    case real_after_sign: goto after_sign;
+    case real_in_integer: goto in_integer;
+    case real_after_bare_point: goto after_bare_point;
+    case real_in_fraction: goto in_fraction;
+    case real_after_letter: goto after_letter;
+    case real_after_exp_sign: goto after_exp_sign;
+    case real_in_exponent: goto in_exponent;
+    case real_rejected: return;
+    }
+
+at_start:
+    if (p == end) {
+        position = real_at_start;
+        goto save;
+    }
+    if (is_sign(*p))
+        d->negative = *p++ == '-';
+after_sign:
+    if (p == end) {
+        position = real_after_sign;
+        goto save;
+    }
+    if (*p == '.') {
+        ++p;
+        goto after_bare_point;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_integer: // each significant digit moves the point right
+    if (c.leading_count == 0)
+        p = skip_zeros(p, end);
+    p = take_significant_digits(c, sig.rest, p, end, &taken);
+    c.point = saturated_point(c.point + taken);
+    if (p == end) {
+        position = real_in_integer;
+        goto save;
+    }
+    if (*p == '.') {
+        ++p;
+        goto in_fraction;
+    }
+    goto exponent_mark;
+after_bare_point:
+    if (p == end) {
+        position = real_after_bare_point;
+        goto save;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_fraction: // zeros before the first significant digit move it left
+    if (c.leading_count == 0) {
+        const char *zeros = p;
+        p = skip_zeros(p, end);
+        c.point = saturated_point(c.point - (p - zeros));
+    }
+    p = take_significant_digits(c, sig.rest, p, end, &taken);
+    if (p == end) {
+        position = real_in_fraction;
+        goto save;
+    }
+exponent_mark: // after the mantissa: a letter, or the sign alone
+    if (is_exponent_letter(*p)) {
+        ++p;
+        goto after_letter;
+    }
+    if (!is_sign(*p))
+        goto rejected;
+    d->exponent_negative = *p++ == '-';
+    goto after_exp_sign;
+after_letter:
+    if (p == end) {
+        position = real_after_letter;
+        goto save;
+    }
+    if (is_sign(*p))
+        d->exponent_negative = *p++ == '-';
+after_exp_sign:
+    if (p == end) {
+        position = real_after_exp_sign;
+        goto save;
+    }
+    if (!is_digit(*p))
+        goto rejected;
+in_exponent:
+    while (p < end && is_digit(*p))
+        take_exponent_digit(c, *p++);
+    if (p != end)
+        goto rejected;
+    position = real_in_exponent;
+    goto save;
+rejected:
+    position = real_rejected;
+save:
+    d->position = position;
+    sig.leading = c.leading;
+    sig.leading_count = c.leading_count;
+    sig.rest_count = c.rest_count;
+    sig.dropped_nonzero = c.dropped_nonzero;
+    d->point = c.point;
+    d->exponent = c.exponent;
+}
+
+// ---------------------------------------------------------------- binary64 to real4
+
+// Biased binary64 exponent of 2^-126, the smallest normal real4.
+constexpr int binary64_exponent_of_real4_min = 1023 - 126;
+// A binary64 with biased exponent e has its lowest significand bit at
+// 2^(e - 1075); the smallest real4 subnormal is 2^-149.
+constexpr int subnormal_shift_base = 1075 - 149;
+
+// The 53-bit significand loses 29 bits for a normal real4, more for a
+// subnormal one, rounding to nearest with ties to even; on the bit
+// patterns, so that no conversion instruction runs and none can trap.
+UNITIO_INLINE uint32_t round_to_real4(uint64_t binary64) {
+    uint32_t sign = uint32_t(binary64 >> 63) << 31;
+    int exponent = int((binary64 >> 52) & 0x7FF);
+    if (exponent == 0)
+        return sign; // zero or binary64 subnormal: far below half of 2^-149
+    uint64_t significand = (binary64 & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+
+    bool normal = exponent >= binary64_exponent_of_real4_min;
+    int shift = normal ? 52 - 23 : subnormal_shift_base - exponent;
+    if (shift > 54)
+        return sign; // under a quarter of the smallest subnormal
+
+    uint64_t kept = significand >> shift;
+    uint64_t dropped = significand & ((uint64_t(1) << shift) - 1);
+    uint64_t half = uint64_t(1) << (shift - 1);
+    if (dropped > half || (dropped == half && (kept & 1)))
+        ++kept;
+
+    // A normal real4 is (biased exponent - 1) x 2^23 plus the significand
+    // with its leading bit, so that a significand that rounds up to 2^24
+    // carries into the exponent; a subnormal that rounds up to 2^23
+    // becomes the smallest normal in the same way.
+    uint32_t magnitude = uint32_t(kept);
+    if (normal)
+        magnitude += uint32_t(exponent - binary64_exponent_of_real4_min) << 23;
+    return sign | magnitude;
+}
+
+// ---------------------------------------------------------------- the finish
+
+// The bit pattern of the binary64 just above the largest real4; larger
+// magnitudes are out of the real4 range.
+constexpr uint64_t real4_bound_bits = 0x47EFFFFFE0000001u;
+
+// Integers and powers of ten that binary64 holds exactly: with both
+// operands exact, one multiplication or division rounds correctly.  It
+// may raise inexact, never overflow or underflow.
+constexpr uint64_t exact_integer_max = uint64_t(1) << 53;
+constexpr int exact_ten_max = 22;
+constexpr double exact_powers_of_ten[exact_ten_max + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// d1.d2d3... x 10^power rounded to binary64, power in [-46, 38] or 308.
+UNITIO_INLINE bool round_to_binary64(const DecimalSignificand *s, int power, uint64_t *bits) {
+    uint64_t w = s->leading;
+    int q = power - (s->leading_count - 1); // the value is w x 10^q
+    if (s->rest_count == 0 && !s->dropped_nonzero && w <= exact_integer_max &&
+        q >= -exact_ten_max && q <= exact_ten_max) {
+        double value = double(int64_t(w));
+        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
+        *bits = std::bit_cast<uint64_t>(value);
+        return true;
+    }
+    return decimal_to_binary64_bits(s, power, bits);
+}
+
+void store(float *out, uint32_t bits) { *out = std::bit_cast<float>(bits); }
+
+UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
+    if (d->position != real_in_integer && d->position != real_in_fraction &&
+        d->position != real_in_exponent)
+        return err_real_syntax;
+    uint32_t sign = d->negative ? uint32_t(1) << 31 : 0;
+    if (d->significand.leading_count == 0) {
+        store(out, sign); // every digit is zero, whatever the exponent
+        return 0;
+    }
+    int64_t exponent = d->exponent_negative ? -d->exponent : d->exponent;
+
+    // Step 1, on the power of ten of the first digit: from 10^309 on the
+    // binary64 is infinite; in [10^39, 10^308) it is finite and above the
+    // bound; below 10^-46 it is under half the smallest real4 subnormal
+    // whatever its rounding.
+    int64_t power = d->point - 1 + exponent;
+    if (power > 308)
+        return err_real_overflow;
+    if (power >= 39 && power < 308)
+        return err_real_range;
+    if (power < -46) {
+        store(out, sign);
+        return 0;
+    }
+
+    // Step 2.
+    uint64_t binary64;
+    if (!round_to_binary64(&d->significand, int(power), &binary64))
+        return err_real_overflow;
+    if (binary64 > real4_bound_bits)
+        return err_real_range;
+
+    // Step 3.
+    store(out, sign | round_to_real4(binary64));
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- entry points
+
+uint32_t binary64_to_real4_bits(uint64_t binary64) { return round_to_real4(binary64); }
+
+void real_decoder_start(RealDecoder *d) { start(d); }
+
+void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, text, len); }
+
+int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
 
 int decode_real4(const char *text, size_t len, float *out) {
     RealDecoder d;
-    real_decoder_start(&d);
-    real_decoder_feed(&d, text, len);
-    return real_decoder_finish(&d, out);
-}
-
-int decode_int32(const char *text, size_t len, int32_t *out) {
-    Int32Decoder d;
-    int32_decoder_start(&d);
-    int32_decoder_feed(&d, text, len);
-    return int32_decoder_finish(&d, out);
+    start(&d);
+    scan(&d, text, len);
+    return finish(&d, out);
 }

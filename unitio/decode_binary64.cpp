@@ -1,15 +1,18 @@
 // Correctly rounded conversion of a decimal significand and a power of
-// ten to binary64.
+// ten to binary64, for any value (the real4 conversion first tries the
+// exact-operand case itself).
 //
-// Two tiers, tried in order:
-//   1. Exact product.  Up to 19 leading digits make a 64-bit integer w;
-//      w times a 128-bit power of five is formed exactly (192 bits).
-//      The powers of five with q >= 0 are exact; the others are
-//      truncated by less than one unit, which moves the product by less
-//      than 2^64 units, so the rounding is known unless the bits between
-//      bit 64 and the rounding bit are all ones.  When digits beyond the
-//      19th are not all zero, the value lies between w and w + 1 units,
-//      and the rounding is known when both give the same binary64.
+// Two tiers, tried in order, for the value w x 10^q where w holds the
+// first (up to 19) significant digits:
+//   1. Exact product.  w times a 128-bit power of five is formed exactly
+//      (192 bits).  The powers of five with q >= 0 are exact; the others
+//      are truncated by less than one unit, which moves the product by
+//      less than 2^64 units, so the rounding is known unless the bits
+//      between bit 64 and the rounding bit are all ones (which an exact
+//      binary64 value such as 2.75 always gives: it is then rounded as
+//      the integer w / 5^-q).  When digits after w are not all zero, the
+//      value lies between w and w + 1 units, and the rounding is known
+//      when both give the same binary64.
 //   2. std::from_chars on a text "d.ddd...e<power>" built from the kept
 //      digits (correctly rounded; it raises no floating-point flag).  A
 //      "1" appended after the kept digits stands for the dropped
@@ -205,15 +208,14 @@ bool round_with_from_chars(const DecimalSignificand &s, int power, uint64_t *bit
 
 bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *bits) {
     uint64_t w = s->leading;
-    int count = s->leading_count;
+    int q = power - (s->leading_count - 1);
     bool truncated = s->dropped_nonzero;
     for (int i = 0; i < s->rest_count && !truncated; ++i)
         truncated = s->rest[i] != '0';
+
     if (!truncated)
         for (; w % 10 == 0; w /= 10)
-            --count; // "100.0" is 1 x 10^2
-
-    int q = power - (count - 1);
+            ++q; // "100.0" is 1 x 10^2
     if (q >= power_min && q <= power_max) {
         if (!truncated) {
             if (round_integer(w, q, bits))

@@ -112,3 +112,10 @@ int int32_decoder_finish(const Int32Decoder *d, int32_t *out) {
     *out = int32_t(bits);
     return 0;
 }
+
+int decode_int32(const char *text, size_t len, int32_t *out) {
+    Int32Decoder d;
+    int32_decoder_start(&d);
+    int32_decoder_feed(&d, text, len);
+    return int32_decoder_finish(&d, out);
+}

@@ -14,12 +14,14 @@ namespace {
 // Decimal digits, least significant first, values 0..9.
 using Digits = std::vector<uint8_t>;
 
-// Plain index loops over the raw digits keep this quick in unoptimised
-// builds too, where the sweep test calls it a million times.
+// number * factor for a factor below 2^32, so that no step overflows and
+// the product gains at most 10 digits.  Plain index loops over the raw
+// digits keep this quick in unoptimised builds too, where the sweep test
+// calls it a million times.
 Digits times(const Digits &number, uint64_t factor)
 {
     size_t n = number.size();
-    Digits result(n + 20);   // a factor below 2^64 adds at most 20 digits
+    Digits result(n + 10);
     const uint8_t *in = number.data();
     uint8_t *out = result.data();
     uint64_t carry = 0;

@@ -1,0 +1,187 @@
+// Writing a million real4 values through io_put_real4, in statements of
+// four values and in one statement of a million items, beside an fprintf
+// loop with "%15.6E" fields on a FILE* of the same kind of target: a file
+// in a fresh temporary directory, and /dev/null.
+//
+// All three write the same record shape: four fields per record (a
+// leading blank, then 15, 16, 16 and 16 columns), CR LF, 66 bytes.  A
+// record of one statement holds four real4 fields, so the long statement
+// breaks its records where the short ones end theirs.  unitio picks the
+// fixed form for magnitudes from 1 to 10^7 and the exponent form
+// otherwise, fprintf always the exponent form; the fields are equally
+// wide either way, and the start of the program checks that every writer
+// produces the same number of bytes.
+//
+// Each iteration starts a fresh file: unitio reconnects its unit to the
+// other of two files (an output statement on an existing file first cuts
+// it), and fprintf opens its file with "w", which truncates it.
+#include <benchmark/benchmark.h>
+
+#include <fenv.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unitio/unitio.h"
+
+namespace {
+
+constexpr size_t value_count = 1000000;
+constexpr size_t values_per_record = 4;
+constexpr size_t record_bytes = 1 + 15 + 3 * 16 + 2;
+constexpr int null_unit = 30;  // connected to /dev/null once, for the whole run
+constexpr int file_unit = 31;  // reconnected to a fresh file per iteration
+
+std::vector<real4> values;
+
+char temp_dir[] = "/tmp/bench_write.XXXXXX";
+std::string unit_files[2], stdio_file;
+
+// Magnitudes from 1e-6 to 1e8 and either sign: both forms of unitio's text.
+void make_values() {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> exponent(-6.0, 8.0);
+    values.resize(value_count);
+    for (real4 &v : values) {
+        real4 magnitude = static_cast<real4>(std::pow(10.0, exponent(rng)));
+        v = rng() & 1 ? -magnitude : magnitude;
+    }
+}
+
+void remove_temp_dir() {
+    for (const std::string &path : {unit_files[0], unit_files[1], stdio_file})
+        unlink(path.c_str());
+    rmdir(temp_dir);
+}
+
+/* The writers.  Each returns the unit or FILE* it wrote to. -------------- */
+
+enum Target { to_file, to_null };
+
+// The unit of the target, connected to a fresh file for `to_file`.
+int unit_for(Target target) {
+    if (target == to_null)
+        return null_unit;
+    static unsigned reconnections;
+    const std::string &path = unit_files[reconnections++ % 2];
+    io_open(file_unit, path.data(), static_cast<int4>(path.size()));
+    return file_unit;
+}
+
+void unitio_statements_of_four(Target target) {
+    int unit = unit_for(target);
+    for (size_t i = 0; i < value_count; i += values_per_record) {
+        io_begin_write(unit);
+        io_put_real4(values[i]);
+        io_put_real4(values[i + 1]);
+        io_put_real4(values[i + 2]);
+        io_put_real4(values[i + 3]);
+        io_end_write();
+    }
+}
+
+void unitio_one_statement(Target target) {
+    int unit = unit_for(target);
+    io_begin_write(unit);
+    for (real4 v : values)
+        io_put_real4(v);
+    io_end_write();
+}
+
+void fprintf_loop(Target target) {
+    static FILE *null_stream = fopen("/dev/null", "wb");
+    FILE *f = target == to_null ? null_stream : fopen(stdio_file.c_str(), "wb");
+    if (!f) {
+        perror("bench_write: fopen");
+        exit(1);
+    }
+    for (size_t i = 0; i < value_count; i += values_per_record) {
+        for (size_t k = 0; k < values_per_record; ++k)
+            fprintf(f, " %15.6E", double(values[i + k]));
+        fputs("\r\n", f);
+    }
+    if (target == to_file)
+        fclose(f);
+}
+
+void write_values(benchmark::State &state, void (*writer)(Target), Target target) {
+    for (auto _ : state)
+        writer(target);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(value_count));
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(value_count / values_per_record * record_bytes));
+}
+
+BENCHMARK_CAPTURE(write_values, unitio_statements_of_4_to_file, unitio_statements_of_four, to_file)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_values, unitio_one_statement_to_file, unitio_one_statement, to_file)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_values, fprintf_to_file, fprintf_loop, to_file)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_values, unitio_statements_of_4_to_null, unitio_statements_of_four, to_null)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_values, unitio_one_statement_to_null, unitio_one_statement, to_null)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_values, fprintf_to_null, fprintf_loop, to_null)->Unit(benchmark::kMillisecond);
+
+/* Before timing: the writers produce files of one size. ------------------ */
+
+long long size_of(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Each unitio writer fills one of the unit's two files; the connection
+// to the next one closes it, so that all of it has reached the file.
+bool writers_agree() {
+    const long long expected = value_count / values_per_record * record_bytes;
+    unitio_statements_of_four(to_file);
+    unitio_one_statement(to_file);
+    unit_for(to_file);
+    fprintf_loop(to_file);
+    const char *names[] = {"statements of four", "one statement", "fprintf"};
+    const std::string *paths[] = {&unit_files[0], &unit_files[1], &stdio_file};
+    bool agree = true;
+    for (int i = 0; i < 3; ++i) {
+        long long size = size_of(*paths[i]);
+        if (size != expected) {
+            fprintf(stderr, "bench_write: %s wrote %lld bytes, not %lld\n", names[i], size, expected);
+            agree = false;
+        }
+    }
+    return agree;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    unitio_set_command_line(1, argv);  // no command-line words for the library
+    if (!mkdtemp(temp_dir)) {
+        perror("bench_write: mkdtemp");
+        return 1;
+    }
+    unit_files[0] = std::string(temp_dir) + "/unit_a.dat";
+    unit_files[1] = std::string(temp_dir) + "/unit_b.dat";
+    stdio_file = std::string(temp_dir) + "/stdio.dat";
+    // Registered before rt_startup so that it runs after the library's
+    // exit routine has closed the units.
+    atexit(remove_temp_dir);
+    rt_startup();
+    fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
+    io_open(null_unit, "/dev/null", 9);
+
+    make_values();
+    if (!writers_agree())
+        exit(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        exit(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    exit(0);
+}
