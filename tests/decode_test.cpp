@@ -312,6 +312,9 @@ const std::vector<RealCase> &double_rounding() {
         {"8.44367103312794e-40", ok(0x000931C0u)},
         // Exactly the midpoint of two binary64 values, one of them a real4
         // midpoint: ties to even twice.
+        // The shortest text of the real4 0x15AE43FD: its binary64 is the
+        // midpoint above it, so it reads back as the even neighbour.
+        {"7.038531e-26", ok(0x15AE43FEu)},
         {"9007199791611905", ok(0x5A000000u)},   // 2^53 + 2^29 + 1
         {"9007200865353727", ok(0x5A000002u)},   // 2^53 + 2^30 + 2^29 - 1
         {"4503599895805952.5", ok(0x59800000u)}, // 2^52 + 2^28 + 1/2
@@ -329,6 +332,17 @@ TEST(DecodeReal4, DoubleRoundingTable) {
         std::from_chars(c.text.data(), c.text.data() + c.text.size(), direct);
         EXPECT_NE(std::bit_cast<uint32_t>(direct), c.expected.bits) << c.text;
     }
+}
+
+// Texts whose binary64 lies one unit from a real4 midpoint, with more
+// significant bits than binary64 holds: an error of one unit in the
+// binary64 changes the real4.
+TEST(DecodeReal4, NextToARealMidpoint) {
+    expect_real_cases({
+        {"1992384258768895.8", ok(0x58E28203u)}, // binary64 0x431C50406FFFFFFF
+        {"1859470724431872.2", ok(0x58D365B9u)}, // binary64 0x431A6CB710000001
+        {"-1992384258768895.8", ok(0xD8E28203u)},
+    });
 }
 
 // ---------------------------------------------------------------- real4: long texts
@@ -566,8 +580,12 @@ TEST(DecodeReal4, ShortestFormsOfRandomReal4RoundTrip) {
     std::mt19937_64 rng(5);
     for (int i = 0; i < 300000; ++i) {
         uint32_t bits = uint32_t(rng());
-        if ((bits & 0x7F800000) == 0x7F800000 || (bits & 0x7FFFFFFF) == 0x7F7FFFFF)
-            continue; // not finite; the largest real4's shortest form is above the bound
+        // Among all real4 values only these do not come back: the largest
+        // one's shortest form is above the bound, and that of 0x15AE43FD
+        // is a double-rounding case (in the table above).
+        uint32_t magnitude = bits & 0x7FFFFFFF;
+        if (magnitude >= 0x7F800000 || magnitude == 0x7F7FFFFF || magnitude == 0x15AE43FD)
+            continue;
         char text[32];
         char *end = std::to_chars(text, text + sizeof text, std::bit_cast<float>(bits)).ptr;
         ASSERT_EQ(real_one_shot(std::string_view(text, size_t(end - text))), ok(bits))
@@ -575,6 +593,29 @@ TEST(DecodeReal4, ShortestFormsOfRandomReal4RoundTrip) {
     }
     // The largest real4's shortest form, 3.4028235e+38, exceeds the bound.
     EXPECT_EQ(real_one_shot("3.4028235e+38"), fails(err_real_range));
+}
+
+// The shortest text of a binary64 reads back as that binary64, so the
+// result must be its real4 rounding; half the values lie within two
+// units of a real4 midpoint.
+TEST(DecodeReal4, ShortestFormsOfBinary64RoundAsTheirBinary64) {
+    std::mt19937_64 rng(17);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t exponent = 1023 - 150 + rng() % (150 + 128);
+        uint64_t fraction = rng() & ((uint64_t(1) << 52) - 1);
+        if (i % 2) {
+            fraction = (fraction & ~((uint64_t(1) << 29) - 1)) | uint64_t(1) << 28;
+            fraction = (fraction + rng() % 5 - 2) & ((uint64_t(1) << 52) - 1);
+        }
+        uint64_t bits = exponent << 52 | fraction | (rng() & 1) << 63;
+        if ((bits & ~(uint64_t(1) << 63)) > 0x47EFFFFFE0000001u)
+            continue;
+        char text[32];
+        char *end = std::to_chars(text, text + sizeof text, std::bit_cast<double>(bits)).ptr;
+        ASSERT_EQ(real_one_shot(std::string_view(text, size_t(end - text))),
+                  ok(hardware_real4(bits)))
+            << std::string(text, end);
+    }
 }
 
 // ---------------------------------------------------------------- int32
@@ -755,7 +796,8 @@ TEST(DecodeStreaming, MillionsOfDigitsInRandomPieces) {
 
 TEST(DecodeStreaming, RandomTextsInRandomPiecesAgree) {
     std::mt19937_64 rng(13);
-    const std::string alphabet = "0123456789000.+-eEdDq#xfZ \t\0\xC3";
+    static const char characters[] = "0123456789000.+-eEdDq#xfZ \t\0\xC3";
+    const std::string alphabet(characters, sizeof characters - 1);
     for (int i = 0; i < 30000; ++i) {
         std::string text;
         if (i % 2) {

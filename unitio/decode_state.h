@@ -1,6 +1,6 @@
 // State of the streaming decoders of list-directed input values, and
-// the two numeric steps of the real conversion that the decoders share
-// with their tests.
+// the two numeric steps of the real conversion (shared by the files of
+// the real decoder, and tested on their own).
 //
 // The decoders keep bounded state whatever the length of the text: a
 // real value keeps its first 800 significant digits and a flag for any
@@ -20,7 +20,7 @@ constexpr int significand_rest_max = 800 - significand_leading_max;
 
 // The significant digits of a decimal number (leading zeros dropped).
 struct DecimalSignificand {
-    uint64_t leading;     // the first significant digits as an integer
+    uint64_t leading;     // the first (up to 19) significant digits as an integer
     int leading_count;    // how many: 0 while no non-zero digit was met
     int rest_count;       // digits held in `rest`
     bool dropped_nonzero; // a non-zero digit came after those in `rest`
@@ -65,7 +65,8 @@ struct Int32Decoder {
     uint8_t base;                  // 10 before the "#", the base after it
     bool digits_seen;              // a digit was read in the current part
     int error;                     // first error met (F number), or 0
-    uint64_t magnitude;            // digits' value, saturating above 2^32
+    uint64_t magnitude;            // digits' value; stops at 2^33, which is
+                                   // too large for either form anyway
 };
 
 // Rounds a binary64 (given by its bit pattern) to the nearest real4,

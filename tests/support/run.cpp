@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <linux/close_range.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ long now_ms() {
         if (setgroups(0, nullptr) != 0 || setgid(o.uid) != 0 || setuid(o.uid) != 0)
             _exit(121);
     }
+    // Only the three standard handles pass to the program, whatever the
+    // test runner left open.
+    close_range(3, ~0u, 0);
     if (o.in_child)
         o.in_child();
     std::vector<char *> argv;

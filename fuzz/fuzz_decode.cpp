@@ -1,0 +1,165 @@
+// Fuzz target for the conversions of list-directed input values.
+//
+// On arbitrary bytes, decode_real4 and decode_int32 must give exactly
+// what their streaming decoders give when the same bytes come in
+// pieces (random splits chosen from the bytes, and byte by byte), must
+// return only their own error numbers, and must leave the output alone
+// on error.  A real value accepted from a short text must also equal
+// std::from_chars<double> of the same number followed by the rounding
+// to real4.  Any difference stops the run (__builtin_trap).
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "unitio/decode.h"
+
+namespace {
+
+constexpr uint32_t untouched_bits = 0x12345678;
+constexpr int32_t untouched_count = 0x5A5A5A5A;
+
+void check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+struct Splitter {
+    uint64_t state;
+    size_t next(size_t bound) { // in [0, bound]
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return bound == 0 ? 0 : size_t(state >> 33) % (bound + 1);
+    }
+};
+
+struct Real {
+    int error;
+    uint32_t bits;
+};
+
+Real streamed_real(const char *text, size_t size, Splitter &split, bool bytewise) {
+    RealDecoder d;
+    real_decoder_start(&d);
+    for (size_t at = 0; at < size;) {
+        size_t n = bytewise ? 1 : split.next(size - at);
+        real_decoder_feed(&d, text + at, n);
+        at += n;
+    }
+    real_decoder_feed(&d, text + size, 0);
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = real_decoder_finish(&d, &out);
+    return {error, std::bit_cast<uint32_t>(out)};
+}
+
+struct Count {
+    int error;
+    int32_t value;
+};
+
+Count streamed_count(const char *text, size_t size, Splitter &split, bool bytewise) {
+    Int32Decoder d;
+    int32_decoder_start(&d);
+    for (size_t at = 0; at < size;) {
+        size_t n = bytewise ? 1 : split.next(size - at);
+        int32_decoder_feed(&d, text + at, n);
+        at += n;
+    }
+    int32_t out = untouched_count;
+    int error = int32_decoder_finish(&d, &out);
+    return {error, out};
+}
+
+// The accepted text in the form std::from_chars reads, and the power of
+// ten of its first non-zero digit (for an out-of-range answer).
+bool standard_form(const char *text, size_t size, std::string *form, long *power) {
+    size_t i = 0;
+    if (i < size && (text[i] == '+' || text[i] == '-'))
+        *form += text[i++] == '-' ? "-" : "";
+    std::string integer, fraction;
+    while (i < size && text[i] >= '0' && text[i] <= '9')
+        integer += text[i++];
+    if (i < size && text[i] == '.')
+        for (++i; i < size && text[i] >= '0' && text[i] <= '9';)
+            fraction += text[i++];
+    if (i < size && std::strchr("EeDd", text[i]) != nullptr)
+        ++i;
+    bool negative_exponent = i < size && text[i] == '-';
+    if (i < size && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    long exponent = 0;
+    for (; i < size; ++i)
+        exponent = std::min(exponent * 10 + (text[i] - '0'), 100000L);
+    if (negative_exponent)
+        exponent = -exponent;
+    std::string digits = integer + fraction;
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false; // zero: nothing to compare
+    *power = long(integer.size()) - 1 - long(first) + exponent;
+    *form += (integer.empty() ? "0" : integer) + "." + (fraction.empty() ? "0" : fraction) + "e" +
+             std::to_string(exponent);
+    return true;
+}
+
+void compare_with_from_chars(const char *text, size_t size, const Real &whole) {
+    std::string form;
+    long power = 0;
+    if (!standard_form(text, size, &form, &power))
+        return;
+    double value = 0;
+    std::from_chars_result r = std::from_chars(form.data(), form.data() + form.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (power > 0) {
+            check(whole.error == err_real_overflow);
+            return;
+        }
+        value = form[0] == '-' ? -0.0 : 0.0;
+    }
+    uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t(1) << 63);
+    if (bits > 0x47EFFFFFE0000001u) {
+        check(whole.error == err_real_range);
+        return;
+    }
+    check(whole.error == 0);
+    check(whole.bits == std::bit_cast<uint32_t>(static_cast<float>(value)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const char *text = reinterpret_cast<const char *>(data);
+    uint64_t seed = 1469598103934665603u;
+    for (size_t i = 0; i < size; ++i)
+        seed = (seed ^ data[i]) * 1099511628211u;
+    Splitter split{seed};
+
+    float real_out = std::bit_cast<float>(untouched_bits);
+    int real_error = decode_real4(text, size, &real_out);
+    Real whole{real_error, std::bit_cast<uint32_t>(real_out)};
+    check(whole.error == 0 || whole.error == err_real_overflow || whole.error == err_real_syntax ||
+          whole.error == err_real_range);
+    check(whole.error == 0 || whole.bits == untouched_bits);
+    check(whole.error != 0 || std::isfinite(std::bit_cast<float>(whole.bits)));
+
+    int32_t count_out = untouched_count;
+    int count_error = decode_int32(text, size, &count_out);
+    check(count_error == 0 || count_error == err_repeat_too_large ||
+          count_error == err_repeat_not_digit || count_error == err_radix_second_hash ||
+          count_error == err_radix_base);
+    check(count_error == 0 || count_out == untouched_count);
+
+    for (int round = 0; round < 4; ++round) {
+        bool bytewise = round == 0;
+        Real r = streamed_real(text, size, split, bytewise);
+        check(r.error == whole.error && r.bits == whole.bits);
+        Count c = streamed_count(text, size, split, bytewise);
+        check(c.error == count_error && c.value == count_out);
+    }
+
+    if (whole.error != err_real_syntax && size < 200)
+        compare_with_from_chars(text, size, whole);
+    return 0;
+}
