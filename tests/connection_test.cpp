@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "support/script.h"
@@ -308,6 +312,59 @@ TEST(Implicit, AnInputStatementReadsAnExistingFile) {
     EXPECT_EQ(read_file(dir.file("log")), "0 0x40900000\n");
 }
 
+/* Reading files in chunks of 1024 bytes ----------------------------------- */
+
+struct ChunkCase {
+    const char *what;
+    std::string bytes;
+    float first, second;
+};
+
+TEST(Chunks, ValuesAreReadWhateverTheChunkBoundaries) {
+    const ChunkCase cases[] = {
+        // "1.25" begins at byte 1022: the value is divided between two reads.
+        {"a value divided between two reads", std::string(1022, ' ') + "1.25 2.5\n", 1.25f, 2.5f},
+        {"a record end divided", std::string(1019, ' ') + "1.5\r\n2.5\n", 1.5f, 2.5f},
+        // 1024 bytes in all, the last record without its LF.
+        {"a length of 1024 without a final LF", std::string(1017, ' ') + "3 4.75", 3.0f, 4.75f},
+        {"a length of 2048 without a final LF", std::string(2041, ' ') + "3 4.75", 3.0f, 4.75f},
+        {"the second value alone in the second chunk", "5" + std::string(1023, ' ') + "6", 5.0f,
+         6.0f},
+    };
+    for (const ChunkCase &c : cases) {
+        TempDir dir;
+        write_file(dir.file("in.dat"), c.bytes);
+        RunOptions o = in_dir(dir);
+        o.env = {"SCRIPT_LOG=" + dir.file("log")};
+        RunResult r = script({"open 10 in.dat", "rd 10", "g 0", "g 1", "er"}, o);
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+        char expected[64];
+        snprintf(expected, sizeof expected, "0 0x%08X\n1 0x%08X\n",
+                 std::bit_cast<uint32_t>(c.first), std::bit_cast<uint32_t>(c.second));
+        EXPECT_EQ(read_file(dir.file("log")), expected) << c.what;
+    }
+}
+
+TEST(Chunks, ReadsContinueAcrossStatementsFromTheBuffer) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes += std::to_string(i) + " " + std::to_string(i + 1) + "\r\n";
+    write_file(dir.file("in.dat"), bytes);
+    RunOptions o = in_dir(dir);
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    std::vector<std::string> commands{"open 10 in.dat"};
+    for (int i = 0; i < 600; ++i)
+        commands.insert(commands.end(), {"rd 10", "g 0", "er"});
+    RunResult r = script(commands, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string log = read_file(dir.file("log"));
+    char last[32];
+    snprintf(last, sizeof last, "0 0x%08X\n", std::bit_cast<uint32_t>(599.0f));
+    EXPECT_EQ(log.substr(log.size() - strlen(last)), last);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 600);
+}
+
 /* Permissions: as an unprivileged user ------------------------------------ */
 
 bool can_drop_privileges() { return geteuid() == 0; }
@@ -339,6 +396,24 @@ TEST(Permissions, AWriteOnlyFileTakesOutputButNotInput) {
     EXPECT_EQ(r.err, report("F6500", "READ", "w.dat"));
     chmod(dir.file("w.dat").c_str(), 0644);
     EXPECT_EQ(read_file(dir.file("w.dat")), one);
+}
+
+TEST(Permissions, AnImplicitConnectionFallsBackOnlyAfterAnOpen) {
+    if (!can_drop_privileges())
+        GTEST_SKIP() << "needs root to run the program as another user";
+    TempDir dir;
+    write_file(dir.file("ro.dat"), "old\n");
+    chmod(dir.file("ro.dat").c_str(), 0444);
+    RunOptions o = in_dir(dir);
+    o.uid = 65534;
+    o.args = {"--", "ro.dat"};
+    RunResult without = script({"w 7", "i 1", "ew"}, o);
+    EXPECT_EQ(without.exit_code, 1);
+    EXPECT_EQ(without.err, report("F6414", "OPEN", "ro.dat"));
+    RunResult with = script({"open 20 other.dat", "w 7", "i 1", "ew"}, o);
+    EXPECT_EQ(with.exit_code, 1);
+    EXPECT_EQ(with.err, report("F6421", "WRITE", "ro.dat"));
+    EXPECT_EQ(read_file(dir.file("ro.dat")), "old\n");
 }
 
 TEST(Permissions, ANewFileInAReadOnlyDirectoryIsDenied) {

@@ -81,6 +81,14 @@ TEST(ReportFrame, EveryNumberTheLibraryRaisesHasAText) {
         EXPECT_GT(strlen(error_message(number)), 10u) << number;
 }
 
+TEST(Open, AUnitOutOfRangeConnectsNothingAndReturns6314) {
+    TempDir dir;
+    std::string name = dir.file("never.dat");
+    EXPECT_EQ(io_open(32768, name.data(), static_cast<int4>(name.size())), 6314);
+    EXPECT_EQ(io_open(-32768, name.data(), static_cast<int4>(name.size())), 6314);
+    EXPECT_FALSE(file_exists(name));
+}
+
 TEST(Startup, NoMemoryForTheTablesEndsWith255AndNoExitRoutine) {
     RunOptions o;
     o.env = {"UNITIO_NO_MEMORY=1"};
