@@ -388,6 +388,20 @@ struct ResultCase {
     std::string record;  // what the console shows for the operation
 };
 
+// Runs every case in one driver run; each prints one line.
+template <size_t N> void expect_results(const ResultCase (&cases)[N]) {
+    std::vector<std::string> args;
+    std::string expected;
+    for (const ResultCase &c : cases) {
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        expected += c.record + "\r\n";
+    }
+    RunResult r = run_calc(args);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
 // Every case runs in one process, in order: none may trap, and each
 // gives its exact value.
 TEST(FpResults, QuietResultsInTheTrappingEnvironment) {
@@ -429,16 +443,7 @@ TEST(FpResults, QuietResultsInTheTrappingEnvironment) {
         {{"hook", "4", "pow", "0x0000000000000001"}, "1 0000000000000001"},
         {{"hook", "6", "sin", "0.5"}, "1 3fe0000000000000"},
     };
-    std::vector<std::string> args;
-    std::string expected;
-    for (const ResultCase &c : cases) {
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        expected += c.record + "\r\n";
-    }
-    RunResult r = run_calc(args);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, expected);
+    expect_results(cases);
 }
 
 // The library's own layout compares and converts values that would trap
@@ -457,16 +462,7 @@ TEST(FpResults, OutputLayoutOfSpecialValuesStaysQuiet) {
         {{"put", "0x00000001"}, "   1.401298E-45"},
         {{"put", "0xff7fffff"}, "  -3.402823E+38"},
     };
-    std::vector<std::string> args;
-    std::string expected;
-    for (const ResultCase &c : cases) {
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        expected += c.record + "\r\n";
-    }
-    RunResult r = run_calc(args);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, expected);
+    expect_results(cases);
 }
 
 // fundemo's expressions for the inputs of its description, in its order:
