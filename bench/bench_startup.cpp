@@ -2,17 +2,17 @@
 // write izlaz.dat and the console, exit.  Each iteration spawns the
 // program in a temporary directory that holds ulaz.dat ("3 4"), with
 // standard input and output on /dev/null, and waits for it to end.
-// Beside it: the same program written with C stdio (operacije_stdio.c),
-// and operacije linked with the C++ runtime inside it
-// (-static-libstdc++ -static-libgcc), which shows what loading
-// libstdc++.so and libgcc_s.so costs at every start.
+// Beside it: the same program written with C stdio (operacije_stdio.c).
+// operacije carries the C++ runtime inside it (-static-libstdc++
+// -static-libgcc): loading libstdc++.so and libgcc_s.so at every start
+// would otherwise cost half as much again as the whole C program.
 //
 // The times are wall-clock times: nearly all of the work happens in the
 // child, which the parent's CPU time does not include.  The counter
 // child_cpu_us is the child's own CPU time (user and system) per run,
 // which stays steady on a busy machine where the wall-clock time of a
 // start also holds the waits for a processor.  Before timing,
-// each program runs once with its output captured: all three must write
+// each program runs once with its output captured: both must write
 // the same bytes to izlaz.dat and to standard output.
 #include <benchmark/benchmark.h>
 
@@ -78,11 +78,8 @@ BENCHMARK_CAPTURE(whole_run, operacije, OPERACIJE_PATH)->UseRealTime()->Unit(ben
 BENCHMARK_CAPTURE(whole_run, operacije_stdio, OPERACIJE_STDIO_PATH)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(whole_run, operacije_static_runtime, OPERACIJE_STATIC_RUNTIME_PATH)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
 
-/* Before timing: the three programs write the same bytes. ---------------- */
+/* Before timing: the two programs write the same bytes. ---------------- */
 
 std::string read_whole_file(const std::string &path) {
     std::string bytes;
@@ -118,7 +115,7 @@ Output output_of(const char *program) {
 bool programs_agree() {
     static const char results[] = "      27.000000      240.000000    2.000000E-01        1.732051\r\n";
     const Output expected{std::string(" ") + results, results};
-    for (const char *program : {OPERACIJE_PATH, OPERACIJE_STDIO_PATH, OPERACIJE_STATIC_RUNTIME_PATH}) {
+    for (const char *program : {OPERACIJE_PATH, OPERACIJE_STDIO_PATH}) {
         Output got = output_of(program);
         if (got.results != expected.results || got.console != expected.console) {
             fprintf(stderr, "bench_startup: %s wrote other bytes than expected\n", program);

@@ -146,22 +146,59 @@ struct ListInputState {
 
 ListInputState in;
 
-void append_value_char(char ch) {
-    if (in.value_length < value_text_capacity && !in.value_streamed) {
-        in.value_text[in.value_length++] = ch;
-        return;
-    }
+// Appends characters of a plain value: into value_text while it has room,
+// through both streaming conversions beyond that.
+void append_value(const char *chars, size_t n) {
     if (!in.value_streamed) {
+        size_t room = static_cast<size_t>(value_text_capacity - in.value_length);
+        if (n <= room) {
+            memcpy(in.value_text + in.value_length, chars, n);
+            in.value_length += static_cast<int>(n);
+            return;
+        }
         in.value_streamed = true;
         real_decoder_start(&in.real);
         int32_decoder_start(&in.count);
         real_decoder_feed(&in.real, in.value_text, static_cast<size_t>(in.value_length));
         int32_decoder_feed(&in.count, in.value_text, static_cast<size_t>(in.value_length));
     }
-    real_decoder_feed(&in.real, &ch, 1);
-    int32_decoder_feed(&in.count, &ch, 1);
-    if (in.value_length < INT32_MAX)
-        ++in.value_length;
+    real_decoder_feed(&in.real, chars, n);
+    int32_decoder_feed(&in.count, chars, n);
+    // Only emptiness matters once the text is streamed.
+    in.value_length = in.value_length < INT32_MAX - 1 ? in.value_length + 1 : in.value_length;
+}
+
+void append_value_char(char ch) { append_value(&ch, 1); }
+
+// Bytes that end or change a plain value, or need a closer look: every
+// other byte simply belongs to the value.
+struct PlainStops {
+    bool stop[256];
+    constexpr PlainStops() : stop() {
+        const char special[] = " \t\r\n()'\"*,/";
+        for (char ch : special)
+            if (ch)
+                stop[static_cast<unsigned char>(ch)] = true;
+    }
+};
+constexpr PlainStops plain_stops;
+
+// Takes the run of ordinary bytes of a plain value straight from the
+// buffer and returns the byte after it, or -1 when the buffer ran out.
+int take_plain_run(Connection *c) {
+    const char *start = c->buffer + c->next;
+    const char *end = c->buffer + c->last + 1;
+    const char *p = start;
+    while (p < end && !plain_stops.stop[static_cast<unsigned char>(*p)])
+        ++p;
+    if (p > start)
+        append_value(start, static_cast<size_t>(p - start));
+    if (p == end) {
+        c->next = c->last + 1;
+        return -1;
+    }
+    c->next = static_cast<int>(p - c->buffer) + 1;
+    return static_cast<unsigned char>(*p);
 }
 
 void clear_value() {
@@ -204,7 +241,11 @@ void scan_list_value(Connection *c) {
     bool count_given = false;
     int quote = 0;
     for (;;) {
-        int ch = next_input_char(c);
+        int ch = -1;
+        if (in.value_form == form_plain && c->next <= c->last)
+            ch = take_plain_run(c);
+        if (ch < 0)
+            ch = next_input_char(c);
         if (ch == '\r' || ch == '\n') {
             c->next--;
             finish_input_record(c);
