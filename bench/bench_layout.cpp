@@ -14,9 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <fenv.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "unitio/unitio.h"
 
 namespace {
@@ -184,36 +183,16 @@ BENCHMARK(BM_by_hand<records_by_to_chars>)->Name("BM_to_chars_records");
 
 /* Before timing: the three produce the same bytes. ----------------------- */
 
-char temp_dir[] = "/tmp/bench_layout.XXXXXX";
-std::string check_path;
-
-void remove_temp_dir() {
-    unlink(check_path.c_str());
-    rmdir(temp_dir);
-}
-
-std::string read_whole_file(const char *path) {
-    std::string bytes;
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, n);
-    fclose(f);
-    return bytes;
-}
-
 // Lays out every value set through unitio into a file, then connects the
 // unit to /dev/null for the timed runs (which closes the file), and
 // compares the file with both hand-built versions.
 bool same_bytes_everywhere() {
+    const std::string check_path = bench::temp_file("layout.dat");
     io_open(layout_unit, check_path.data(), static_cast<int4>(check_path.size()));
     for (const ResultValues &v : values)
         write_result_statement(v);
     io_open(layout_unit, "/dev/null", 9);
-    std::string by_unitio = read_whole_file(check_path.c_str());
+    std::string by_unitio = bench::read_whole_file(check_path);
 
     std::string by_snprintf, by_to_chars;
     char records[record_room];
@@ -222,38 +201,19 @@ bool same_bytes_everywhere() {
         by_to_chars.append(records, records_by_to_chars(v, records));
     }
     if (by_unitio.size() != value_sets * size_t(80 + 2 + 45 + 2))
-        fprintf(stderr, "bench_layout: unitio wrote %zu bytes\n", by_unitio.size());
-    else if (by_unitio != by_snprintf)
-        fprintf(stderr, "bench_layout: snprintf records differ from unitio's\n");
-    else if (by_unitio != by_to_chars)
-        fprintf(stderr, "bench_layout: to_chars records differ from unitio's\n");
-    else
-        return true;
-    return false;
+        return bench::check_failed("unitio wrote %zu bytes", by_unitio.size());
+    if (by_unitio != by_snprintf)
+        return bench::check_failed("snprintf records differ from unitio's");
+    if (by_unitio != by_to_chars)
+        return bench::check_failed("to_chars records differ from unitio's");
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    unitio_set_command_line(1, argv);  // no command-line words for the library
-    if (!mkdtemp(temp_dir)) {
-        perror("bench_layout: mkdtemp");
-        return 1;
-    }
-    check_path = std::string(temp_dir) + "/layout.dat";
-    // Registered before rt_startup so that it runs after the library's
-    // exit routine has closed the units.
-    atexit(remove_temp_dir);
-    rt_startup();
-    fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
-
-    make_values();
-    if (!same_bytes_everywhere())
-        exit(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        exit(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    exit(0);
+    bench::run_benchmarks(argc, argv, "bench_layout", [] {
+        make_values();
+        return same_bytes_everywhere();
+    });
 }

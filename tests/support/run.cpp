@@ -125,8 +125,25 @@ void pump(pid_t pid, std::vector<int> fds, std::vector<std::string *> sinks, int
 
 }  // namespace
 
-RunResult run(const std::string &program, const RunOptions &o) {
+// A copy of `program` that any user may run: the build tree may lie
+// where an unprivileged user cannot reach it.
+std::string copy_for_any_user(const std::string &program, std::string *dir) {
+    char tmpl[] = "/tmp/unitio-exe-XXXXXX";
+    if (!mkdtemp(tmpl))
+        std::abort();
+    chmod(tmpl, 0755);
+    *dir = tmpl;
+    std::string copy = *dir + "/" + std::filesystem::path(program).filename().string();
+    std::filesystem::copy_file(program, copy);
+    chmod(copy.c_str(), 0755);
+    return copy;
+}
+
+RunResult run(const std::string &program_path, const RunOptions &o) {
     RunResult result;
+    std::string copy_dir;
+    const std::string program =
+        o.uid >= 0 ? copy_for_any_user(program_path, &copy_dir) : program_path;
     int out_pipe[2] = {-1, -1}, err_pipe[2], in_pipe[2] = {-1, -1};
     if (pipe2(err_pipe, O_CLOEXEC) != 0)
         std::abort();
@@ -199,6 +216,10 @@ RunResult run(const std::string &program, const RunOptions &o) {
         result.out = read_file(out_path);
         close(out_file);
         unlink(out_path);
+    }
+    if (!copy_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(copy_dir, ec);
     }
     return result;
 }

@@ -1,0 +1,117 @@
+// What the benchmark programs that bring their own `main` share: a
+// temporary directory that goes away at exit, reading a whole file back,
+// the report of a check that fails before anything is timed, and the
+// order of start-up and shut-down around the library and the framework.
+#ifndef UNITIO_BENCH_SUPPORT_H
+#define UNITIO_BENCH_SUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <fenv.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "unitio/unitio.h"
+
+namespace bench {
+
+// Every message of the program starts with its name ("bench_read: ...").
+inline const char *program_name = "bench";
+
+struct TempDir {
+    std::string path;                // /tmp/<program>.XXXXXX once made
+    std::vector<std::string> files;  // made inside it; removed before it
+};
+inline TempDir temp_dir;
+
+// The path of `name` in the temporary directory, which is removed with
+// the directory at exit.
+inline std::string temp_file(const std::string &name) {
+    std::string path = temp_dir.path + "/" + name;
+    temp_dir.files.push_back(path);
+    return path;
+}
+
+inline void remove_temp_dir() {
+    for (const std::string &path : temp_dir.files)
+        unlink(path.c_str());
+    rmdir(temp_dir.path.c_str());
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string read_whole_file(const std::string &path) {
+    std::string bytes;
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+// Says on standard error, as one line under the program's name, why a
+// check before timing failed, and gives false for the check to return.
+[[gnu::format(printf, 1, 2)]] inline bool check_failed(const char *format, ...) {
+    fprintf(stderr, "%s: ", program_name);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    return false;
+}
+
+// For a system call without which the program cannot go on: says which
+// step failed and why, and ends the program.
+[[noreturn]] inline void stop_on_system_error(const char *step) {
+    fprintf(stderr, "%s: ", program_name);
+    perror(step);
+    exit(1);
+}
+
+enum class Library {
+    started,   // the program does its timed work through unitio units
+    not_used,  // the program only times other programs
+};
+
+// The whole of a benchmark program's `main`: makes the temporary
+// directory, starts the library, runs `before_timing` (which prepares
+// the inputs and checks that the contenders agree; false ends the
+// program with exit code 1), then runs the benchmarks and ends with
+// exit(), as a program with its own `main` over unitio must.
+[[noreturn]] inline void run_benchmarks(int argc, char **argv, const char *name, bool (*before_timing)(),
+                                        Library library = Library::started) {
+    program_name = name;
+    if (library == Library::started)
+        unitio_set_command_line(1, argv);  // no command-line words for the library
+    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        stop_on_system_error("mkdtemp");
+    temp_dir.path = pattern;
+    // Registered before rt_startup so that it runs after the library's
+    // exit routine has closed the units.
+    atexit(remove_temp_dir);
+    if (library == Library::started) {
+        rt_startup();
+        fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
+    }
+    if (!before_timing())
+        exit(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        exit(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    exit(0);
+}
+
+}  // namespace bench
+
+#endif
