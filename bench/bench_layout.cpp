@@ -209,11 +209,14 @@ bool same_bytes_everywhere() {
     return true;
 }
 
+// The values, then the bytes of all three.
+bool before_timing() {
+    make_values();
+    return same_bytes_everywhere();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    bench::run_benchmarks(argc, argv, "bench_layout", [] {
-        make_values();
-        return same_bytes_everywhere();
-    });
+    bench::run_benchmarks(argc, argv, "bench_layout", before_timing);
 }

@@ -28,148 +28,121 @@ struct SplitMix {
     }
 };
 
+// value_count values, the i-th made by `make(i, r)` from the i-th word r
+// of a generator seeded with `seed`.
+template <typename Value, typename Make>
+std::vector<Value> generate(uint64_t seed, Make make)
+{
+    SplitMix random{seed};
+    std::vector<Value> values;
+    for (int i = 0; i < value_count; ++i)
+        values.push_back(make(i, random.next()));
+    return values;
+}
+
+// The float with biased exponent `biased` and the low 23 bits of r as
+// its fraction.
+float with_exponent(uint32_t biased, uint64_t r)
+{
+    return std::bit_cast<float>(biased << 23 | static_cast<uint32_t>(r & 0x7FFFFF));
+}
+
 // A quarter each: whole numbers below 10^5, numbers with two decimals
 // below 10^4, arbitrary values between about 10^-9 and 10^12, and
 // arbitrary values over the whole finite range (subnormals included).
 // Either sign.
-const std::vector<float> &real_values()
+float typical_real(int i, uint64_t r)
 {
-    static const std::vector<float> values = [] {
-        SplitMix random{20240601};
-        std::vector<float> v;
-        for (int i = 0; i < value_count; ++i) {
-            uint64_t r = random.next();
-            float sign = (r >> 63) ? -1.0f : 1.0f;
-            float x;
-            switch (i % 4) {
-            case 0:
-                x = static_cast<float>(r % 100000);
-                break;
-            case 1:
-                x = static_cast<float>(r % 1000000) / 100.0f;
-                break;
-            case 2: {
-                uint32_t biased = 97 + static_cast<uint32_t>((r >> 32) % 70);   // 2^-30 .. 2^39
-                x = std::bit_cast<float>(biased << 23 | static_cast<uint32_t>(r & 0x7FFFFF));
-                break;
-            }
-            default: {
-                uint32_t biased = static_cast<uint32_t>((r >> 32) % 255);   // 0 .. 254
-                x = std::bit_cast<float>(biased << 23 | static_cast<uint32_t>(r & 0x7FFFFF));
-                break;
-            }
-            }
-            v.push_back(sign * x);
-        }
-        return v;
-    }();
-    return values;
+    float sign = (r >> 63) ? -1.0f : 1.0f;
+    switch (i % 4) {
+    case 0:
+        return sign * static_cast<float>(r % 100000);
+    case 1:
+        return sign * (static_cast<float>(r % 1000000) / 100.0f);
+    case 2:
+        return sign * with_exponent(97 + static_cast<uint32_t>((r >> 32) % 70), r);   // 2^-30 .. 2^39
+    default:
+        return sign * with_exponent(static_cast<uint32_t>((r >> 32) % 255), r);   // 0 .. 254
+    }
 }
 
 // Half small counts and indices, half spread over the whole range.
-const std::vector<int32_t> &int_values()
+int32_t typical_int(int i, uint64_t r)
 {
-    static const std::vector<int32_t> values = [] {
-        SplitMix random{7};
-        std::vector<int32_t> v;
-        for (int i = 0; i < value_count; ++i) {
-            uint64_t r = random.next();
-            v.push_back(i % 2 == 0 ? static_cast<int32_t>(r % 2000) - 1000
-                                   : static_cast<int32_t>(static_cast<uint32_t>(r)));
-        }
-        return v;
-    }();
+    return i % 2 == 0 ? static_cast<int32_t>(r % 2000) - 1000 : static_cast<int32_t>(static_cast<uint32_t>(r));
+}
+
+const std::vector<float> &real_values()
+{
+    static const std::vector<float> values = generate<float>(20240601, typical_real);
     return values;
 }
 
-void BM_real4_text(benchmark::State &state)
+const std::vector<int32_t> &int_values()
 {
-    const std::vector<float> &values = real_values();
-    char buffer[real4_text_max];
+    static const std::vector<int32_t> values = generate<int32_t>(7, typical_int);
+    return values;
+}
+
+// Converts every value into one buffer, round after round.  What the
+// conversion returns (a length or an end pointer) and the buffer both
+// count as used, so that the compiler keeps every conversion.
+constexpr size_t buffer_size = 32;
+static_assert(real4_text_max <= buffer_size && int4_text_max <= buffer_size);
+
+template <typename Value, typename Convert>
+void convert_all(benchmark::State &state, const std::vector<Value> &values, Convert convert)
+{
+    char buffer[buffer_size];
     for (auto _ : state) {
-        for (float v : values) {
-            int length = real4_text(v, buffer);
-            benchmark::DoNotOptimize(length);
+        for (Value v : values) {
+            auto result = convert(v, buffer);
+            benchmark::DoNotOptimize(result);
             benchmark::DoNotOptimize(buffer);
         }
     }
     state.SetItemsProcessed(state.iterations() * values.size());
+}
+
+void BM_real4_text(benchmark::State &state)
+{
+    convert_all(state, real_values(), [](float v, char *buffer) { return real4_text(v, buffer); });
 }
 BENCHMARK(BM_real4_text);
 
 void BM_real4_to_chars_scientific_6(benchmark::State &state)
 {
-    const std::vector<float> &values = real_values();
-    char buffer[32];
-    for (auto _ : state) {
-        for (float v : values) {
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, v,
-                                        std::chars_format::scientific, 6);
-            benchmark::DoNotOptimize(result.ptr);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    convert_all(state, real_values(), [](float v, char *buffer) {
+        return std::to_chars(buffer, buffer + buffer_size, v, std::chars_format::scientific, 6).ptr;
+    });
 }
 BENCHMARK(BM_real4_to_chars_scientific_6);
 
 void BM_real4_snprintf_15_6E(benchmark::State &state)
 {
-    const std::vector<float> &values = real_values();
-    char buffer[32];
-    for (auto _ : state) {
-        for (float v : values) {
-            int length = snprintf(buffer, sizeof buffer, "%15.6E", static_cast<double>(v));
-            benchmark::DoNotOptimize(length);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    convert_all(state, real_values(), [](float v, char *buffer) {
+        return snprintf(buffer, buffer_size, "%15.6E", static_cast<double>(v));
+    });
 }
 BENCHMARK(BM_real4_snprintf_15_6E);
 
 void BM_int4_text(benchmark::State &state)
 {
-    const std::vector<int32_t> &values = int_values();
-    char buffer[int4_text_max];
-    for (auto _ : state) {
-        for (int32_t v : values) {
-            int length = int4_text(v, buffer);
-            benchmark::DoNotOptimize(length);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    convert_all(state, int_values(), [](int32_t v, char *buffer) { return int4_text(v, buffer); });
 }
 BENCHMARK(BM_int4_text);
 
 void BM_int4_to_chars(benchmark::State &state)
 {
-    const std::vector<int32_t> &values = int_values();
-    char buffer[16];
-    for (auto _ : state) {
-        for (int32_t v : values) {
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-            benchmark::DoNotOptimize(result.ptr);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    convert_all(state, int_values(),
+                [](int32_t v, char *buffer) { return std::to_chars(buffer, buffer + buffer_size, v).ptr; });
 }
 BENCHMARK(BM_int4_to_chars);
 
 void BM_int4_snprintf(benchmark::State &state)
 {
-    const std::vector<int32_t> &values = int_values();
-    char buffer[16];
-    for (auto _ : state) {
-        for (int32_t v : values) {
-            int length = snprintf(buffer, sizeof buffer, "%d", v);
-            benchmark::DoNotOptimize(length);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    convert_all(state, int_values(),
+                [](int32_t v, char *buffer) { return snprintf(buffer, buffer_size, "%d", v); });
 }
 BENCHMARK(BM_int4_snprintf);
 

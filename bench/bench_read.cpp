@@ -15,11 +15,9 @@
 // to the other copy and starts at its beginning.
 #include <benchmark/benchmark.h>
 
-#include <fenv.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "unitio/unitio.h"
 
 namespace {
@@ -45,8 +44,6 @@ struct ValueFile {
 
 ValueFile several{"several per line", 6, 40, {}, {}, {}, 0};
 ValueFile pairs{"two per line", 2, 41, {}, {}, {}, 0};
-
-char temp_dir[] = "/tmp/bench_read.XXXXXX";
 
 /* The files. ------------------------------------------------------------- */
 
@@ -74,22 +71,12 @@ void make_file(ValueFile &file, uint64_t seed) {
         bytes += "\r\n";
     }
     for (int copy = 0; copy < 2; ++copy) {
-        file.copies[copy] = std::string(temp_dir) + "/" + (file.values_per_line == 2 ? "pairs" : "several") +
-                            (copy ? "_b.dat" : "_a.dat");
+        file.copies[copy] = bench::temp_file(std::string(file.values_per_line == 2 ? "pairs" : "several") +
+                                             (copy ? "_b.dat" : "_a.dat"));
         FILE *f = fopen(file.copies[copy].c_str(), "wb");
-        if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
-            perror("bench_read: writing the value file");
-            exit(1);
-        }
+        if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
+            bench::stop_on_system_error("writing the value file");
     }
-}
-
-void remove_temp_dir() {
-    for (ValueFile *file : {&several, &pairs})
-        for (const std::string &path : file->copies)
-            if (!path.empty())
-                unlink(path.c_str());
-    rmdir(temp_dir);
 }
 
 /* The readers. ----------------------------------------------------------- */
@@ -124,10 +111,8 @@ void unitio_statement_per_line(ValueFile &file, float *out) {
 // one comma, which is the separators of these files.
 void fscanf_loop(ValueFile &file, float *out) {
     FILE *f = fopen(file.copies[0].c_str(), "rb");
-    if (!f) {
-        perror("bench_read: fopen");
-        exit(1);
-    }
+    if (!f)
+        bench::stop_on_system_error("fopen");
     size_t n = 0;
     float v;
     while (n < file.values.size() && fscanf(f, "%f ,", &v) == 1)
@@ -178,37 +163,21 @@ bool readers_agree(ValueFile &file, void (*unitio_reader)(ValueFile &, float *))
     for (Reader r : {Reader{"unitio", unitio_reader}, Reader{"fscanf", fscanf_loop}}) {
         std::vector<float> got(file.values.size(), 0.0f);
         r.read(file, got.data());
-        if (memcmp(got.data(), file.values.data(), got.size() * sizeof(float)) != 0) {
-            fprintf(stderr, "bench_read: %s reads other values from the file with %s\n", r.name,
-                    file.label);
-            return false;
-        }
+        if (memcmp(got.data(), file.values.data(), got.size() * sizeof(float)) != 0)
+            return bench::check_failed("%s reads other values from the file with %s", r.name, file.label);
     }
     return true;
+}
+
+// Both files, then the readers on each.
+bool before_timing() {
+    make_file(several, 11);
+    make_file(pairs, 12);
+    return readers_agree(several, unitio_one_statement) && readers_agree(pairs, unitio_statement_per_line);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    unitio_set_command_line(1, argv);  // no command-line words for the library
-    if (!mkdtemp(temp_dir)) {
-        perror("bench_read: mkdtemp");
-        return 1;
-    }
-    // Registered before rt_startup so that it runs after the library's
-    // exit routine has closed the units.
-    atexit(remove_temp_dir);
-    rt_startup();
-    fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
-
-    make_file(several, 11);
-    make_file(pairs, 12);
-    if (!readers_agree(several, unitio_one_statement) || !readers_agree(pairs, unitio_statement_per_line))
-        exit(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        exit(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    exit(0);
+    bench::run_benchmarks(argc, argv, "bench_read", before_timing);
 }

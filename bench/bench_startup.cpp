@@ -20,19 +20,19 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "bench_support.h"
+
 extern char **environ;
 
 namespace {
 
-char temp_dir[] = "/tmp/bench_startup.XXXXXX";
-std::string input_path, result_path, console_path;
+std::string input_path, result_path, console_path;  // in the temporary directory
 
 // Runs `program` in the temporary directory with standard input from
 // /dev/null and standard output to `console` (standard error stays the
@@ -42,7 +42,7 @@ std::string input_path, result_path, console_path;
 int run_program(const char *program, const char *console, double *cpu_seconds) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, temp_dir);
+    posix_spawn_file_actions_addchdir_np(&actions, bench::temp_dir.path.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, console, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char *argv[] = {const_cast<char *>(program), nullptr};
@@ -81,18 +81,6 @@ BENCHMARK_CAPTURE(whole_run, operacije_stdio, OPERACIJE_STDIO_PATH)
 
 /* Before timing: the two programs write the same bytes. ---------------- */
 
-std::string read_whole_file(const std::string &path) {
-    std::string bytes;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char chunk[512];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
 bool write_file(const std::string &path, const char *text) {
     FILE *f = fopen(path.c_str(), "wb");
     return f && fputs(text, f) >= 0 && fclose(f) == 0;
@@ -109,7 +97,7 @@ Output output_of(const char *program) {
     double cpu_seconds = 0;
     if (run_program(program, console_path.c_str(), &cpu_seconds) != 0)
         return {};
-    return {read_whole_file(result_path), read_whole_file(console_path)};
+    return {bench::read_whole_file(result_path), bench::read_whole_file(console_path)};
 }
 
 bool programs_agree() {
@@ -117,41 +105,26 @@ bool programs_agree() {
     const Output expected{std::string(" ") + results, results};
     for (const char *program : {OPERACIJE_PATH, OPERACIJE_STDIO_PATH}) {
         Output got = output_of(program);
-        if (got.results != expected.results || got.console != expected.console) {
-            fprintf(stderr, "bench_startup: %s wrote other bytes than expected\n", program);
-            return false;
-        }
+        if (got.results != expected.results || got.console != expected.console)
+            return bench::check_failed("%s wrote other bytes than expected", program);
     }
     return true;
 }
 
-void remove_temp_dir() {
-    for (const std::string &path : {input_path, result_path, console_path})
-        unlink(path.c_str());
-    rmdir(temp_dir);
+// The input file, then one captured run of each program.
+bool before_timing() {
+    input_path = bench::temp_file("ulaz.dat");
+    result_path = bench::temp_file("izlaz.dat");
+    console_path = bench::temp_file("console.txt");
+    if (!write_file(input_path, "3 4\n"))
+        bench::stop_on_system_error("writing ulaz.dat");
+    return programs_agree();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (!mkdtemp(temp_dir)) {
-        perror("bench_startup: mkdtemp");
-        return 1;
-    }
-    atexit(remove_temp_dir);
-    input_path = std::string(temp_dir) + "/ulaz.dat";
-    result_path = std::string(temp_dir) + "/izlaz.dat";
-    console_path = std::string(temp_dir) + "/console.txt";
-    if (!write_file(input_path, "3 4\n")) {
-        perror("bench_startup: writing ulaz.dat");
-        return 1;
-    }
-    if (!programs_agree())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // operacije runs as a child process: this program itself does no unitio
+    // I/O and leaves the library unstarted.
+    bench::run_benchmarks(argc, argv, "bench_startup", before_timing, bench::Library::not_used);
 }

@@ -17,17 +17,15 @@
 // it), and fprintf opens its file with "w", which truncates it.
 #include <benchmark/benchmark.h>
 
-#include <fenv.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "unitio/unitio.h"
 
 namespace {
@@ -39,9 +37,7 @@ constexpr int null_unit = 30;  // connected to /dev/null once, for the whole run
 constexpr int file_unit = 31;  // reconnected to a fresh file per iteration
 
 std::vector<real4> values;
-
-char temp_dir[] = "/tmp/bench_write.XXXXXX";
-std::string unit_files[2], stdio_file;
+std::string unit_files[2], stdio_file;  // in the temporary directory
 
 // Magnitudes from 1e-6 to 1e8 and either sign: both forms of unitio's text.
 void make_values() {
@@ -52,12 +48,6 @@ void make_values() {
         real4 magnitude = static_cast<real4>(std::pow(10.0, exponent(rng)));
         v = rng() & 1 ? -magnitude : magnitude;
     }
-}
-
-void remove_temp_dir() {
-    for (const std::string &path : {unit_files[0], unit_files[1], stdio_file})
-        unlink(path.c_str());
-    rmdir(temp_dir);
 }
 
 /* The writers.  Each returns the unit or FILE* it wrote to. -------------- */
@@ -97,10 +87,8 @@ void unitio_one_statement(Target target) {
 void fprintf_loop(Target target) {
     static FILE *null_stream = fopen("/dev/null", "wb");
     FILE *f = target == to_null ? null_stream : fopen(stdio_file.c_str(), "wb");
-    if (!f) {
-        perror("bench_write: fopen");
-        exit(1);
-    }
+    if (!f)
+        bench::stop_on_system_error("fopen");
     for (size_t i = 0; i < value_count; i += values_per_record) {
         for (size_t k = 0; k < values_per_record; ++k)
             fprintf(f, " %15.6E", double(values[i + k]));
@@ -149,39 +137,24 @@ bool writers_agree() {
     bool agree = true;
     for (int i = 0; i < 3; ++i) {
         long long size = size_of(*paths[i]);
-        if (size != expected) {
-            fprintf(stderr, "bench_write: %s wrote %lld bytes, not %lld\n", names[i], size, expected);
-            agree = false;
-        }
+        if (size != expected)
+            agree = bench::check_failed("%s wrote %lld bytes, not %lld", names[i], size, expected);
     }
     return agree;
+}
+
+// The targets and the values, then the sizes of the writers' files.
+bool before_timing() {
+    unit_files[0] = bench::temp_file("unit_a.dat");
+    unit_files[1] = bench::temp_file("unit_b.dat");
+    stdio_file = bench::temp_file("stdio.dat");
+    io_open(null_unit, "/dev/null", 9);
+    make_values();
+    return writers_agree();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    unitio_set_command_line(1, argv);  // no command-line words for the library
-    if (!mkdtemp(temp_dir)) {
-        perror("bench_write: mkdtemp");
-        return 1;
-    }
-    unit_files[0] = std::string(temp_dir) + "/unit_a.dat";
-    unit_files[1] = std::string(temp_dir) + "/unit_b.dat";
-    stdio_file = std::string(temp_dir) + "/stdio.dat";
-    // Registered before rt_startup so that it runs after the library's
-    // exit routine has closed the units.
-    atexit(remove_temp_dir);
-    rt_startup();
-    fedisableexcept(FE_ALL_EXCEPT);  // the framework's statistics must not trap
-    io_open(null_unit, "/dev/null", 9);
-
-    make_values();
-    if (!writers_agree())
-        exit(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        exit(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    exit(0);
+    bench::run_benchmarks(argc, argv, "bench_write", before_timing);
 }
