@@ -200,15 +200,4 @@ TEST(WriteFailure, BrokenPipeIsSilentAndNoSignalKills) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST(WriteFailure, ClosedStandardOutputSwallowsConsoleRecordsNotFiles) {
-    TempDir dir;
-    RunOptions o;
-    o.cwd = dir.path;
-    o.stdout_kind = Stdout::closed;
-    RunResult r = script({"open 10 out.dat", "w -34000", "t lost", "ew", "w 10", "t kept", "ew"}, o);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(dir.file("out.dat")), " kept\r\n");
-}
-
 }  // namespace

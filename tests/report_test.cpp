@@ -109,15 +109,22 @@ TEST(Startup, NoMemoryForAConnectionIsF6700) {
     EXPECT_EQ(r.out, "before\r\n");
 }
 
+// Closed standard handles at start: console records vanish, and the
+// descriptors a data file then gets are not the console's.
 TEST(Startup, ClosedStandardHandlesDoNotCatchDataFiles) {
-    TempDir dir;
-    RunOptions o;
-    o.cwd = dir.path;
-    o.stdin_kind = Stdin::closed;
-    o.stdout_kind = Stdout::closed;
-    RunResult r = script({"open 10 a.dat", "w -34000", "t console", "ew", "w 10", "i 1", "ew"}, o);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("a.dat")), std::string(11, ' ') + "1\r\n");
+    const Stdin ins[] = {Stdin::pipe, Stdin::closed};
+    for (Stdin in : ins) {
+        TempDir dir;
+        RunOptions o;
+        o.cwd = dir.path;
+        o.stdin_kind = in;
+        o.stdout_kind = Stdout::closed;
+        RunResult r =
+            script({"open 10 a.dat", "w -34000", "t console", "ew", "w 10", "t kept", "ew"}, o);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(dir.file("a.dat")), " kept\r\n");
+    }
 }
 
 }  // namespace
