@@ -618,6 +618,101 @@ TEST(DecodeReal4, ShortestFormsOfBinary64RoundAsTheirBinary64) {
     }
 }
 
+// ---------------------------------------------------------------- short texts
+
+// A text as programs print values: 1 to 21 significant digits (mostly
+// 7 to 9), the first digit's power of ten near the real4 range or
+// anywhere in that of binary64, written with an exponent, positionally,
+// or with the point anywhere and an exponent that compensates, in all
+// the variants of the grammar.
+std::string generate_printed(std::mt19937_64 &rng) {
+    auto below = [&](uint64_t n) { return int(rng() % n); };
+    int count = below(10) < 7 ? 7 + below(3) : 1 + below(21);
+    std::string digits(1, char('1' + below(9)));
+    for (int i = 1; i < count; ++i)
+        digits += char('0' + below(10));
+    int power = below(10) < 6 ? -48 + below(89) : -350 + below(671);
+
+    std::string sign = below(2) ? "-" : below(4) == 0 ? "+" : "";
+    std::string mantissa;
+    int exponent; // what the text's exponent must be
+    switch (below(3)) {
+    case 0: // d.ddd
+        mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+        if (count == 1 && below(2))
+            mantissa.pop_back(); // "5" or "5."
+        exponent = power;
+        break;
+    case 1: { // the point anywhere, with leading or trailing zeros
+        int point = below(count + 9) - 4; // digits before the point
+        if (point <= 0)
+            mantissa = "0." + std::string(size_t(-point), '0') + digits;
+        else if (point >= count)
+            mantissa = digits + std::string(size_t(point - count), '0') + (below(2) ? "." : "");
+        else
+            mantissa = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+        if (below(5) == 0)
+            mantissa.erase(0, mantissa[0] == '0' ? 1 : 0); // ".0012"
+        exponent = power - (point - 1);
+        break;
+    }
+    default: // no exponent when the point can show the power
+        if (power >= -6 && power < count) {
+            mantissa = power < 0 ? "0." + std::string(size_t(-power - 1), '0') + digits
+                                 : digits.substr(0, size_t(power + 1)) + "." +
+                                       digits.substr(size_t(power + 1));
+            return sign + mantissa;
+        }
+        mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+        exponent = power;
+        break;
+    }
+    std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (below(4) == 0)
+        magnitude.insert(0, size_t(below(4)), '0');
+    const char *letters[] = {"E", "e", "D", "d", ""};
+    std::string letter = letters[below(5)];
+    std::string exponent_sign = exponent < 0 ? "-" : letter.empty() || below(2) ? "+" : "";
+    return sign + mantissa + letter + exponent_sign + magnitude;
+}
+
+// The one-piece conversion reads short texts in a pass of its own; a
+// streaming decoder fed the whole text reads every text by the scan.
+// Half the values of the real4 range lie near a real4 midpoint or are
+// exact, so both the product and its exact fallback are exercised.
+TEST(DecodeReal4, ShortTextsAgreeWithTheScan) {
+    std::mt19937_64 rng(29);
+    int rounded = 0;
+    for (int i = 0; i < 1500000; ++i) {
+        std::string text = generate_printed(rng);
+        RealResult whole = real_one_shot(text);
+        ASSERT_EQ(whole, real_streamed(text, {})) << shown(text);
+        rounded += whole.error == 0 && (whole.bits & 0x7FFFFFFF) != 0;
+    }
+    EXPECT_GT(rounded, 600000);
+}
+
+// Short texts whose product with the power of five cannot decide the
+// binary64: exact values and binary64 midpoints, beyond the exact
+// operations (more than 2^53, or beyond 10^22), next to their neighbours.
+TEST(DecodeReal4, ShortTextsTheProductLeavesOpen) {
+    expect_real_cases({
+        {"1.1920928955078125E-7", ok(0x34000000u)},   // 2^-23: 5^23 divides the digits
+        {"5.9604644775390625E-8", ok(0x33800000u)},   // 2^-24
+        {"2.98023223876953125E-8", ok(0x33000000u)},  // 2^-25
+        {"-1.490116119384765625E-8", ok(0xB2800000u)}, // 2^-26
+        {"9007199254740993.0", ok(0x5A000000u)},      // 2^53 + 1, a binary64 tie
+        {"9007199254740995.0", ok(0x5A000000u)},      // 2^53 + 3: up to 2^53 + 4
+        {"4503599895805952.5", ok(0x59800000u)},      // 2^52 + 2^28 + 1/2
+        {"7.450580596923828125E-9", ok(0x32000000u)}, // 2^-27
+        {"18014398509481986.0", ok(0x5A800000u)},     // 2^54 + 2, a binary64 tie
+        {"3.4028234663852886E38", ok(0x7F7FFFFFu)},   // the largest real4
+    });
+    for (const char *text : {"1.1920928955078125E-7", "9007199254740993.0", "4503599895805952.5",
+                             "7.450580596923828125E-9", "18014398509481986.0"})
+        EXPECT_EQ(real_one_shot(text), real_streamed(text, {})) << text;
+}
+
 // ---------------------------------------------------------------- int32
 
 struct IntCase {

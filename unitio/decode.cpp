@@ -19,7 +19,11 @@
 //          above the real4 bound;
 //       3. the binary64 rounded to real4, subnormals and signed zero
 //          included;
-//   - the entry points.
+//   - the short path: a text of a few dozen characters with at most 19
+//     significant digits, read in one pass (eight digits at a time) and
+//     taken through the same finish, its binary64 formed by one exact
+//     operation or the product with a power of five;
+//   - the entry points: decode_real4 tries the short path, then the scan.
 //
 // The caps on the decimal exponent need no test of their own.  With K
 // the first (at most 24) significant digits as an integer and x its
@@ -266,8 +270,7 @@ UNITIO_INLINE uint32_t round_to_real4(uint64_t binary64) {
     uint64_t kept = significand >> shift;
     uint64_t dropped = significand & ((uint64_t(1) << shift) - 1);
     uint64_t half = uint64_t(1) << (shift - 1);
-    if (dropped > half || (dropped == half && (kept & 1)))
-        ++kept;
+    kept += dropped > half || (dropped == half && (kept & 1));
 
     // A normal real4 is (biased exponent - 1) x 2^23 plus the significand
     // with its leading bit, so that a significand that rounds up to 2^24
@@ -310,6 +313,30 @@ UNITIO_INLINE bool round_to_binary64(const DecimalSignificand *s, int power, uin
 
 void store(float *out, uint32_t bits) { *out = std::bit_cast<float>(bits); }
 
+enum class DecimalRange : uint8_t {
+    overflow,     // the binary64 is infinite
+    beyond_real4, // the binary64 is finite and above the real4 bound
+    zero,         // under half the smallest real4 subnormal
+    rounded       // the binary64 must be formed
+};
+
+// Step 1, on the power of ten of the first digit: from 10^309 on the
+// binary64 is infinite; in [10^39, 10^308) it is finite and above the
+// bound; below 10^-46 it is under half the smallest real4 subnormal
+// whatever its rounding.
+constexpr int real4_power_max = 38;
+constexpr int real4_power_min = -46;
+
+UNITIO_INLINE DecimalRange range_of(int64_t power) {
+    if (power > 308)
+        return DecimalRange::overflow;
+    if (power > real4_power_max && power < 308)
+        return DecimalRange::beyond_real4;
+    if (power < real4_power_min)
+        return DecimalRange::zero;
+    return DecimalRange::rounded;
+}
+
 UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
     if (d->position != real_in_integer && d->position != real_in_fraction &&
         d->position != real_in_exponent)
@@ -321,18 +348,13 @@ UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
     }
     int64_t exponent = d->exponent_negative ? -d->exponent : d->exponent;
 
-    // Step 1, on the power of ten of the first digit: from 10^309 on the
-    // binary64 is infinite; in [10^39, 10^308) it is finite and above the
-    // bound; below 10^-46 it is under half the smallest real4 subnormal
-    // whatever its rounding.
+    // Step 1.
     int64_t power = d->point - 1 + exponent;
-    if (power > 308)
-        return err_real_overflow;
-    if (power >= 39 && power < 308)
-        return err_real_range;
-    if (power < -46) {
-        store(out, sign);
-        return 0;
+    switch (range_of(power)) {
+    case DecimalRange::overflow: return err_real_overflow;
+    case DecimalRange::beyond_real4: return err_real_range;
+    case DecimalRange::zero: store(out, sign); return 0;
+    case DecimalRange::rounded: break;
     }
 
     // Step 2.
@@ -345,6 +367,175 @@ UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
     // Step 3.
     store(out, sign | round_to_real4(binary64));
     return 0;
+}
+
+// ---------------------------------------------------------------- the short path
+
+// Texts of up to this many characters with at most 19 significant
+// digits, the values programs print, are read in one pass that forms
+// the integer of the digits directly; any other text, and any text
+// outside the grammar, goes to the scan.  The result is the same either
+// way: both take the value w x 10^q with the same steps of the finish.
+constexpr size_t short_text_max = 40;
+
+constexpr uint64_t each_byte(uint8_t b) { return 0x0101010101010101u * b; }
+
+constexpr uint64_t powers_of_ten_to_8[9] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+
+// Eight characters, the first in the low byte.
+UNITIO_INLINE uint64_t load_eight(const char *p) {
+    uint64_t chunk;
+    memcpy(&chunk, p, sizeof chunk);
+    if constexpr (std::endian::native == std::endian::big)
+        chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+// How many of the characters of `chunk` are digits before the first that
+// is not.  A byte is a digit when its high nibble is 3 and stays 3 once
+// 6 is added; carries run only from a byte that is not a digit to the
+// bytes after it, which do not count.
+UNITIO_INLINE int leading_digit_count(uint64_t chunk) {
+    uint64_t not_digit = ((chunk & each_byte(0xF0)) ^ each_byte(0x30)) |
+                         (((chunk + each_byte(0x06)) & each_byte(0xF0)) ^ each_byte(0x30));
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first n (1 to 8) characters of `chunk`, all digits.
+// Moved to the top bytes, they have zeros before them, and pairs, then
+// quadruples, then the two halves are combined in place.
+UNITIO_INLINE uint64_t leading_digits_value(uint64_t chunk, int n) {
+    uint64_t v = (chunk - each_byte('0')) << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// Appends the digits from `p` on to `w`, eight at a time while eight
+// characters remain, and returns how many there were.  `w` wraps when
+// there are more than 19, which the caller rejects.
+UNITIO_INLINE int take_digits(const char *&p, const char *end, uint64_t &w) {
+    const char *first = p;
+    while (end - p >= 8) {
+        uint64_t chunk = load_eight(p);
+        int n = leading_digit_count(chunk);
+        if (n == 0)
+            return int(p - first);
+        w = w * powers_of_ten_to_8[n] + leading_digits_value(chunk, n);
+        p += n;
+        if (n < 8)
+            return int(p - first);
+    }
+    for (; p < end && is_digit(*p); ++p)
+        w = w * 10 + unsigned(*p - '0');
+    return int(p - first);
+}
+
+// w x 10^q rounded to binary64, w non-zero with at most 19 digits, q in
+// [product_power_min, product_power_max]: one exact operation when both
+// operands are exact, else the product with the power of five.  Returns
+// false in the rare cases the product leaves undecided.
+UNITIO_INLINE bool short_to_binary64(uint64_t w, int q, uint64_t *bits) {
+    if (w <= exact_integer_max && q >= -exact_ten_max && q <= exact_ten_max) {
+        double value = double(int64_t(w));
+        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
+        *bits = std::bit_cast<uint64_t>(value);
+        return true;
+    }
+    return round_product_to_binary64(w, q, bits);
+}
+
+// Reads a short text completely, stores the result and its error number
+// in `error`, and returns true; or returns false, having stored nothing,
+// for a text it leaves to the scan.
+UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *error) {
+    if (len == 0 || len > short_text_max)
+        return false;
+    const char *p = text;
+    const char *end = text + len;
+    bool negative = *p == '-';
+    p += negative || *p == '+';
+
+    // The mantissa: w holds the significant digits, and the value is
+    // 0.d1d2d3... x 10^point.
+    const char *mantissa = p;
+    p = skip_zeros(p, end);
+    uint64_t w = 0;
+    int digits = take_digits(p, end, w);
+    int point = digits;
+    bool any_digit = p != mantissa;
+    if (p < end && *p == '.') {
+        ++p;
+        const char *fraction = p;
+        if (digits == 0) {
+            p = skip_zeros(p, end);
+            point = -int(p - fraction);
+        }
+        digits += take_digits(p, end, w);
+        any_digit = any_digit || p != fraction;
+    }
+    if (!any_digit || digits > significand_leading_max)
+        return false;
+
+    int32_t exponent = 0;
+    if (p < end) {
+        bool exponent_negative = false;
+        if (is_exponent_letter(*p)) {
+            ++p;
+            if (p < end && is_sign(*p))
+                exponent_negative = *p++ == '-';
+        } else if (is_sign(*p)) {
+            exponent_negative = *p++ == '-';
+        } else {
+            return false;
+        }
+        if (p == end || !is_digit(*p))
+            return false;
+        Cursor c{};
+        for (; p < end && is_digit(*p); ++p)
+            take_exponent_digit(c, *p);
+        if (p != end)
+            return false;
+        exponent = c.exponent;
+        if (exponent_negative)
+            exponent = -exponent;
+    }
+
+    // The finish, as for a scanned text.
+    uint32_t sign = negative ? uint32_t(1) << 31 : 0;
+    *error = 0;
+    if (w == 0) {
+        store(out, sign);
+        return true;
+    }
+    int power = point - 1 + exponent;
+    switch (range_of(power)) {
+    case DecimalRange::overflow: *error = err_real_overflow; return true;
+    case DecimalRange::beyond_real4: *error = err_real_range; return true;
+    case DecimalRange::zero: store(out, sign); return true;
+    case DecimalRange::rounded: break;
+    }
+    // A value at 10^308 may or may not overflow binary64: the general
+    // rounding decides.
+    uint64_t binary64;
+    if (power > real4_power_max || !short_to_binary64(w, power - (digits - 1), &binary64))
+        return false;
+    if (binary64 > real4_bound_bits) {
+        *error = err_real_range;
+        return true;
+    }
+    store(out, sign | round_to_real4(binary64));
+    return true;
+}
+
+// The scan and the finish, for the texts the short path leaves; apart,
+// so that the short path's frame stays small.
+[[gnu::noinline]] int decode_scanned(const char *text, size_t len, float *out) {
+    RealDecoder d;
+    start(&d);
+    scan(&d, text, len);
+    return finish(&d, out);
 }
 
 } // namespace
@@ -360,8 +551,8 @@ void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, t
 int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
 
 int decode_real4(const char *text, size_t len, float *out) {
-    RealDecoder d;
-    start(&d);
-    scan(&d, text, len);
-    return finish(&d, out);
+    int error;
+    if (decode_short(text, len, out, &error))
+        return error;
+    return decode_scanned(text, len, out);
 }

@@ -4,13 +4,10 @@
 //
 // Two tiers, tried in order, for the value w x 10^q where w holds the
 // first (up to 19) significant digits:
-//   1. Exact product.  w times a 128-bit power of five is formed exactly
-//      (192 bits).  The powers of five with q >= 0 are exact; the others
-//      are truncated by less than one unit, which moves the product by
-//      less than 2^64 units, so the rounding is known unless the bits
-//      between bit 64 and the rounding bit are all ones (which an exact
-//      binary64 value such as 2.75 always gives: it is then rounded as
-//      the integer w / 5^-q).  When digits after w are not all zero, the
+//   1. Exact product (round_product_to_binary64, in decode_state.h: the
+//      real4 conversion of a short text calls it directly).  Where it
+//      cannot decide, an exact binary64 value such as 2.75 is rounded as
+//      the integer w / 5^-q.  When digits after w are not all zero, the
 //      value lies between w and w + 1 units, and the rounding is known
 //      when both give the same binary64.
 //   2. std::from_chars on a text "d.ddd...e<power>" built from the kept
@@ -30,21 +27,6 @@
 namespace {
 
 using uint128 = unsigned __int128;
-
-// floor(5^q * 2^shift), with `shift` chosen to set the top bit of the
-// 128 bits.
-struct ScaledPowerOfFive {
-    uint64_t high; // bits 64..127
-    uint64_t low;  // bits 0..63
-    int shift;     // the power of two the power of five was scaled by
-};
-
-// Exponents of ten that the first tier covers: a real4 conversion
-// computes only values whose leading digit has a power of ten in
-// [-46, 38], so with 1 to 19 digits the integer's exponent is in
-// [-46 - 18, 38].  5^38 < 2^128, so the non-negative powers are exact.
-constexpr int power_min = -64;
-constexpr int power_max = 38;
 
 // 5^q for q >= 0 fits 128 bits; 5^q for q < 0 is found as the binary
 // expansion of 1 / 5^-q by long division on three 64-bit limbs (5^64 <
@@ -99,57 +81,28 @@ constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
     return {uint64_t(quotient >> 64), uint64_t(quotient), shift};
 }
 
+constexpr int power_min = product_power_min;
+constexpr int power_max = product_power_max;
+
 constexpr std::array<ScaledPowerOfFive, power_max - power_min + 1> make_powers() {
     std::array<ScaledPowerOfFive, power_max - power_min + 1> table{};
     for (int q = power_min; q <= power_max; ++q)
-        table[q - power_min] = scaled_power_of_five(q);
+        table[size_t(q - power_min)] = scaled_power_of_five(q);
     return table;
 }
 
-constexpr auto powers_of_five = make_powers();
+} // namespace
 
-static_assert(powers_of_five[0 - power_min].shift == 127);
-static_assert(powers_of_five[1 - power_min].high == 0xA000000000000000u);
+extern constexpr std::array<ScaledPowerOfFive, power_max - power_min + 1> scaled_powers_of_five =
+    make_powers();
+
+namespace {
+
+static_assert(scaled_powers_of_five[0 - power_min].shift == 127);
+static_assert(scaled_powers_of_five[1 - power_min].high == 0xA000000000000000u);
 // 1/5 = 0.0011 0011 ...: the first set bit is the third.
-static_assert(powers_of_five[-1 - power_min].shift == 130);
-static_assert(powers_of_five[-1 - power_min].high == 0xCCCCCCCCCCCCCCCCu);
-
-// Tier 1: w x 10^q (w non-zero, q in [power_min, power_max]) rounded to
-// binary64.  Returns false when the rounding cannot be decided.
-bool round_exact_product(uint64_t w, int q, uint64_t *bits) {
-    const ScaledPowerOfFive &p = powers_of_five[q - power_min];
-    int lead_zeros = std::countl_zero(w);
-    uint64_t wn = w << lead_zeros;
-
-    // The 192-bit product c2:c1:c0 of wn and p lies in [2^190, 2^192).
-    uint128 by_low = uint128(wn) * p.low;
-    uint128 by_high = uint128(wn) * p.high;
-    uint128 middle = uint128(uint64_t(by_high)) + (by_low >> 64);
-    uint64_t c0 = uint64_t(by_low);
-    uint64_t c1 = uint64_t(middle);
-    uint64_t c2 = uint64_t(by_high >> 64) + uint64_t(middle >> 64);
-
-    // The 53 kept bits end at bit 10 of c2 when the top bit is 190, at
-    // bit 11 when it is 191; the rounding bit is just below them.
-    int top_set = int(c2 >> 63);
-    int below_bits = 9 + top_set;
-    uint64_t below_mask = (uint64_t(1) << below_bits) - 1;
-    bool exact = q >= 0;
-    if (!exact && c1 == ~uint64_t(0) && (c2 & below_mask) == below_mask)
-        return false;
-
-    uint64_t mantissa = c2 >> (below_bits + 1);
-    bool half = (c2 >> below_bits) & 1;
-    bool sticky = !exact || c0 != 0 || c1 != 0 || (c2 & below_mask) != 0;
-    if (half && (sticky || (mantissa & 1)))
-        ++mantissa; // may reach 2^53: the addition below carries it on
-
-    // value = product x 2^(q - shift - lead_zeros); its leading bit has
-    // the power of two `exponent`.
-    int exponent = 190 + top_set + q - p.shift - lead_zeros;
-    *bits = (uint64_t(exponent + 1023 - 1) << 52) + mantissa;
-    return true;
-}
+static_assert(scaled_powers_of_five[-1 - power_min].shift == 130);
+static_assert(scaled_powers_of_five[-1 - power_min].high == 0xCCCCCCCCCCCCCCCCu);
 
 // 5^k for k in [0, 27], the powers that fit 64 bits with room.
 constexpr std::array<uint64_t, 28> make_small_powers() {
@@ -167,11 +120,11 @@ constexpr auto small_powers_of_five = make_small_powers();
 // since its truncated product falls just short of it; it is w / 5^-q
 // times 2^q, rounded exactly as an integer and then scaled.
 bool round_integer(uint64_t w, int q, uint64_t *bits) {
-    if (round_exact_product(w, q, bits))
+    if (round_product_to_binary64(w, q, bits))
         return true;
     if (q >= 0 || -q >= int(small_powers_of_five.size()) || w % small_powers_of_five[-q] != 0)
         return false;
-    if (!round_exact_product(w / small_powers_of_five[-q], 0, bits))
+    if (!round_product_to_binary64(w / small_powers_of_five[-q], 0, bits))
         return false;
     *bits += uint64_t(int64_t(q)) << 52; // the result stays a normal number
     return true;

@@ -1,6 +1,6 @@
 // State of the streaming decoders of list-directed input values, and
-// the two numeric steps of the real conversion (shared by the files of
-// the real decoder, and tested on their own).
+// the numeric steps of the real conversion (shared by the files of the
+// real decoder; the two roundings are also tested on their own).
 //
 // The decoders keep bounded state whatever the length of the text: a
 // real value keeps its first 800 significant digits and a flag for any
@@ -12,6 +12,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <array>
+#include <bit>
 
 // The first significant digits are held as an integer, as many as a
 // 64-bit integer always holds; the next ones as text.
@@ -82,5 +85,67 @@ uint32_t binary64_to_real4_bits(uint64_t binary64);
 // returns true, or returns false when it overflows.  Integer arithmetic
 // and std::from_chars only: raises no floating-point exception.
 bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *bits);
+
+// floor(5^q x 2^shift), with `shift` chosen to set the top bit of the
+// 128 bits.
+struct ScaledPowerOfFive {
+    uint64_t high; // bits 64..127
+    uint64_t low;  // bits 0..63
+    int shift;     // the power of two the power of five was scaled by
+};
+
+// Exponents of ten that the product covers: a real4 conversion computes
+// only values whose leading digit has a power of ten in [-46, 38], so
+// with 1 to 19 digits the integer's exponent is in [-46 - 18, 38].
+// 5^38 < 2^128, so the non-negative powers are exact.
+constexpr int product_power_min = -64;
+constexpr int product_power_max = 38;
+
+extern const std::array<ScaledPowerOfFive, product_power_max - product_power_min + 1>
+    scaled_powers_of_five; // entry q - product_power_min is 5^q
+
+// w x 10^q (w non-zero, q in [product_power_min, product_power_max])
+// rounded to binary64, from the 192-bit product of w and the power of
+// five.  The powers with q >= 0 are exact; the others are truncated by
+// less than one unit, which moves the product by less than 2^64 units,
+// so the rounding is known unless the bits between bit 64 and the
+// rounding bit are all ones.  It is then unknown (returns false): the
+// true value may lie on either side of a rounding boundary, or on it
+// (an exact binary64 value such as 2.75 always lands there, its
+// truncated product falling just short of the boundary).
+inline bool round_product_to_binary64(uint64_t w, int q, uint64_t *bits) {
+    using uint128 = unsigned __int128;
+    const ScaledPowerOfFive &p = scaled_powers_of_five[size_t(q - product_power_min)];
+    int lead_zeros = std::countl_zero(w);
+    uint64_t wn = w << lead_zeros;
+
+    // The 192-bit product c2:c1:c0 of wn and p lies in [2^190, 2^192).
+    uint128 by_low = uint128(wn) * p.low;
+    uint128 by_high = uint128(wn) * p.high;
+    uint64_t c0 = uint64_t(by_low);
+    uint64_t c1 = uint64_t(by_high) + uint64_t(by_low >> 64);
+    uint64_t c2 = uint64_t(by_high >> 64) + (c1 < uint64_t(by_low >> 64));
+
+    // The 53 kept bits end at bit 10 of c2 when the top bit is 190, at
+    // bit 11 when it is 191; the rounding bit is just below them.
+    int top_set = int(c2 >> 63);
+    int below_bits = 9 + top_set;
+    uint64_t below_mask = (uint64_t(1) << below_bits) - 1;
+    bool exact = q >= 0;
+    if (!exact && c1 == ~uint64_t(0) && (c2 & below_mask) == below_mask)
+        return false;
+
+    uint64_t mantissa = c2 >> (below_bits + 1);
+    bool half = (c2 >> below_bits) & 1;
+    bool sticky = !exact || c0 != 0 || c1 != 0 || (c2 & below_mask) != 0;
+    mantissa += half && (sticky || (mantissa & 1)); // may reach 2^53: the
+                                                     // addition below carries it on
+
+    // value = product x 2^(q - shift - lead_zeros); its leading bit has
+    // the power of two `exponent`.
+    int exponent = 190 + top_set + q - p.shift - lead_zeros;
+    *bits = (uint64_t(exponent + 1023 - 1) << 52) + mantissa;
+    return true;
+}
 
 #endif
