@@ -6,7 +6,9 @@
 // run must end in stored values or one report; a report ends the
 // "process" through the replaceable exit routine, which here unwinds
 // back to the fuzzer.  A floating-point trap inside the conversions is a
-// bug and aborts.
+// bug and aborts.  A pipe's input is read twice, in the chosen chunks
+// and in single bytes: where the reads end must not change what is
+// stored or reported.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -24,6 +26,8 @@ size_t size, offset;
 bool terminal;
 size_t chunk;
 bool trap_reported;
+char report[2048];
+size_t report_length;
 
 struct ReportEnded {};
 
@@ -44,8 +48,12 @@ ssize_t fuzz_read(int fd, void *buf, size_t n) {
 }
 
 ssize_t fuzz_write(int fd, const void *buf, size_t n) {
-    if (fd == handle_stderr && n > 16 && memmem(buf, n, "run-time error M", 16))
-        trap_reported = true;
+    if (fd == handle_stderr) {
+        if (n > 16 && memmem(buf, n, "run-time error M", 16))
+            trap_reported = true;
+        report_length = std::min(n, sizeof report);
+        memcpy(report, buf, report_length);
+    }
     return static_cast<ssize_t>(n);
 }
 
@@ -74,31 +82,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     }
     int items = 1 + (bytes[0] & 7);
     terminal = bytes[0] & 8;
-    chunk = (bytes[0] >> 4) == 0 ? 1024 : (bytes[0] >> 4) * 9;
+    size_t chosen_chunk = (bytes[0] >> 4) == 0 ? 1024 : (bytes[0] >> 4) * 9;
     data = bytes + 1;
     size = n - 1;
-    offset = 0;
-    trap_reported = false;
     stdin_interactive = terminal;
 
-    // A fresh console input connection for every run.
-    Connection *in = console_in;
-    in->next = 0;
-    in->last = -1;
-    in->bytes_read = 0;
-    in->end_of_file = false;
-    in->line_open_at_end = false;
-    in->write_state = false;
+    struct Outcome {
+        uint32_t values[8];
+        char report[sizeof ::report];
+        size_t report_length;
+    };
+    auto read_in_chunks = [&](size_t chunk_size, Outcome *out) {
+        chunk = chunk_size;
+        offset = 0;
+        trap_reported = false;
+        report_length = 0;
+        // A fresh console input connection for every run.
+        Connection *in = console_in;
+        in->next = 0;
+        in->last = -1;
+        in->bytes_read = 0;
+        in->end_of_file = false;
+        in->line_open_at_end = false;
+        in->write_state = false;
+        float values[8] = {};
+        try {
+            io_begin_read(io_unit_star_in);
+            for (int i = 0; i < items; ++i)
+                io_get_real4(&values[i]);
+            io_end_read();
+        } catch (const ReportEnded &) {
+        }
+        if (offset > size)
+            std::abort();  // read past the data
+        memcpy(out->values, values, sizeof values);
+        memcpy(out->report, report, report_length);
+        out->report_length = report_length;
+    };
 
-    float values[8] = {};
-    try {
-        io_begin_read(io_unit_star_in);
-        for (int i = 0; i < items; ++i)
-            io_get_real4(&values[i]);
-        io_end_read();
-    } catch (const ReportEnded &) {
+    Outcome chosen, bytewise;
+    read_in_chunks(chosen_chunk, &chosen);
+    if (!terminal) {
+        read_in_chunks(1, &bytewise);
+        if (memcmp(chosen.values, bytewise.values, sizeof chosen.values) != 0 ||
+            chosen.report_length != bytewise.report_length ||
+            memcmp(chosen.report, bytewise.report, chosen.report_length) != 0)
+            std::abort();  // the chunk boundaries changed the result
     }
-    if (offset > size)
-        std::abort();  // read past the data
     return 0;
 }

@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1E5201 0\n", "F6102", 0}, ErrorCase{"", "F6501", 0},
         ErrorCase{"   \n\n  \n", "F6501", 0}, ErrorCase{"1.5\n", "F6501", 1},
         ErrorCase{std::string(5000, ' '), "F6501", 0},
-        ErrorCase{std::string("\0\x01\xff", 3) + "\n", "F6103", 0}));
+        ErrorCase{std::string("\0\x01\xff", 3) + "\n", "F6103", 0},
+        // From a pipe Ctrl-Z is data; only a typed line ends the input with it.
+        ErrorCase{"1 2\x1a\r\n", "F6103", 1}));
 
 TEST(ReadError, ASecondReadAfterTheLastRecordReachesTheEnd) {
     Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "er"}, "1\n", Stdin::pipe);

@@ -60,11 +60,13 @@ int fill_input_buffer(Connection *c) {
     } else if (n < c->capacity && b[n - 1] != '\n') {
         b[++c->last] = '\n';  // a line ended by Ctrl-D
     }
-    if (c->kind == kind_device) {
-        if (n == c->capacity && b[n - 1] != '\n' && stdin_interactive)
+    if (reads_lines(c)) {
+        if (n == c->capacity && b[n - 1] != '\n')
             input_error(6407);
-        // A line whose last character before its line end (CR LF, or LF
-        // alone as a Linux terminal sends it) is Ctrl-Z ends the input.
+        // A typed line whose last character before its line end (CR LF, or
+        // LF alone as a Linux terminal sends it) is Ctrl-Z ends the input.
+        // From a pipe or a file the byte is data: where one read ends there
+        // says nothing about lines.
         if (b[n - 1] == '\n') {
             long z = n - 2;
             if (z >= 1 && b[z] == '\r')
@@ -140,15 +142,28 @@ struct ListInputState {
     // A plain value longer than value_text is converted while it is
     // scanned, by both conversions, in bounded memory.
     bool value_streamed;
+    // A plain value that lies whole in the transfer buffer is converted
+    // where it lies; it is copied into value_text only when the buffer may
+    // change before its last use (a record end, a repeat).
+    const char *value_in_buffer;  // its first character, or null
     RealDecoder real;
     Int32Decoder count;
 };
 
 ListInputState in;
 
+// Copies a value that lies in the buffer into value_text.
+void keep_value_text() {
+    if (!in.value_in_buffer)
+        return;
+    memcpy(in.value_text, in.value_in_buffer, static_cast<size_t>(in.value_length));
+    in.value_in_buffer = nullptr;
+}
+
 // Appends characters of a plain value: into value_text while it has room,
 // through both streaming conversions beyond that.
 void append_value(const char *chars, size_t n) {
+    keep_value_text();
     if (!in.value_streamed) {
         size_t room = static_cast<size_t>(value_text_capacity - in.value_length);
         if (n <= room) {
@@ -191,8 +206,15 @@ int take_plain_run(Connection *c) {
     const char *p = start;
     while (p < end && !plain_stops.stop[static_cast<unsigned char>(*p)])
         ++p;
-    if (p > start)
-        append_value(start, static_cast<size_t>(p - start));
+    size_t n = static_cast<size_t>(p - start);
+    if (n > 0) {
+        if (p < end && in.value_length == 0 && n <= value_text_capacity) {
+            in.value_in_buffer = start;  // the whole value: leave it there
+            in.value_length = static_cast<int>(n);
+        } else {
+            append_value(start, n);
+        }
+    }
     if (p == end) {
         c->next = c->last + 1;
         return -1;
@@ -204,6 +226,7 @@ int take_plain_run(Connection *c) {
 void clear_value() {
     in.value_length = 0;
     in.value_streamed = false;
+    in.value_in_buffer = nullptr;
 }
 
 bool value_empty() { return in.value_length == 0; }
@@ -212,6 +235,7 @@ bool value_empty() { return in.value_length == 0; }
 void take_repeat_count(bool *count_given) {
     if (in.repeat_left != 0 || *count_given)
         input_error(6503);
+    keep_value_text();
     int32_t count = 0;
     int error = in.value_streamed
                     ? int32_decoder_finish(&in.count, &count)
@@ -247,6 +271,7 @@ void scan_list_value(Connection *c) {
         if (ch < 0)
             ch = next_input_char(c);
         if (ch == '\r' || ch == '\n') {
+            keep_value_text();  // finishing the record may refill the buffer
             c->next--;
             finish_input_record(c);
             if (in.value_form == form_quoted) {
@@ -330,9 +355,10 @@ void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
     float value;
+    const char *text = in.value_in_buffer ? in.value_in_buffer : in.value_text;
     int error = in.value_streamed
                     ? real_decoder_finish(&in.real, &value)
-                    : decode_real4(in.value_text, static_cast<size_t>(in.value_length), &value);
+                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
     if (error)
         input_error(error);
     *variable = value;
@@ -380,6 +406,8 @@ void read_list_item(Connection *c, float *variable) {
         return;
     }
     scan_list_value(c);
+    if (in.repeat_left != 0)
+        keep_value_text();  // later items convert it again
     if (!value_is_null())
         store_value(variable);
 }
