@@ -204,7 +204,11 @@ int take_plain_run(Connection *c) {
     const char *start = c->buffer + c->next;
     const char *end = c->buffer + c->last + 1;
     const char *p = start;
-    while (p < end && !plain_stops.stop[static_cast<unsigned char>(*p)])
+    auto stops = [](char ch) { return plain_stops.stop[static_cast<unsigned char>(ch)]; };
+    // Four bytes a step while four are left: one bounds test for four.
+    while (end - p >= 4 && !stops(p[0]) && !stops(p[1]) && !stops(p[2]) && !stops(p[3]))
+        p += 4;
+    while (p < end && !stops(*p))
         ++p;
     size_t n = static_cast<size_t>(p - start);
     if (n > 0) {
