@@ -2,6 +2,7 @@
 // values, repeat counts, slashes, conversions and the reports, with
 // standard input a pipe, a regular file and a terminal.
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,40 @@ INSTANTIATE_TEST_SUITE_P(
                                  1.5f, 2.0f},
                       ValuesCase{"0." + std::string(3000, '0') + "1E3003 2\n", 100.0f, 2.0f}));
 
+// Values of every length from 1 to 19 characters after every separator
+// and record end, so that each byte that ends a value falls at every
+// place of the blocks the scanner sifts at once, and the blanks and
+// commas before a value are met in every arrangement.
+TEST(ReadMany, EveryValueEndsWhereItsTextEnds) {
+    const char *const separators[] = {" ", ",", ", ", "  ", " , ", "\t", " \t,\t", "\n", "\r\n",
+                                      ",\r\n", " \n  "};
+    std::string input;
+    std::vector<uint32_t> expected;
+    std::vector<std::string> commands = {"rd -33000"};
+    for (int i = 0; i < 600; ++i) {
+        int length = 1 + i % 19;
+        int digit = 1 + i % 9;
+        std::string text = std::string(size_t(length - 1), '0') + char('0' + digit);
+        if (i % 4 == 1 && length >= 3)
+            text[size_t(length - 2)] = '.';  // "000.7": a point before the last digit
+        if (i % 5 == 2)
+            text = "-" + text;
+        if (i > 0)
+            input += separators[size_t(i * 7 % 11)];
+        input += text;
+        float value = std::strtof(text.c_str(), nullptr);
+        expected.push_back(bits(value));
+        commands.push_back("g 0");
+    }
+    input += "\n";
+    commands.push_back("er");
+    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+        Read r = read_with(commands, input, kind);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+        EXPECT_EQ(r.values, expected);
+    }
+}
+
 /* Errors ------------------------------------------------------------------ */
 
 struct ErrorCase {
@@ -140,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"   \n\n  \n", "F6501", 0}, ErrorCase{"1.5\n", "F6501", 1},
         ErrorCase{std::string(5000, ' '), "F6501", 0},
         ErrorCase{std::string("\0\x01\xff", 3) + "\n", "F6103", 0},
+        // Bytes below '+' or above 0x7F that end nothing stay in the value,
+        // before and after the first sixteen bytes of it.
+        ErrorCase{"12!3 1\n", "F6103", 0}, ErrorCase{"0000000000000000001#5 1\n", "F6103", 0},
+        ErrorCase{"1 00000000000000000002\x01\n", "F6103", 1},
+        ErrorCase{"1 0000000000\xa0" "00000000002,3\n", "F6103", 1},
         // From a pipe Ctrl-Z is data; only a typed line ends the input with it.
         ErrorCase{"1 2\x1a\r\n", "F6103", 1}));
 

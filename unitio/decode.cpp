@@ -414,8 +414,11 @@ UNITIO_INLINE uint64_t leading_digits_value(uint64_t chunk, int n) {
 
 // Appends the digits from `p` on to `w`, eight at a time while eight
 // characters remain, and returns how many there were.  `w` wraps when
-// there are more than 19, which the caller rejects.
-UNITIO_INLINE int take_digits(const char *&p, const char *end, uint64_t &w) {
+// there are more than 19, which the caller rejects.  Fewer than eight
+// characters at the end of a text of eight or more are read as the last
+// eight characters of the text, moved down so that those not yet read
+// come first; the zero bytes shifted in after them are not digits.
+UNITIO_INLINE int take_digits(const char *&p, const char *text, const char *end, uint64_t &w) {
     const char *first = p;
     while (end - p >= 8) {
         uint64_t chunk = load_eight(p);
@@ -426,6 +429,16 @@ UNITIO_INLINE int take_digits(const char *&p, const char *end, uint64_t &w) {
         p += n;
         if (n < 8)
             return int(p - first);
+    }
+    int left = int(end - p);
+    if (left > 0 && end - text >= 8) {
+        uint64_t chunk = load_eight(end - 8) >> (8 * (8 - left));
+        int n = leading_digit_count(chunk);
+        if (n > 0) {
+            w = w * powers_of_ten_to_8[n] + leading_digits_value(chunk, n);
+            p += n;
+        }
+        return int(p - first);
     }
     for (; p < end && is_digit(*p); ++p)
         w = w * 10 + unsigned(*p - '0');
@@ -462,7 +475,7 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
     const char *mantissa = p;
     p = skip_zeros(p, end);
     uint64_t w = 0;
-    int digits = take_digits(p, end, w);
+    int digits = take_digits(p, text, end, w);
     int point = digits;
     bool any_digit = p != mantissa;
     if (p < end && *p == '.') {
@@ -472,7 +485,7 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
             p = skip_zeros(p, end);
             point = -int(p - fraction);
         }
-        digits += take_digits(p, end, w);
+        digits += take_digits(p, text, end, w);
         any_digit = any_digit || p != fraction;
     }
     if (!any_digit || digits > significand_leading_max)
@@ -492,12 +505,16 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
         }
         if (p == end || !is_digit(*p))
             return false;
-        Cursor c{};
-        for (; p < end && is_digit(*p); ++p)
-            take_exponent_digit(c, *p);
-        if (p != end)
-            return false;
-        exponent = c.exponent;
+        if (end - p == 2 && is_digit(p[1])) {
+            exponent = (p[0] - '0') * 10 + (p[1] - '0'); // the usual two digits
+        } else {
+            Cursor c{};
+            for (; p < end && is_digit(*p); ++p)
+                take_exponent_digit(c, *p);
+            if (p != end)
+                return false;
+            exponent = c.exponent;
+        }
         if (exponent_negative)
             exponent = -exponent;
     }

@@ -12,6 +12,8 @@
 
 #include <string.h>
 
+#include <bit>
+
 #include "unitio/decode.h"
 
 bool stdin_interactive;
@@ -198,18 +200,65 @@ struct PlainStops {
 };
 constexpr PlainStops plain_stops;
 
+constexpr uint64_t each_byte(uint8_t b) { return 0x0101010101010101u * b; }
+
+// Eight bytes, the first in the low byte.
+uint64_t load_eight(const char *p) {
+    uint64_t chunk;
+    memcpy(&chunk, p, sizeof chunk);
+    if constexpr (std::endian::native == std::endian::big)
+        chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+// The high bit of each byte of `chunk` that may be a stop byte: clear
+// only for bytes that are certainly ordinary, which are those of 0x80 and
+// above, and those from '+' (0x2B) on except ',' and '/' (every stop byte
+// but these two lies below '+').  The sums stay inside their bytes: each
+// adds at most 0x7F to a byte of at most 0x7F.
+uint64_t possible_stops(uint64_t chunk) {
+    const uint64_t low7 = each_byte(0x7F);
+    uint64_t x = chunk & low7;
+    uint64_t from_plus = x + each_byte(0x80 - 0x2B);
+    uint64_t not_comma = (x ^ each_byte(',')) + low7;
+    uint64_t not_slash = (x ^ each_byte('/')) + low7;
+    return ~(chunk | (from_plus & not_comma & not_slash)) & each_byte(0x80);
+}
+
 // Takes the run of ordinary bytes of a plain value straight from the
 // buffer and returns the byte after it, or -1 when the buffer ran out.
+// Sixteen bytes are sifted at a time while sixteen are left; a byte that
+// may be a stop is then looked up, and the sifting resumes after it when
+// it is ordinary after all.
 int take_plain_run(Connection *c) {
     const char *start = c->buffer + c->next;
     const char *end = c->buffer + c->last + 1;
     const char *p = start;
     auto stops = [](char ch) { return plain_stops.stop[static_cast<unsigned char>(ch)]; };
-    // Four bytes a step while four are left: one bounds test for four.
-    while (end - p >= 4 && !stops(p[0]) && !stops(p[1]) && !stops(p[2]) && !stops(p[3]))
-        p += 4;
-    while (p < end && !stops(*p))
+    int stop = -1;  // the byte that ended the run, once known
+    while (end - p >= 16) {
+        uint64_t low = load_eight(p);
+        uint64_t high = load_eight(p + 8);
+        uint64_t first = possible_stops(low);
+        uint64_t second = possible_stops(high);
+        if ((first | second) == 0) {
+            p += 16;
+            continue;
+        }
+        int k = first ? std::countr_zero(first) / 8 : 8 + std::countr_zero(second) / 8;
+        // The byte is taken from those loaded already: reading it again
+        // would put a load on the way to the next value.
+        auto byte = static_cast<unsigned char>((k < 8 ? low : high) >> (8 * (k & 7)));
+        p += k;
+        if (plain_stops.stop[byte]) {
+            stop = byte;
+            break;
+        }
         ++p;
+    }
+    if (stop < 0)
+        while (p < end && !stops(*p))
+            ++p;
     size_t n = static_cast<size_t>(p - start);
     if (n > 0) {
         if (p < end && in.value_length == 0 && n <= value_text_capacity) {
@@ -224,7 +273,7 @@ int take_plain_run(Connection *c) {
         return -1;
     }
     c->next = static_cast<int>(p - c->buffer) + 1;
-    return static_cast<unsigned char>(*p);
+    return stop >= 0 ? stop : static_cast<unsigned char>(*p);
 }
 
 void clear_value() {
@@ -262,16 +311,57 @@ char separator_class(int ch) {
     return ' ';
 }
 
+// The high bit of each byte of `chunk` that is neither a blank nor a tab.
+uint64_t non_blanks(uint64_t chunk) {
+    const uint64_t low7 = each_byte(0x7F);
+    uint64_t x = chunk & low7;
+    uint64_t not_blank = (x ^ each_byte(' ')) + low7;
+    uint64_t not_tab = (x ^ each_byte('\t')) + low7;
+    return (chunk | (not_blank & not_tab)) & each_byte(0x80);
+}
+
+// Before a value: blanks, and one comma when the previous value ended at
+// a blank or a record end, are passed over as the scanner's loop would,
+// eight bytes at once instead of a turn of the loop for each.  What
+// follows them, and every other case, is left to the loop.
+void skip_separators(Connection *c) {
+    if (c->last + 1 - c->next < 8)
+        return;
+    uint64_t chunk = load_eight(c->buffer + c->next);
+    uint64_t others = non_blanks(chunk);
+    if (others == 0)
+        return;
+    // The commas are found in the eight bytes too: the byte itself is not
+    // loaded again after its place is known.
+    uint64_t commas = ~(chunk | (((chunk & each_byte(0x7F)) ^ each_byte(',')) + each_byte(0x7F)));
+    int k = std::countr_zero(others) / 8;
+    if ((commas >> (8 * k) & 0x80) != 0 && in.separator == ' ') {
+        in.separator = ',';
+        ++k;
+        uint64_t after = k < 8 ? others & (~uint64_t(0) << (8 * k)) : 0;
+        if (after != 0)
+            k = std::countr_zero(after) / 8;
+    }
+    c->next += k;
+}
+
 void scan_list_value(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
+    skip_separators(c);
     bool count_given = false;
     int quote = 0;
     for (;;) {
         int ch = -1;
-        if (in.value_form == form_plain && c->next <= c->last)
+        if (in.value_form == form_plain && c->next <= c->last) {
             ch = take_plain_run(c);
+            // The usual end of a plain value, ahead of the general rules.
+            if ((ch == ' ' || ch == ',') && !value_empty()) {
+                in.separator = static_cast<char>(ch);
+                return;
+            }
+        }
         if (ch < 0)
             ch = next_input_char(c);
         if (ch == '\r' || ch == '\n') {
