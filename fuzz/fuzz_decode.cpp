@@ -35,6 +35,17 @@ struct Splitter {
     }
 };
 
+// Feeds the text to a streaming decoder in random pieces, or byte by byte.
+template <typename Decoder>
+void feed_in_pieces(Decoder *d, void (*feed)(Decoder *, const char *, size_t), const char *text,
+                    size_t size, Splitter &split, bool bytewise) {
+    for (size_t at = 0; at < size;) {
+        size_t n = bytewise ? 1 : split.next(size - at);
+        feed(d, text + at, n);
+        at += n;
+    }
+}
+
 struct Real {
     int error;
     uint32_t bits;
@@ -43,11 +54,7 @@ struct Real {
 Real streamed_real(const char *text, size_t size, Splitter &split, bool bytewise) {
     RealDecoder d;
     real_decoder_start(&d);
-    for (size_t at = 0; at < size;) {
-        size_t n = bytewise ? 1 : split.next(size - at);
-        real_decoder_feed(&d, text + at, n);
-        at += n;
-    }
+    feed_in_pieces(&d, real_decoder_feed, text, size, split, bytewise);
     real_decoder_feed(&d, text + size, 0);
     float out = std::bit_cast<float>(untouched_bits);
     int error = real_decoder_finish(&d, &out);
@@ -62,11 +69,7 @@ struct Count {
 Count streamed_count(const char *text, size_t size, Splitter &split, bool bytewise) {
     Int32Decoder d;
     int32_decoder_start(&d);
-    for (size_t at = 0; at < size;) {
-        size_t n = bytewise ? 1 : split.next(size - at);
-        int32_decoder_feed(&d, text + at, n);
-        at += n;
-    }
+    feed_in_pieces(&d, int32_decoder_feed, text, size, split, bytewise);
     int32_t out = untouched_count;
     int error = int32_decoder_finish(&d, &out);
     return {error, out};
