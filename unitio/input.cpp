@@ -6,7 +6,9 @@
  *   3. Items and statement start and end.
  *
  * Bytes are taken as they come: CR and LF both end a record, nothing is
- * translated, and each byte is looked at once.
+ * translated, and the scanner passes over each byte once (a plain value's
+ * bytes in runs, several at a time; the value is then converted from the
+ * buffer or from its copy).
  */
 #include "unitio/input.h"
 
