@@ -118,10 +118,10 @@ inline void install_from_environment() {
     }
     if (const char *log = getenv("UNITIO_FAULT_LOG"))
         log_fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    const char *spec = getenv("UNITIO_FAULT");
-    if (spec) {
+    const char *setting = getenv("UNITIO_FAULT");
+    if (setting) {
         char copy[128];
-        snprintf(copy, sizeof copy, "%s", spec);
+        snprintf(copy, sizeof copy, "%s", setting);
         char *count = strtok(copy, ":");
         char *what = strtok(nullptr, ":");
         char *mode = strtok(nullptr, ":");
@@ -132,7 +132,7 @@ inline void install_from_environment() {
             error = errno_named(what);
         persist = mode && !strcmp(mode, "persist");
     }
-    if (spec || log_fd >= 0) {
+    if (setting || log_fd >= 0) {
         unitio_syscalls.open = f_open;
         unitio_syscalls.close = f_close;
         unitio_syscalls.read = f_read;
