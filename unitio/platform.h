@@ -121,8 +121,6 @@ struct FpSaved {
 void plat_fp_hold(FpSaved *saved);           // save, clear flags, mask all
 void plat_fp_restore(const FpSaved *saved);  // back, flags discarded
 
-/* Floating point: the trapping truncation (added for the intrinsics). */
-
 // Truncates toward zero to a 64-bit integer with the processor's own
 // conversion, in the caller's environment: a NaN or a magnitude of 2^63
 // or more raises the invalid-operation trap when it is enabled, and

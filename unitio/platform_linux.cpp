@@ -8,6 +8,7 @@
  *   4. Memory.
  *   5. The process: standard handles at start, broken pipes, exit.
  *   6. Floating point: traps, the trap signal, masked computation.
+ *   7. Floating point: the trapping truncation.
  */
 #include "unitio/platform.h"
 
