@@ -12,6 +12,7 @@
 
 #include "unitio/input.h"
 #include "unitio/internal.h"
+#include "unitio/number_text.h"
 #include "unitio/termination.h"
 
 // Whether an io_open has run: only then does an implicit connection try
@@ -97,7 +98,7 @@ static const DeviceName devices[] = {
     {"PRN", "/dev/lp0"},       {"LPT1", "/dev/lp0"},      {"LPT2", "/dev/lp1"},
     {"LPT3", "/dev/lp2"},      {"LPT4", "/dev/lp3"},      {"COM1", "/dev/ttyS0"},
     {"AUX", "/dev/ttyS0"},     {"LINE", "/dev/ttyS0"},    {"COM2", "/dev/ttyS1"},
-    {"COM3", "/dev/ttyS2"},    {"COM4", "/dev/ttyS3"},    {"USER", nullptr},
+    {"COM3", "/dev/ttyS2"},    {"COM4", "/dev/ttyS3"},
 };
 
 // The device a name stands for, or null.  The part before the last
@@ -141,19 +142,8 @@ static void take_blank_name(int unit, char *name) {
     while (!name[0]) {
         static const char prompt[] = "File name missing or blank - please enter file name\r\nUNIT ";
         write_to_console(prompt, sizeof prompt - 1);
-        char number[16];
-        int n = 0;
-        unsigned magnitude = unit < 0 ? 0u - static_cast<unsigned>(unit) : static_cast<unsigned>(unit);
-        char digits[12];
-        int d = 0;
-        do {
-            digits[d++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        if (unit < 0)
-            number[n++] = '-';
-        while (d)
-            number[n++] = digits[--d];
+        char number[int4_text_max + 2];
+        int n = int4_text(unit, number);
         number[n++] = '?';
         number[n++] = ' ';
         write_to_console(number, static_cast<size_t>(n));
@@ -267,8 +257,6 @@ static void connect_name(int unit, ConnectMode mode) {
     if (equal_ignoring_case(name, strlen(name), "USER"))
         strcpy(name, "CON");
     const DeviceName *device = device_of(name);
-    if (device && !strcmp(device->name, "USER"))
-        device = nullptr;  // only the whole name USER is the console
     FileIdentity id{};
     bool exists = false;
     if (!device)

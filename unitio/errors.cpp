@@ -79,8 +79,8 @@ extern "C" void rt_report_error(int number, const char *text, size_t text_length
 
     int k = kind >= stmt_unnamed && kind <= stmt_qwin ? kind : stmt_none;
     puts("\r\nrun-time error ");
-    char code[5] = {kind == stmt_math ? 'M' : 'F', 0, 0, 0, 0};
-    put(code, 1);
+    const char letter = kind == stmt_math ? 'M' : 'F';
+    put(&letter, 1);
     char digits[4];
     unsigned v = static_cast<unsigned>(number) % 10000;
     for (int i = 3; i >= 0; --i, v /= 10)
