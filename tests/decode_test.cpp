@@ -692,6 +692,38 @@ TEST(DecodeReal4, ShortTextsAgreeWithTheScan) {
     EXPECT_GT(rounded, 600000);
 }
 
+// Texts of 8 to 16 characters are classified all at once, so a wrong
+// byte anywhere, or a length at either edge, must still be caught as the
+// scan catches it.  Every prefix of texts of 15 to 18 characters, and
+// every one of their characters replaced by each byte of a set that
+// matters to the grammar (or to the classification: the bytes beside the
+// digits, 0x80 and above, zero), against the scan.
+TEST(DecodeReal4, SixteenCharacterTextsWithEveryByteChangedAgreeWithTheScan) {
+    const std::string texts[] = {
+        "-1234567.8901234", "+0.0001234567890", "1.234567890E+012", "9007199254740993",
+        "0000000000000012", "-.0000000000001E5", "123456789012345.", "-1.5D-0007",
+        "12345678901234567", "-0.00000000000000", "9.99999999E+37", "3.4028235E+38",
+        "+1.17549435E-38", "7.0064923E-45", "1.401298464E-45", "123456-7",
+    };
+    const unsigned char replacements[] = {'0', '1', '9', '.', '+', '-', 'E', 'e', 'D', 'd', 'F',
+                                          '/', ':', ' ', 0, 0x80, 0xAE, 0xB0, 0xFF};
+    auto check = [](const std::string &text) {
+        ASSERT_EQ(real_one_shot(text), real_streamed(text, {})) << shown(text);
+    };
+    for (const std::string &text : texts) {
+        for (size_t n = 0; n <= text.size(); ++n)
+            check(text.substr(0, n));
+        for (size_t i = 0; i < text.size(); ++i) {
+            for (unsigned char byte : replacements) {
+                std::string changed = text;
+                changed[i] = char(byte);
+                check(changed);
+                check(changed.substr(0, std::min<size_t>(changed.size(), 16)));
+            }
+        }
+    }
+}
+
 // Short texts whose product with the power of five cannot decide the
 // binary64: exact values and binary64 midpoints, beyond the exact
 // operations (more than 2^53, or beyond 10^22), next to their neighbours.

@@ -23,7 +23,11 @@
 //     significant digits, read in one pass (eight digits at a time) and
 //     taken through the same finish, its binary64 formed by one exact
 //     operation or the product with a power of five;
-//   - the entry points: decode_real4 tries the short path, then the scan.
+//   - sixteen characters at once: a text of 8 to 16 characters
+//     classified in one 16-byte vector, then taken through the finish of
+//     the short path;
+//   - the entry points: decode_real4 tries the sixteen-character path,
+//     then the short path, then the scan.
 //
 // The caps on the decimal exponent need no test of their own.  With K
 // the first (at most 24) significant digits as an integer and x its
@@ -37,6 +41,10 @@
 // calls would be a good part of them.
 #include <bit>
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "unitio/decode.h"
 
@@ -267,10 +275,14 @@ UNITIO_INLINE uint32_t round_to_real4(uint64_t binary64) {
     if (shift > 54)
         return sign; // under a quarter of the smallest subnormal
 
-    uint64_t kept = significand >> shift;
-    uint64_t dropped = significand & ((uint64_t(1) << shift) - 1);
+    // Adding half a unit less one, plus one more when the kept part is
+    // odd, carries into the kept part exactly when the dropped bits are
+    // above half, or at half with an odd kept part.  Without branches:
+    // which way a value rounds is random, and a branch on it would wait
+    // for the binary64 to be formed before it could be predicted right.
     uint64_t half = uint64_t(1) << (shift - 1);
-    kept += dropped > half || (dropped == half && (kept & 1));
+    uint64_t odd = (significand >> shift) & 1;
+    uint64_t kept = (significand + (half - 1) + odd) >> shift;
 
     // A normal real4 is (biased exponent - 1) x 2^23 plus the significand
     // with its leading bit, so that a significand that rounds up to 2^24
@@ -402,14 +414,19 @@ UNITIO_INLINE int leading_digit_count(uint64_t chunk) {
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
-// The value of the first n (1 to 8) characters of `chunk`, all digits.
-// Moved to the top bytes, they have zeros before them, and pairs, then
-// quadruples, then the two halves are combined in place.
-UNITIO_INLINE uint64_t leading_digits_value(uint64_t chunk, int n) {
-    uint64_t v = (chunk - each_byte('0')) << (8 * (8 - n));
+// The value of eight digit values (0 to 9), one to a byte, the first and
+// most significant in the low byte: pairs, then quadruples, then the two
+// halves are combined in place.
+UNITIO_INLINE uint64_t eight_digits_value(uint64_t v) {
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
     return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// The value of the first n (1 to 8) characters of `chunk`, all digits:
+// moved to the top bytes, they have zeros before them.
+UNITIO_INLINE uint64_t leading_digits_value(uint64_t chunk, int n) {
+    return eight_digits_value((chunk - each_byte('0')) << (8 * (8 - n)));
 }
 
 // Appends the digits from `p` on to `w`, eight at a time while eight
@@ -457,6 +474,37 @@ UNITIO_INLINE bool short_to_binary64(uint64_t w, int q, uint64_t *bits) {
         return true;
     }
     return round_product_to_binary64(w, q, bits);
+}
+
+// The finish of both short paths, as for a scanned text: w holds the
+// `digits` significant digits (none when w is 0), and the first of them
+// stands for 10^power.  Returns false, having stored nothing, where the
+// general rounding must decide.
+UNITIO_INLINE bool finish_short(bool negative, uint64_t w, int digits, int power, float *out,
+                                int *error) {
+    uint32_t sign = negative ? uint32_t(1) << 31 : 0;
+    *error = 0;
+    if (w == 0) {
+        store(out, sign);
+        return true;
+    }
+    switch (range_of(power)) {
+    case DecimalRange::overflow: *error = err_real_overflow; return true;
+    case DecimalRange::beyond_real4: *error = err_real_range; return true;
+    case DecimalRange::zero: store(out, sign); return true;
+    case DecimalRange::rounded: break;
+    }
+    // A value at 10^308 may or may not overflow binary64: the general
+    // rounding decides.
+    uint64_t binary64;
+    if (power > real4_power_max || !short_to_binary64(w, power - (digits - 1), &binary64))
+        return false;
+    if (binary64 > real4_bound_bits) {
+        *error = err_real_range;
+        return true;
+    }
+    store(out, sign | round_to_real4(binary64));
+    return true;
 }
 
 // Reads a short text completely, stores the result and its error number
@@ -519,32 +567,136 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
             exponent = -exponent;
     }
 
-    // The finish, as for a scanned text.
-    uint32_t sign = negative ? uint32_t(1) << 31 : 0;
-    *error = 0;
-    if (w == 0) {
-        store(out, sign);
-        return true;
-    }
-    int power = point - 1 + exponent;
-    switch (range_of(power)) {
-    case DecimalRange::overflow: *error = err_real_overflow; return true;
-    case DecimalRange::beyond_real4: *error = err_real_range; return true;
-    case DecimalRange::zero: store(out, sign); return true;
-    case DecimalRange::rounded: break;
-    }
-    // A value at 10^308 may or may not overflow binary64: the general
-    // rounding decides.
-    uint64_t binary64;
-    if (power > real4_power_max || !short_to_binary64(w, power - (digits - 1), &binary64))
-        return false;
-    if (binary64 > real4_bound_bits) {
-        *error = err_real_range;
-        return true;
-    }
-    store(out, sign | round_to_real4(binary64));
-    return true;
+    return finish_short(negative, w, digits, point - 1 + exponent, out, error);
 }
+
+// ---------------------------------------------------------------- sixteen characters at once
+
+// Most values a program reads are texts of 8 to 16 characters.  Where
+// the processor has 16-byte vectors (every x86-64 has SSE2), such a text
+// is held whole in one vector and classified without a loop: where
+// the mantissa ends, where its point is, which digits are significant.
+// The point is then squeezed out, and the digits are converted sixteen at
+// once.  Only an exponent is read character by character.  A text this
+// path does not take whole (an exponent of more than four digits,
+// anything outside the grammar) goes to the short path, which reads it
+// again and decides; elsewhere the short path takes every text.  Shorter
+// texts go there too: for a few characters its loop costs less than
+// classifying sixteen.
+
+#if defined(__SSE2__)
+
+// The text (8 to 16 characters), the first character in byte 0 and zero
+// bytes after the last.  Two loads that may overlap take it without
+// touching a byte outside it; the second gives the characters from the
+// ninth on.
+UNITIO_INLINE __m128i load_text(const char *text, size_t len) {
+    uint64_t tail = load_eight(text + len - 8);
+    uint64_t high = len > 8 ? tail >> (8 * (16 - len)) : 0;
+    return _mm_set_epi64x(int64_t(high), int64_t(load_eight(text)));
+}
+
+using uint128 = unsigned __int128;
+
+// Sixteen bytes of 0xFF and sixteen of zero: the sixteen bytes from
+// offset 16 - n are n bytes of 0xFF, then zeros.
+alignas(32) constexpr uint8_t ones_then_zeros[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Bytes of 0xFF below byte n (0 to 16), zeros from there on.
+UNITIO_INLINE __m128i bytes_below(int n) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(ones_then_zeros + 16 - n));
+}
+
+// The bits below bit n, n from 0 to 16.
+UNITIO_INLINE uint32_t bits_below(int n) { return (uint32_t(1) << n) - 1; }
+
+UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int *error) {
+    __m128i chars = load_text(text, len);
+    bool negative = text[0] == '-';
+    int sign_length = negative || text[0] == '+';
+
+    // Signed comparisons: bytes from 0x80 on are negative, so never digits.
+    __m128i digit_bytes = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
+    auto digits = uint32_t(_mm_movemask_epi8(digit_bytes));
+    auto zeros = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('0'))));
+    auto points = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('.'))));
+
+    // The mantissa runs from after the sign to the first byte that is
+    // neither a digit nor a point, or to the end of the text.  It holds
+    // at most one point, and at least one digit.
+    uint32_t ends = ~(digits | points) & ~bits_below(sign_length);
+    int mantissa_end = std::countr_zero(ends | uint32_t(1) << len);
+    uint32_t mantissa_points = points & bits_below(mantissa_end);
+    if (mantissa_points & (mantissa_points - 1))
+        return false;
+    bool has_point = mantissa_points != 0;
+    int point = std::countr_zero(mantissa_points | uint32_t(1) << mantissa_end);
+    if (mantissa_end - sign_length - has_point == 0)
+        return false;
+    int first_significant = std::countr_zero((digits & ~zeros) | uint32_t(1) << mantissa_end);
+    int significant =
+        mantissa_end - first_significant - (point > first_significant && point < mantissa_end);
+
+    // The digit values of the mantissa, zero in the place of the sign
+    // and the point, which then counts as a leading zero; the point's
+    // place is squeezed out.  (Without a point the byte after the
+    // mantissa is, and it is zero.)  The `width` values are then moved to
+    // the top, so that zeros come before them.
+    __m128i values = _mm_and_si128(_mm_sub_epi8(chars, _mm_set1_epi8('0')),
+                                   _mm_and_si128(digit_bytes, bytes_below(mantissa_end)));
+    __m128i keep = bytes_below(point);
+    values = _mm_or_si128(_mm_and_si128(values, keep),
+                          _mm_andnot_si128(keep, _mm_srli_si128(values, 1)));
+    int width = mantissa_end - has_point;
+    auto low = uint64_t(_mm_cvtsi128_si64(values));
+    auto high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
+    uint128 aligned = uint128(high) << 64 | low;
+    aligned <<= 8 * (16 - width);
+    uint64_t w = eight_digits_value(uint64_t(aligned)) * 100000000u +
+                 eight_digits_value(uint64_t(aligned >> 64));
+
+    int32_t exponent = 0;
+    if (mantissa_end < int(len)) {
+        char mark = text[mantissa_end];
+        int at = mantissa_end + 1;
+        bool exponent_negative = mark == '-';
+        if (is_exponent_letter(mark)) {
+            if (at < int(len) && is_sign(text[at]))
+                exponent_negative = text[at++] == '-';
+        } else if (!is_sign(mark)) {
+            return false;
+        }
+        // One to four digits, to the end of the text.
+        int n = int(len) - at;
+        if (n == 0 || n > 4 || ((digits >> at) & bits_below(n)) != bits_below(n))
+            return false;
+        for (; at < int(len); ++at)
+            exponent = exponent * 10 + (text[at] - '0');
+        if (exponent_negative)
+            exponent = -exponent;
+    }
+    int q = exponent - (has_point ? mantissa_end - point - 1 : 0);
+
+    // The usual case at once: both operands exact, and the value, if not
+    // zero, between 10^-22 and 2^53 x 10^22, far inside the real4 range.
+    if (w <= exact_integer_max && q >= -exact_ten_max && q <= exact_ten_max) {
+        double value = double(int64_t(w));
+        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
+        uint32_t sign = negative ? uint32_t(1) << 31 : 0;
+        store(out, sign | round_to_real4(std::bit_cast<uint64_t>(value)));
+        *error = 0;
+        return true;
+    }
+    return finish_short(negative, w, significant, q + significant - 1, out, error);
+}
+
+#else
+
+UNITIO_INLINE bool decode_sixteen(const char *, size_t, float *, int *) { return false; }
+
+#endif
 
 // The scan and the finish, for the texts the short path leaves; apart,
 // so that the short path's frame stays small.
@@ -553,6 +705,15 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
     start(&d);
     scan(&d, text, len);
     return finish(&d, out);
+}
+
+// The texts the sixteen-character path leaves; apart, so that the
+// frame of that path stays small too.
+[[gnu::noinline]] int decode_beyond_sixteen(const char *text, size_t len, float *out) {
+    int error;
+    if (decode_short(text, len, out, &error))
+        return error;
+    return decode_scanned(text, len, out);
 }
 
 } // namespace
@@ -569,7 +730,7 @@ int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out
 
 int decode_real4(const char *text, size_t len, float *out) {
     int error;
-    if (decode_short(text, len, out, &error))
+    if (len - 8 < 9 && decode_sixteen(text, len, out, &error))
         return error;
-    return decode_scanned(text, len, out);
+    return decode_beyond_sixteen(text, len, out);
 }
