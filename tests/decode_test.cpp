@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cfenv>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -474,6 +475,37 @@ TEST(DecodeBinary64ToReal4, MatchesTheHardwareConversion) {
             continue;
         check(bits);
     }
+}
+
+// Texts of 8 to 16 characters with at most 2^53 as digits and a negative
+// power of ten up to 10^-22, within a few binary64 units of a real4
+// midpoint: where rounding the binary64 to real4 turns on its last bits,
+// so that any shortcut to the binary64 shows.  Each is a real4 midpoint
+// printed with 11 to 16 significant digits, kept when it fits sixteen
+// characters, against from_chars to binary64 and the hardware rounding.
+TEST(DecodeReal4, PositionalTextsNextToARealMidpoint) {
+    std::mt19937_64 rng(61);
+    int near_midpoint = 0;
+    for (int i = 0; i < 400000; ++i) {
+        // A real4 from 2^-13 to 2^49, and the midpoint above it.
+        uint32_t bits = 0x39000000u + uint32_t(rng() % (0x58000000u - 0x39000000u));
+        double low = std::bit_cast<float>(bits);
+        double high = std::bit_cast<float>(bits + 1);
+        double midpoint = low + (high - low) / 2;
+        char text[40];
+        int n = snprintf(text, sizeof text, "%s%.*f", rng() % 4 ? "" : "-",
+                         int(rng() % 17), midpoint);
+        if (n < 8 || n > 16 || !strchr(text, '.'))
+            continue;
+        double value = 0;
+        std::from_chars(text, text + n, value);
+        RealResult expected = ok(hardware_real4(std::bit_cast<uint64_t>(value)));
+        ASSERT_EQ(real_one_shot(std::string_view(text, size_t(n))), expected) << text;
+        uint64_t from_midpoint = std::bit_cast<uint64_t>(std::fabs(value)) -
+                                 std::bit_cast<uint64_t>(midpoint);
+        near_midpoint += from_midpoint + 10 <= 20;
+    }
+    EXPECT_GT(near_midpoint, 5000);
 }
 
 // ---------------------------------------------------------------- differential

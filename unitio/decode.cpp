@@ -591,12 +591,44 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
 // touching a byte outside it; the second gives the characters from the
 // ninth on.
 UNITIO_INLINE __m128i load_text(const char *text, size_t len) {
+    // With 8 characters there is none: the mask clears the whole load.
     uint64_t tail = load_eight(text + len - 8);
-    uint64_t high = len > 8 ? tail >> (8 * (16 - len)) : 0;
-    return _mm_set_epi64x(int64_t(high), int64_t(load_eight(text)));
+    uint64_t high = (tail >> (8 * (16 - len) & 63)) & -uint64_t(len > 8);
+    return _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(load_eight(text))),
+                              _mm_cvtsi64_si128(int64_t(high)));
 }
 
 using uint128 = unsigned __int128;
+
+// 10^q for q in [-22, 22]; the negative powers are rounded to nearest.
+constexpr double powers_of_ten_around_one[2 * exact_ten_max + 1] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+
+// w x 10^q rounded to binary64 and then to real4 (the bits without the
+// sign), for w <= 2^53 and q in [-22, 22], where the value, unless zero,
+// is a normal real4.  For q >= 0 one exact multiplication forms the
+// binary64.  For q < 0 the product with the rounded 10^q is within three
+// units of the last place of the correctly rounded quotient (each
+// rounding adds at most half a unit relative, and ten units as bit
+// patterns allows for a power of two between them); real4 rounding, a
+// monotonic step of the bit pattern, changes only where the 29 dropped
+// bits are exactly half.  So the product decides unless it lies within
+// ten units of such a midpoint: then the division forms the binary64.
+// A multiplication instead of a division: the division's latency is a
+// good part of the whole conversion.
+UNITIO_INLINE uint32_t exact_operands_to_real4(uint64_t w, int q) {
+    double product = double(int64_t(w)) * powers_of_ten_around_one[q + exact_ten_max];
+    auto bits = std::bit_cast<uint64_t>(product);
+    constexpr uint64_t dropped = (uint64_t(1) << 29) - 1;
+    constexpr uint64_t half = uint64_t(1) << 28;
+    constexpr uint64_t near = 10;
+    if (q < 0 && (bits & dropped) - (half - near) <= 2 * near) [[unlikely]]
+        bits = std::bit_cast<uint64_t>(double(int64_t(w)) / exact_powers_of_ten[-q]);
+    return round_to_real4(bits);
+}
 
 // Sixteen bytes of 0xFF and sixteen of zero: the sixteen bytes from
 // offset 16 - n are n bytes of 0xFF, then zeros.
@@ -651,7 +683,7 @@ UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int 
                           _mm_andnot_si128(keep, _mm_srli_si128(values, 1)));
     int width = mantissa_end - has_point;
     auto low = uint64_t(_mm_cvtsi128_si64(values));
-    auto high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
+    auto high = uint64_t(_mm_cvtsi128_si64(_mm_srli_si128(values, 8)));
     uint128 aligned = uint128(high) << 64 | low;
     aligned <<= 8 * (16 - width);
     uint64_t w = eight_digits_value(uint64_t(aligned)) * 100000000u +
@@ -682,10 +714,8 @@ UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int 
     // The usual case at once: both operands exact, and the value, if not
     // zero, between 10^-22 and 2^53 x 10^22, far inside the real4 range.
     if (w <= exact_integer_max && q >= -exact_ten_max && q <= exact_ten_max) {
-        double value = double(int64_t(w));
-        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
         uint32_t sign = negative ? uint32_t(1) << 31 : 0;
-        store(out, sign | round_to_real4(std::bit_cast<uint64_t>(value)));
+        store(out, sign | exact_operands_to_real4(w, q));
         *error = 0;
         return true;
     }
