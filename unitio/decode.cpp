@@ -305,9 +305,15 @@ constexpr uint64_t real4_bound_bits = 0x47EFFFFFE0000001u;
 // may raise inexact, never overflow or underflow.
 constexpr uint64_t exact_integer_max = uint64_t(1) << 53;
 constexpr int exact_ten_max = 22;
-constexpr double exact_powers_of_ten[exact_ten_max + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^q for q in [-22, 22]: from 10^0 on exact, below it rounded to
+// nearest (for the product of the sixteen-character path).
+constexpr double powers_of_ten_around_one[2 * exact_ten_max + 1] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+constexpr const double *exact_powers_of_ten = powers_of_ten_around_one + exact_ten_max;
 
 // d1.d2d3... x 10^power rounded to binary64, power in [-46, 38] or 308.
 UNITIO_INLINE bool round_to_binary64(const DecimalSignificand *s, int power, uint64_t *bits) {
@@ -599,13 +605,6 @@ UNITIO_INLINE __m128i load_text(const char *text, size_t len) {
 }
 
 using uint128 = unsigned __int128;
-
-// 10^q for q in [-22, 22]; the negative powers are rounded to nearest.
-constexpr double powers_of_ten_around_one[2 * exact_ten_max + 1] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
-    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
-    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
-    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 // w x 10^q rounded to binary64 and then to real4 (the bits without the
 // sign), for w <= 2^53 and q in [-22, 22], where the value, unless zero,
