@@ -315,15 +315,21 @@ constexpr double powers_of_ten_around_one[2 * exact_ten_max + 1] = {
     1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 constexpr const double *exact_powers_of_ten = powers_of_ten_around_one + exact_ten_max;
 
+// w x 10^q as binary64 bits, w <= 2^53 and q in [-22, 22]: one correctly
+// rounded operation on exact operands.
+UNITIO_INLINE uint64_t exact_operation_bits(uint64_t w, int q) {
+    double value = double(int64_t(w));
+    value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
+    return std::bit_cast<uint64_t>(value);
+}
+
 // d1.d2d3... x 10^power rounded to binary64, power in [-46, 38] or 308.
 UNITIO_INLINE bool round_to_binary64(const DecimalSignificand *s, int power, uint64_t *bits) {
     uint64_t w = s->leading;
     int q = power - (s->leading_count - 1); // the value is w x 10^q
     if (s->rest_count == 0 && !s->dropped_nonzero && w <= exact_integer_max &&
         q >= -exact_ten_max && q <= exact_ten_max) {
-        double value = double(int64_t(w));
-        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
-        *bits = std::bit_cast<uint64_t>(value);
+        *bits = exact_operation_bits(w, q);
         return true;
     }
     return decimal_to_binary64_bits(s, power, bits);
@@ -474,9 +480,7 @@ UNITIO_INLINE int take_digits(const char *&p, const char *text, const char *end,
 // false in the rare cases the product leaves undecided.
 UNITIO_INLINE bool short_to_binary64(uint64_t w, int q, uint64_t *bits) {
     if (w <= exact_integer_max && q >= -exact_ten_max && q <= exact_ten_max) {
-        double value = double(int64_t(w));
-        value = q < 0 ? value / exact_powers_of_ten[-q] : value * exact_powers_of_ten[q];
-        *bits = std::bit_cast<uint64_t>(value);
+        *bits = exact_operation_bits(w, q);
         return true;
     }
     return round_product_to_binary64(w, q, bits);
@@ -625,7 +629,7 @@ UNITIO_INLINE uint32_t exact_operands_to_real4(uint64_t w, int q) {
     constexpr uint64_t half = uint64_t(1) << 28;
     constexpr uint64_t near = 10;
     if (q < 0 && (bits & dropped) - (half - near) <= 2 * near) [[unlikely]]
-        bits = std::bit_cast<uint64_t>(double(int64_t(w)) / exact_powers_of_ten[-q]);
+        bits = exact_operation_bits(w, q);
     return round_to_real4(bits);
 }
 
