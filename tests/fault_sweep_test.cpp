@@ -446,7 +446,6 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     EXPECT_EQ(second.drain(), c.other_terminal);
 }
 
-const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 7? ";
 const std::string one_record = std::string(11, ' ') + "1\r\n";
 // operacije's record for 3 and 4, and for 1 and 2, as the console shows it.
 const std::string record_3_4 = "      27.000000      240.000000    2.000000E-01        1.732051";

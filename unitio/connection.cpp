@@ -163,16 +163,6 @@ enum ConnectMode {
 
 [[noreturn]] static void open_error(int number) { rt_io_error(number, stmt_open); }
 
-static int error_of(OpenOutcome outcome);
-
-// The error of a failed open.  A cause outside the known classes is
-// reported in its own words.
-[[noreturn]] static void open_failed(OpenOutcome outcome) {
-    if (outcome == open_other)
-        rt_io_error_cause(error_of(outcome), stmt_open, "open", plat_last_failure().cause);
-    open_error(error_of(outcome));
-}
-
 static int error_of(OpenOutcome outcome) {
     switch (outcome) {
     case open_not_found: return 6416;
@@ -187,6 +177,14 @@ static int error_of(OpenOutcome outcome) {
     // Causes not listed (an I/O error of the file system, say) are taken
     // as the file being unusable: access denied.
     return 6414;
+}
+
+// The error of a failed open.  A cause outside the known classes is
+// reported in its own words.
+[[noreturn]] static void open_failed(OpenOutcome outcome) {
+    if (outcome == open_other)
+        rt_io_error_cause(error_of(outcome), stmt_open, "open", plat_last_failure().cause);
+    open_error(error_of(outcome));
 }
 
 static int free_table_entry() {
