@@ -239,6 +239,8 @@ struct RealFault {
     std::string fifo = "ulaz.dat";
 };
 
+void PrintTo(const RealFault &c, std::ostream *os) { *os << c.what; }
+
 std::string cause_report(const std::string &number, const std::string &kind,
                          const std::string &unit, const std::string &text) {
     return "\r\nrun-time error " + number + ": " + kind + "(" + unit + ")\r\n- " + text + "\r\n";
@@ -555,6 +557,9 @@ const RealFault real_faults[] = {
     {"an error after an explicit rt_terminate", Rig::pipes,
      {"open 10 a.dat", "w 10", "i 1", "ew", "term", "w 40000", "w -34000", "t on", "ew"}, {}, "",
      report_no_statement("F6314"), 0, "on", {{"a.dat", one_record}}, "", "status 6314\n"},
+    {"records for a file connected after termination", Rig::pipes,
+     {"open 10 a.dat", "w 10", "i 1", "ew", "term", "open 11 late.dat", "w 11", "i 1", "ew"}, {}, "",
+     "", 0, "", {{"a.dat", one_record}, {"late.dat", one_record}}},
 
     // Smaller causes.
     {"a symbolic-link loop given to io_open", Rig::pipes, {"open 10 loop"}, {{"loop", "<link to itself>"}},

@@ -131,6 +131,9 @@ extern "C" int4 io_end_write(void) {
         if (c->kind == kind_file && !c->write_state)
             enter_write_state(c);
         lay_out_statement(c);
+        // Once termination has run, no close will come to write the buffer.
+        if (termination_in_progress && c->kind == kind_file)
+            flush_output(c);
         c->final_line_end_written = false;
         statement.item_count = 0;
         statement.text_size = 0;
