@@ -216,6 +216,7 @@ enum class Rig {
     stdin_closed_no_dev_null,
     no_inodes,              // the working directory a file system without free inodes
     fifo_with_writer,       // `fifo` is a FIFO whose writer sends `input` and closes
+    fifo_late_writer,       // the writer opens `fifo` only once the program has
     fifo_alone,             // `fifo` is a FIFO that nobody else opens
     terminal_in_file_out,   // standard input a terminal, standard output out.txt
     null_in_terminal_out,   // standard input /dev/null, standard output a terminal
@@ -318,20 +319,28 @@ struct Terminal {
 };
 
 // Writes `data` into the FIFO once the program has opened it for reading,
-// then closes it.  The FIFO has its writer before the program starts, so
-// that the program never meets a FIFO without one.
+// then closes it.  Either the FIFO has its writer before the program
+// starts, or the writer opens it only after the program has.
 struct FifoWriter {
     int fd = -1;
     std::thread thread;
-    FifoWriter(const std::string &path, const std::string &data) {
-        int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        fd = open(path.c_str(), O_WRONLY);
-        close(reader);
-        thread = std::thread([this, data] {
+    FifoWriter(const std::string &path, const std::string &data, bool late) {
+        if (!late) {
+            int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            fd = open(path.c_str(), O_WRONLY);
+            close(reader);
+        }
+        thread = std::thread([this, path, data] {
             for (int waited = 0; waited < 30000; ++waited) {
-                pollfd p{fd, POLLOUT, 0};
-                if (poll(&p, 1, 0) == 1 && !(p.revents & POLLERR))
-                    break;  // the program has opened it: there is a reader
+                if (fd < 0) {
+                    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO without a reader
+                    if (fd >= 0)
+                        break;
+                } else {
+                    pollfd p{fd, POLLOUT, 0};
+                    if (poll(&p, 1, 0) == 1 && !(p.revents & POLLERR))
+                        break;  // the program has opened it: there is a reader
+                }
                 usleep(1000);
             }
             if (write(fd, data.data(), data.size()) < 0) {
@@ -394,11 +403,13 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
         break;
     case Rig::no_inodes: break;
     case Rig::fifo_with_writer:
+    case Rig::fifo_late_writer:
     case Rig::fifo_alone:
         ASSERT_EQ(mkfifo((cwd + "/" + c.fifo).c_str(), 0666), 0);
         o.input = "";
-        if (c.rig == Rig::fifo_with_writer)
-            writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input);
+        if (c.rig != Rig::fifo_alone)
+            writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input,
+                                                  c.rig == Rig::fifo_late_writer);
         break;
     case Rig::terminal_in_file_out:
         o.in_child = [out_path] {
@@ -530,6 +541,9 @@ const RealFault real_faults[] = {
     {"operacije reading a FIFO with two values and no line end", Rig::fifo_with_writer, {}, {}, "",
      "", 0, record_1_2 + "\r\n", {{"ulaz.dat", "<fifo>"}, {"izlaz.dat", " " + record_1_2 + "\r\n"}},
      "1 2"},
+    {"operacije reading a FIFO whose writer comes after the open", Rig::fifo_late_writer, {}, {}, "",
+     "", 0, record_1_2 + "\r\n", {{"ulaz.dat", "<fifo>"}, {"izlaz.dat", " " + record_1_2 + "\r\n"}},
+     "1 2\n"},
     {"records for a FIFO without a reader", Rig::fifo_alone, {"open 10 out.fifo", "w 10", "i 1", "ew"},
      {}, "", report("F6421", "WRITE", "out.fifo"), 1, "", {{"out.fifo", "<fifo>"}}, "", "", "", 0,
      "out.fifo"},

@@ -103,7 +103,8 @@ bool plat_identity_of_handle(int handle, FileIdentity *id);
 // no line-end translation.  A directory is refused as open_denied.
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle);
 // Opens a named pipe in one direction: for writing when a reader is
-// there already, otherwise for reading.  Neither open waits.
+// there already, otherwise for reading.  Neither open waits; the first
+// read waits for a writer.
 OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle);
 // Opens a device by its platform path for reading and writing.  The open
 // does not wait for an absent line; the transfers afterwards wait for

@@ -140,7 +140,32 @@ void plat_write_ignoring_errors(int handle, const char *bytes, size_t n) {
     (void)plat_write(handle, bytes, n);
 }
 
+// FIFOs opened for reading whose first read has not come yet.  Until a
+// writer has come, the end of the data cannot be told from its not having
+// begun, so that read waits for a writer: its data, or its close.
+static int fifo_readers[64];
+static int fifo_reader_count;
+
+static void forget_fifo_reader(int handle) {
+    for (int i = 0; i < fifo_reader_count; ++i)
+        if (fifo_readers[i] == handle)
+            fifo_readers[i] = fifo_readers[--fifo_reader_count];
+}
+
+static void wait_for_fifo_writer(int handle) {
+    for (int i = 0; i < fifo_reader_count; ++i) {
+        if (fifo_readers[i] != handle)
+            continue;
+        forget_fifo_reader(handle);
+        struct pollfd p = {handle, POLLIN, 0};
+        while (SYS.poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+}
+
 long plat_read(int handle, char *bytes, size_t n) {
+    wait_for_fifo_writer(handle);
     for (;;) {
         ssize_t got = SYS.read(handle, bytes, n);
         if (got >= 0)
@@ -262,7 +287,8 @@ static OpenOutcome open_without_waiting(const char *path, int flags, int *handle
 // Read and write at once would make the program its own writer, and the
 // end of the data would never come.  A reader already there means the
 // program is to write (an open for writing without one fails with ENXIO);
-// otherwise it reads what the writers send.
+// otherwise it reads what the writers send, and its first read waits for
+// a writer.
 OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle) {
     OpenOutcome outcome = open_without_waiting(name, O_WRONLY | O_CLOEXEC, handle);
     if (outcome == open_ok) {
@@ -270,7 +296,10 @@ OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle) {
         return outcome;
     }
     *granted = access_read;
-    return open_without_waiting(name, O_RDONLY | O_CLOEXEC, handle);
+    outcome = open_without_waiting(name, O_RDONLY | O_CLOEXEC, handle);
+    if (outcome == open_ok && fifo_reader_count < 64)
+        fifo_readers[fifo_reader_count++] = *handle;
+    return outcome;
 }
 
 OpenOutcome plat_open_device(const char *path, int *handle) {
@@ -278,6 +307,7 @@ OpenOutcome plat_open_device(const char *path, int *handle) {
 }
 
 void plat_close(int handle) {
+    forget_fifo_reader(handle);
     if (handle > handle_stderr)
         SYS.close(handle);
 }
