@@ -212,6 +212,26 @@ TEST(ReadRecords, AReadWithoutItemsPassesOverOneRecord) {
     EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(2.0f)}));
 }
 
+// Nothing of one READ's separators carries over into the next: a READ
+// that ended at a slash, or at a blank before a comma, leaves the next
+// one to start at the beginning of its record like the first.
+TEST(ReadRecords, EachReadStartsWithAFreshSeparator) {
+    struct Case {
+        std::string input;
+        std::vector<uint32_t> values;
+    };
+    const Case cases[] = {
+        {"1/\n2 3\n", {bits(1.0f), bits(2.0f), bits(3.0f)}},
+        {"1 \n,5\n", {bits(1.0f), bits(8.0f), bits(5.0f)}},  // a null value, then 5
+    };
+    for (const Case &c : cases) {
+        Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "g 2", "er"}, c.input,
+                           Stdin::pipe);
+        EXPECT_EQ(r.run.exit_code, 0) << c.input << r.run.err;
+        EXPECT_EQ(r.values, c.values) << c.input;
+    }
+}
+
 TEST(ReadRecords, UnitFiveUnconnectedReadsTheConsole) {
     Read r = read_with({"rd 5", "g 0", "er"}, "3\n", Stdin::pipe);
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
