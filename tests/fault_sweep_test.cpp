@@ -288,10 +288,10 @@ void hide_dev() {
 }
 
 // A terminal that passes bytes unchanged.
-struct Terminal {
+struct PseudoTerminal {
     int master = -1, slave = -1;
     std::string path;
-    Terminal() {
+    PseudoTerminal() {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
             std::abort();
         termios t;
@@ -300,7 +300,7 @@ struct Terminal {
         tcsetattr(slave, TCSANOW, &t);
         path = ptsname(master);
     }
-    ~Terminal() {
+    ~PseudoTerminal() {
         close(slave);
         close(master);
     }
@@ -380,7 +380,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     if (!c.fault.empty())
         o.env.push_back("UNITIO_FAULT=" + c.fault);
     std::unique_ptr<FifoWriter> writer;
-    Terminal second;
+    PseudoTerminal second;
     std::string out_path = cwd + "/out.txt", second_path = second.path;
     long limit = c.limit;
     switch (c.rig) {
@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealFaults, ::testing::ValuesIn(real_faults),
 // A terminal standing in for COM1 whose reader takes a few bytes at a
 // time: the device writes wait for it, and every record arrives.
 TEST(RealFaultsOfDevices, ASlowTerminalOnCom1GetsEveryRecord) {
-    Terminal com1;
+    PseudoTerminal com1;
     TempDir dir;
     RunOptions o;
     o.cwd = dir.path;
