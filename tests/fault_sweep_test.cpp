@@ -3,10 +3,25 @@
 // N = 1, 2, 3, ... until a run sees no fault.  After every run: no
 // signal, a proper exit code, at most one report in the frame, and every
 // record either in its file or covered by a report: on a file no failure
-// is silent.
-#include <gtest/gtest.h>
+// is silent.  Then a table of real faults and of single faults of the
+// platform table, each with its exact outcome.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/script.h"
 
@@ -189,27 +204,11 @@ TEST(FaultPersist, AFileThatCannotBeWrittenAnyMoreIsReportedOnce) {
  * every entry of the working directory afterwards.
  */
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
-
 namespace {
 
 // What the run is given besides its commands.
 enum class Rig {
     pipes,                  // standard input and output are pipes
-    stdin_closed,           // standard input closed, standard output a pipe
     stdout_closed,          // standard output closed
     file_size_limit,        // RLIMIT_FSIZE of `limit` bytes in the child
     no_dev_null,            // stdout closed, /dev/null hidden by a mount namespace
@@ -385,7 +384,6 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     long limit = c.limit;
     switch (c.rig) {
     case Rig::pipes: break;
-    case Rig::stdin_closed: o.stdin_kind = Stdin::closed; break;
     case Rig::stdout_closed: o.stdout_kind = Stdout::closed; break;
     case Rig::file_size_limit:
         o.in_child = [limit] {
