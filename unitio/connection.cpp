@@ -179,6 +179,14 @@ static int error_of(OpenOutcome outcome) {
     return 6414;
 }
 
+// The error of a failed open.  A cause outside the known classes is
+// reported in its own words.
+[[noreturn]] static void open_failed(OpenOutcome outcome) {
+    if (outcome == open_other)
+        rt_io_error_cause(error_of(outcome), stmt_open, "open", plat_last_failure().cause);
+    open_error(error_of(outcome));
+}
+
 static int free_table_entry() {
     for (int i = 0; i < max_connections; ++i)
         if (!connection_table[i])
@@ -220,28 +228,45 @@ static Connection *open_device(const DeviceName *device) {
         OpenOutcome outcome = plat_open_device(device->path, &c->handle);
         if (outcome != open_ok) {
             free_connection(c);
-            open_error(error_of(outcome));
+            open_failed(outcome);
         }
     }
     return c;
 }
 
-static Connection *open_named_file(const char *name, bool exists, ConnectMode mode) {
+// What looking the name up found.
+struct NameFound {
+    OpenOutcome outcome;  // open_ok, open_not_found, or why it could not be looked up
+    FileIdentity id;
+    bool is_fifo;
+};
+
+static Connection *open_named_file(const char *name, const NameFound &found, ConnectMode mode) {
+    bool exists = found.outcome == open_ok;
+    if (!exists && found.outcome != open_not_found)
+        open_failed(found.outcome);  // a loop of symbolic links, say: nothing to create
     if (!exists && mode == mode_input)
         open_error(6416);
     bool with_fallbacks = mode == mode_open || open_executed;
     static const FileAccess attempts[] = {access_read_write, access_read, access_write};
     Connection *c = new_connection(kind_file);
     OpenOutcome outcome = open_other;
-    for (FileAccess access : attempts) {
-        outcome = plat_open_file(name, !exists, access, &c->handle);
-        c->access = access;
-        if (outcome == open_ok || !with_fallbacks)
-            break;
+    if (exists && found.is_fifo) {
+        outcome = plat_open_fifo(name, &c->access, &c->handle);
+    } else {
+        // Only a refusal of access leads to the next attempt: any other
+        // cause would fail again, or create a file with less access than
+        // asked for, whose records would then be lost.
+        for (FileAccess access : attempts) {
+            outcome = plat_open_file(name, !exists, access, &c->handle);
+            c->access = access;
+            if (outcome != open_denied || !with_fallbacks)
+                break;
+        }
     }
     if (outcome != open_ok) {
         free_connection(c);
-        open_error(error_of(outcome));
+        open_failed(outcome);
     }
     strcpy(c->name, name);
     c->has_identity = plat_identity_of_handle(c->handle, &c->identity);
@@ -257,10 +282,11 @@ static void connect_name(int unit, ConnectMode mode) {
     if (equal_ignoring_case(name, strlen(name), "USER"))
         strcpy(name, "CON");
     const DeviceName *device = device_of(name);
-    FileIdentity id{};
-    bool exists = false;
+    NameFound found{open_not_found, {}, false};
     if (!device)
-        exists = plat_identity_of_name(name, &id);
+        found.outcome = plat_look_up(name, &found.id, &found.is_fifo);
+    bool exists = found.outcome == open_ok;
+    FileIdentity id = found.id;
 
     bool is_nul = device && !strcmp(device->name, "NUL");
     if (!is_nul && connected_elsewhere(unit, device, exists, id))
@@ -278,7 +304,7 @@ static void connect_name(int unit, ConnectMode mode) {
     if (entry < 0)
         open_error(6418);
 
-    Connection *c = device ? open_device(device) : open_named_file(name, exists, mode);
+    Connection *c = device ? open_device(device) : open_named_file(name, found, mode);
     c->unit = unit;
     apply_open_settings(c);
     connection_table[entry] = c;
@@ -287,15 +313,16 @@ static void connect_name(int unit, ConnectMode mode) {
 extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
-    open_executed = true;
-    statement.kind = stmt_open;
-    statement.connection = nullptr;
-    take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
-    if (!error_unit_name[0])
-        take_blank_name(unit, error_unit_name);
-    connect_name(unit, mode_open);
-    statement.kind = stmt_none;
-    return 0;
+    return run_statement([&] {
+        open_executed = true;
+        statement.kind = stmt_open;
+        statement.connection = nullptr;
+        take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
+        if (!error_unit_name[0])
+            take_blank_name(unit, error_unit_name);
+        connect_name(unit, mode_open);
+        statement.kind = stmt_none;
+    });
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {
@@ -305,10 +332,7 @@ Connection *connect_implicitly(int unit, Direction direction) {
     take_blank_name(unit, error_unit_name);
     connect_name(unit, direction == direction_input ? mode_input : mode_output);
     statement.kind = kind;
-    Connection *c = find_connection(unit);
-    if (c->is_console)
-        return direction == direction_input ? console_in : console_out;
-    return c;
+    return find_connection(unit);
 }
 
 /* 4. Write state and closing. -------------------------------------------- */
@@ -326,7 +350,7 @@ void enter_write_state(Connection *c) {
     c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
-    report_write_outcome(plat_cut(c->handle, position));
+    report_write_outcome(c, plat_cut(c->handle, position));
 }
 
 void close_connection(Connection *c) {

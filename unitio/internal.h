@@ -104,8 +104,10 @@ void put_file_bytes(Connection *c, const char *bytes, size_t n);
 void end_console_line(Connection *c);
 // Lays out the items of the output statement in progress on `c`.
 void lay_out_statement(Connection *c);
-// Reports a failed write by its outcome (F6422, F6421; others silent).
-void report_write_outcome(WriteOutcome outcome);
+// Reports a failed write, cut or positioning of `c` by its outcome:
+// F6422 for lack of space, F6421 for a refusal and, on a file, for any
+// other cause, which the console and devices let pass.
+void report_write_outcome(const Connection *c, WriteOutcome outcome);
 
 /* The statement in progress ---------------------------------------------- */
 
@@ -172,6 +174,11 @@ extern bool termination_in_progress;
 // Never returns: the process ends, or during termination the closes are
 // abandoned.
 [[noreturn]] void rt_io_error(int number, StatementKind kind);
+// The same with a message that names the failed operation and its cause
+// in place of the number's text: "write of the file failed: input/output
+// error".
+[[noreturn]] void rt_io_error_cause(int number, StatementKind kind, const char *operation,
+                                    const char *cause);
 
 // Writes one report; ends the process with exit code 1 unless
 // termination is in progress, in which case it returns.

@@ -5,6 +5,7 @@
 
 #include "unitio/input.h"
 #include "unitio/internal.h"
+#include "unitio/termination.h"
 
 Statement statement;
 Connection *console_in;
@@ -20,29 +21,37 @@ Connection *find_connection(int unit) {
 
 static bool unit_in_range(int unit) { return unit >= lowest_unit && unit <= highest_unit; }
 
-// The console connection of a direction; the shared connection switches
-// to the handle of that direction.
-static Connection *console_for(Direction direction) {
-    Connection *c = direction == direction_input ? console_in : console_out;
-    c->handle = direction == direction_input ? c->input_handle : c->output_handle;
+// A console connection for a statement of the given direction.  The
+// shared connection switches to the handle of the statement's direction,
+// whichever unit named it; a connection of its own keeps its handle.
+static Connection *console_for(Connection *c, Direction direction) {
+    if (c->is_shared_console)
+        c->handle = direction == direction_input ? c->input_handle : c->output_handle;
     return c;
+}
+
+static Connection *console_for(Direction direction) {
+    return console_for(direction == direction_input ? console_in : console_out, direction);
 }
 
 Connection *resolve_unit(int unit, Direction direction) {
     if (unit == io_unit_star_out || unit == io_unit_star_in)
         return console_for(direction);
-    if (Connection *c = find_connection(unit))
-        return c->is_console ? console_for(direction) : c;
-    switch (unit) {
-    case 0:
-        return console_for(direction);
-    case 5:
-        return console_for(direction_input);
-    case 6:
-        return console_for(direction_output);
-    default:
-        return connect_implicitly(unit, direction);
+    Connection *c = find_connection(unit);
+    if (!c) {
+        switch (unit) {
+        case 0:
+            return console_for(direction);
+        case 5:
+            return console_for(console_in, direction);
+        case 6:
+            return console_for(console_out, direction);
+        default:
+            c = connect_implicitly(unit, direction);
+            break;
+        }
     }
+    return c->is_console ? console_for(direction) : c;
 }
 
 void *grow_storage(void *old, size_t old_bytes, size_t new_bytes) {
@@ -83,57 +92,58 @@ static OutputItem *append_item(ItemKind kind) {
 }
 
 extern "C" int4 io_begin_write(int4 unit) {
-    begin_statement(stmt_write, unit, io_unit_star_out);
-    return 0;
+    return run_statement([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
 
 extern "C" int4 io_put_text(const char *text, int4 len) {
-    size_t n = len > 0 ? static_cast<size_t>(len) : 0;
-    if (statement.text_capacity - statement.text_size < n) {
-        size_t grown = statement.text_capacity ? statement.text_capacity : 256;
-        while (grown - statement.text_size < n)
-            grown *= 2;
-        statement.texts = static_cast<char *>(
-            grow_storage(statement.texts, statement.text_size, grown));
-        statement.text_capacity = grown;
-    }
-    OutputItem *item = append_item(item_text);
-    item->text_offset = statement.text_size;
-    item->text_length = static_cast<uint32_t>(n);
-    if (n)
-        memcpy(statement.texts + statement.text_size, text, n);
-    statement.text_size += n;
-    return 0;
+    return run_statement([&] {
+        size_t n = len > 0 ? static_cast<size_t>(len) : 0;
+        if (statement.text_capacity - statement.text_size < n) {
+            size_t grown = statement.text_capacity ? statement.text_capacity : 256;
+            while (grown - statement.text_size < n)
+                grown *= 2;
+            statement.texts = static_cast<char *>(
+                grow_storage(statement.texts, statement.text_size, grown));
+            statement.text_capacity = grown;
+        }
+        OutputItem *item = append_item(item_text);
+        item->text_offset = statement.text_size;
+        item->text_length = static_cast<uint32_t>(n);
+        if (n)
+            memcpy(statement.texts + statement.text_size, text, n);
+        statement.text_size += n;
+    });
 }
 
 extern "C" int4 io_put_int4(int4 value) {
-    append_item(item_int4)->int_value = value;
-    return 0;
+    return run_statement([&] { append_item(item_int4)->int_value = value; });
 }
 
 extern "C" int4 io_put_real4(real4 value) {
-    append_item(item_real4)->real_value = value;
-    return 0;
+    return run_statement([&] { append_item(item_real4)->real_value = value; });
 }
 
 extern "C" int4 io_end_write(void) {
-    Connection *c = resolve_unit(statement.unit, direction_output);
-    statement.kind = stmt_write;
-    statement.connection = c;
-    if (c->kind == kind_file && !c->write_state)
-        enter_write_state(c);
-    lay_out_statement(c);
-    c->final_line_end_written = false;
-    statement.item_count = 0;
-    statement.text_size = 0;
-    return 0;
+    return run_statement([&] {
+        Connection *c = resolve_unit(statement.unit, direction_output);
+        statement.kind = stmt_write;
+        statement.connection = c;
+        if (c->kind == kind_file && !c->write_state)
+            enter_write_state(c);
+        lay_out_statement(c);
+        // Once termination has run, no close will come to write the buffer.
+        if (termination_in_progress && c->kind == kind_file)
+            flush_output(c);
+        c->final_line_end_written = false;
+        statement.item_count = 0;
+        statement.text_size = 0;
+    });
 }
 
 /* Input statements ------------------------------------------------------- */
 
 extern "C" int4 io_begin_read(int4 unit) {
-    begin_statement(stmt_read, unit, io_unit_star_in);
-    return 0;
+    return run_statement([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
 static void start_input_statement() {
@@ -145,16 +155,18 @@ static void start_input_statement() {
 }
 
 extern "C" int4 io_get_real4(real4 *variable) {
-    if (!statement.started)
-        start_input_statement();
-    read_list_item(statement.connection, variable);
-    return 0;
+    return run_statement([&] {
+        if (!statement.started)
+            start_input_statement();
+        read_list_item(statement.connection, variable);
+    });
 }
 
 extern "C" int4 io_end_read(void) {
-    if (!statement.started)
-        start_input_statement();
-    end_list_input(statement.connection);
-    statement.started = false;
-    return 0;
+    return run_statement([&] {
+        if (!statement.started)
+            start_input_statement();
+        end_list_input(statement.connection);
+        statement.started = false;
+    });
 }

@@ -10,8 +10,10 @@
  *
  * Every entry point either succeeds and returns 0, or writes a
  * run-time error report to standard error and ends the process with
- * exit code 1.  No error is ever returned to the caller (the one
- * exception: io_open with a unit number out of range returns 6314).
+ * exit code 1.  No error is ever returned to the caller (the
+ * exceptions: io_open with a unit number out of range returns 6314, and
+ * a statement that fails after rt_terminate has run writes its report
+ * and returns its error number, leaving the exit code as it was).
  */
 #ifndef UNITIO_UNITIO_H
 #define UNITIO_UNITIO_H

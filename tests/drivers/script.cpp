@@ -18,7 +18,12 @@
 //   set K VALUE      slot[K] = VALUE (slots start at 7, 8, 9, ...)
 //   div0             a trapped division 1/0 of the program's own
 //   exit N           exit(N) at once
-// SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
+//   term             rt_terminate() called by the program itself
+//   atexit           the commands after it run in an exit routine that
+//                    was registered before rt_startup, so it runs after
+//                    rt_terminate
+// SCRIPT_LOG=path receives "K 0xBITS" after every `g`, and "status N"
+// after a statement that returned N other than 0.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -100,10 +105,64 @@ void log_slot(long k) {
     }
 }
 
+void log_status(int status) {
+    if (log_fd < 0 || status == 0)
+        return;
+    char line[32];
+    int n = snprintf(line, sizeof line, "status %d\n", status);
+    if (write(log_fd, line, static_cast<size_t>(n)) < 0) {
+    }
+}
+
+using Commands = std::vector<Command>;
+Commands script;
+Commands::const_iterator main_end;  // the "atexit" command, or the end
+
+void run_commands(Commands::const_iterator c, Commands::const_iterator end) {
+    for (; c != end; ++c) {
+        const std::string &op = c->op;
+        int4 unit = static_cast<int4>(c->a);
+        if (op == "open" || op == "openhex")
+            log_status(io_open(unit, c->text.data(), static_cast<int4>(c->text.size())));
+        else if (op == "openlen")
+            log_status(io_open(unit, c->text.data(), static_cast<int4>(c->b)));
+        else if (op == "w")
+            log_status(io_begin_write(unit));
+        else if (op == "ew")
+            log_status(io_end_write());
+        else if (op == "t" || op == "tn")
+            log_status(io_put_text(c->text.data(), static_cast<int4>(c->text.size())));
+        else if (op == "tneg")
+            log_status(io_put_text("abc", -5));
+        else if (op == "i")
+            log_status(io_put_int4(static_cast<int4>(c->a)));
+        else if (op == "r")
+            log_status(io_put_real4(c->real));
+        else if (op == "rd")
+            log_status(io_begin_read(unit));
+        else if (op == "er")
+            log_status(io_end_read());
+        else if (op == "g") {
+            log_status(io_get_real4(&slots[c->a]));
+            log_slot(c->a);
+        } else if (op == "set")
+            slots[c->a] = c->real;
+        else if (op == "div0") {
+            volatile double one = 1.0, zero = 0.0;
+            volatile double q = one / zero;
+            (void)q;
+        } else if (op == "exit")
+            exit(static_cast<int>(c->a));
+        else if (op == "term")
+            rt_terminate();
+    }
+}
+
+void run_exit_commands() { run_commands(main_end + 1, script.cend()); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<Command> script;
     int words_at = argc;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--")) {
@@ -124,42 +183,13 @@ int main(int argc, char **argv) {
     words.push_back(nullptr);
     unitio_set_command_line(static_cast<int>(words.size()) - 1, words.data());
     fault::install_from_environment();
+    main_end = script.cbegin();
+    while (main_end != script.cend() && main_end->op != "atexit")
+        ++main_end;
+    if (main_end != script.cend())
+        atexit(run_exit_commands);
     rt_startup();
 
-    for (const Command &c : script) {
-        const std::string &op = c.op;
-        int4 unit = static_cast<int4>(c.a);
-        if (op == "open" || op == "openhex")
-            io_open(unit, c.text.data(), static_cast<int4>(c.text.size()));
-        else if (op == "openlen")
-            io_open(unit, c.text.data(), static_cast<int4>(c.b));
-        else if (op == "w")
-            io_begin_write(unit);
-        else if (op == "ew")
-            io_end_write();
-        else if (op == "t" || op == "tn")
-            io_put_text(c.text.data(), static_cast<int4>(c.text.size()));
-        else if (op == "tneg")
-            io_put_text("abc", -5);
-        else if (op == "i")
-            io_put_int4(static_cast<int4>(c.a));
-        else if (op == "r")
-            io_put_real4(c.real);
-        else if (op == "rd")
-            io_begin_read(unit);
-        else if (op == "er")
-            io_end_read();
-        else if (op == "g") {
-            io_get_real4(&slots[c.a]);
-            log_slot(c.a);
-        } else if (op == "set")
-            slots[c.a] = c.real;
-        else if (op == "div0") {
-            volatile double one = 1.0, zero = 0.0;
-            volatile double q = one / zero;
-            (void)q;
-        } else if (op == "exit")
-            exit(static_cast<int>(c.a));
-    }
+    run_commands(script.cbegin(), main_end);
     exit(0);
 }
