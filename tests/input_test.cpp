@@ -1,6 +1,9 @@
 // List-directed input through the console: records, separators, null
 // values, repeat counts, slashes, conversions and the reports, with
 // standard input a pipe, a regular file and a terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +239,28 @@ TEST(ReadRecords, UnitFiveUnconnectedReadsTheConsole) {
     Read r = read_with({"rd 5", "g 0", "er"}, "3\n", Stdin::pipe);
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
     EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(3.0f)}));
+}
+
+// Unconnected, unit 6 is the console output connection whatever the
+// statement: a READ on it reads descriptor 1, here a file holding 4.5,
+// and not standard input, which holds 9.
+TEST(ReadRecords, UnitSixUnconnectedReadsStandardOutput) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.input = "9\n";
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    o.in_child = [] {
+        int fd = open("stdout.dat", O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (write(fd, "4.5\n", 4) != 4)
+            _exit(124);
+        lseek(fd, 0, SEEK_SET);
+        dup2(fd, 1);
+        close(fd);
+    };
+    RunResult r = script({"rd 6", "g 0", "er"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(parse_log(read_file(dir.file("log"))), (std::vector<uint32_t>{bits(4.5f)}));
 }
 
 TEST(ReadRecords, AValueOfAMillionDigitsConvertsInBoundedMemory) {
