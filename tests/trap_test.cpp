@@ -172,6 +172,8 @@ struct After {
     std::string values;                  // logged by it and by "rd 10, g 5, er"
 };
 
+void PrintTo(const After &a, std::ostream *os) { *os << a.what; }
+
 class AfterTrap : public ::testing::TestWithParam<After> {};
 
 // The variables stored before the bad value keep their values, the bad
