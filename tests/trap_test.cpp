@@ -251,6 +251,16 @@ TEST(AfterTrap, TheEndOfAPipeAndOfATerminal) {
     EXPECT_EQ(typed.run.err, "");
 }
 
+TEST(AfterTrap, ABadValueOnATerminalPassesOverItsLine) {
+    TempDir dir;
+    Logged l = logged_script_on_terminal(
+        dir, {"trap 1", "rd -33000", "gi 0", "gi 1", "er", "rd -33000", "gi 2", "er"},
+        {"4 x 5\r\n", "6\r\n"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.values, "0 i 4\n1 i 8\n2 i 6\n");
+    EXPECT_EQ(l.statuses[3], "gi 6101");
+}
+
 TEST(AfterTrap, ATypedLineTooLongIsPassedOverWhole) {
     TempDir dir;
     Logged l = logged_script_on_terminal(
