@@ -329,6 +329,22 @@ TEST(AfterTrap, AfterAFailedWriteInputAndOutputGoOnWhereTheDataEnds) {
     EXPECT_EQ(read_file(dir.file("out.dat")), record(3));
 }
 
+TEST(AfterTrap, AfterAFailedBackspaceInputGoesOnWhereItStood) {
+    TempDir dir;
+    // The record before the position is longer than the buffer: the second
+    // piece read back fails (the open, three reads, a seek to where the
+    // unit stands, then a seek and a read for each piece).
+    write_file(dir.file("a.dat"), "1\n" + std::string(3000, ' ') + "7\n8\n");
+    RunOptions o;
+    o.env = {"UNITIO_FAULT=9:EIO"};
+    Logged l = logged_script(dir, {"open 10 a.dat", "rd 10", "gi 0", "er", "rd 10", "gi 1", "er",
+                                   "trap 1", "backspace 10", "rd 10", "gi 2", "er"},
+                             o);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses[8], "backspace 6500");
+    EXPECT_EQ(l.values, "0 i 1\n1 i 7\n2 i 8\n");
+}
+
 TEST(AfterTrap, ARefusedCutIsTriedAgainByTheNextOutput) {
     TempDir dir;
     write_file(dir.file("data"), "1 2\n3 4\n");
