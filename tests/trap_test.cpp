@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"UNITIO_FAULT=2:EACCES"}},
         Condition{"a failed read at backspace", in_dat("1\n2\n"),
                   {"open 10 in.dat", "rd 10", "g 0", "er"}, {"backspace 10"}, {6500},
-                  report("F6500", "BACKSPACE", "in.dat"), false, {"UNITIO_FAULT=4:EIO"}}));
+                  report("F6500", "BACKSPACE", "in.dat"), false, {"UNITIO_FAULT=5:EIO"}}));
 
 /* Where the unit stands after a trapped condition ------------------------ */
 
