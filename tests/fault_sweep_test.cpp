@@ -350,6 +350,22 @@ struct FifoWriter {
     ~FifoWriter() { thread.join(); }
 };
 
+// "status N" for each call of the statuses log that returned N, not 0.
+std::string nonzero_statuses(const std::string &log) {
+    std::string lines, line;
+    for (char ch : log) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        std::string status = line.substr(line.find(' ') + 1);
+        if (status != "0")
+            lines += "status " + status + "\n";
+        line.clear();
+    }
+    return lines;
+}
+
 class RealFaults : public ::testing::TestWithParam<RealFault> {};
 
 TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
@@ -375,7 +391,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     o.input = c.input;
     // The log is opened before start-up: it would take a closed handle.
     if (!c.log.empty())
-        o.env = {"SCRIPT_LOG=" + logs.file("log")};
+        o.env = {"SCRIPT_LOG=" + logs.file("log"), "SCRIPT_STATUS=" + logs.file("status")};
     if (!c.fault.empty())
         o.env.push_back("UNITIO_FAULT=" + c.fault);
     std::unique_ptr<FifoWriter> writer;
@@ -453,7 +469,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(after, c.after);
-    EXPECT_EQ(read_file(logs.file("log")), c.log);
+    EXPECT_EQ(read_file(logs.file("log")) + nonzero_statuses(read_file(logs.file("status"))), c.log);
     EXPECT_EQ(second.drain(), c.other_terminal);
 }
 
@@ -565,7 +581,7 @@ const RealFault real_faults[] = {
     // An error after termination has run.
     {"an error in an exit routine after termination", Rig::pipes,
      {"w -34000", "t main", "ew", "atexit", "rd -33000", "g 0", "w -34000", "t after", "ew"}, {}, "",
-     report("F6501", "READ", "CON"), 0, "main\r\nafter", {}, "", "status 6501\n" + seven},
+     report("F6501", "READ", "CON"), 0, "main\r\nafter", {}, "", seven + "status 6501\n"},
     {"an error after an explicit rt_terminate", Rig::pipes,
      {"open 10 a.dat", "w 10", "i 1", "ew", "term", "w 40000", "w -34000", "t on", "ew"}, {}, "",
      report_no_statement("F6314"), 0, "on", {{"a.dat", one_record}}, "", "status 6314\n"},

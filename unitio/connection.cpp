@@ -6,7 +6,7 @@
  *   1. Connection records.
  *   2. Names: taking, trimming, devices, blank names.
  *   3. Connecting: conflicts, reconnection, opening, the table entry.
- *   4. Write state and closing.
+ *   4. Write state and closing (io_close).
  */
 #include <string.h>
 
@@ -311,9 +311,10 @@ static void connect_name(int unit, ConnectMode mode) {
 }
 
 extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
+    take_trap_request();
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
-    return run_statement([&] {
+    return statement_call([&] {
         open_executed = true;
         statement.kind = stmt_open;
         statement.connection = nullptr;
@@ -337,12 +338,13 @@ Connection *connect_implicitly(int unit, Direction direction) {
 
 /* 4. Write state and closing. -------------------------------------------- */
 
-void enter_write_state(Connection *c) {
-    c->write_state = true;
-    // The position that input has consumed; the appended LF of a short
-    // last line is no byte of the file.
+int64_t consumed_position(const Connection *c) {
+    // The appended LF of a short last line is no byte of the file.
     int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
-    int64_t position = c->buffer_offset + consumed;
+    return c->buffer_offset + consumed;
+}
+
+void empty_buffer_at(Connection *c, int64_t position) {
     c->buffer_offset = position;
     c->next = 0;
     c->last = -1;
@@ -350,7 +352,15 @@ void enter_write_state(Connection *c) {
     c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
+}
+
+void enter_write_state(Connection *c) {
+    int64_t position = consumed_position(c);
+    // A cut that fails changes nothing, so that a later output statement
+    // (after a trapped error) tries it again at the same position.
     report_write_outcome(c, plat_cut(c->handle, position));
+    c->write_state = true;
+    empty_buffer_at(c, position);
 }
 
 void close_connection(Connection *c) {
@@ -371,6 +381,27 @@ void close_connection(Connection *c) {
             entry = nullptr;
     free_connection(c);
     statement.connection = was == c ? nullptr : was;
+}
+
+extern "C" int4 io_close(int4 unit, int4 disposition) {
+    return unit_statement(stmt_close, unit, [&](Connection *c) {
+        if (disposition == io_delete && c->kind == kind_file) {
+            // Only the ordinary file that the unit has open is removed: never
+            // a device or pipe named as a file, nor another file that has
+            // taken the name since.
+            FileIdentity now;
+            if (plat_is_regular_file(c->handle) && c->has_identity &&
+                plat_identity_of_name(c->name, &now) && same_file(now, c->identity)) {
+                OpenOutcome outcome = plat_remove_file(c->name);
+                if (outcome != open_ok && outcome != open_not_found)
+                    rt_io_error(error_of(outcome), stmt_close);
+                // Nothing is written to a file that is gone.
+                c->fill = 0;
+                c->output_pending = false;
+            }
+        }
+        close_connection(c);
+    });
 }
 
 void close_all_connections() {

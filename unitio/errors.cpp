@@ -112,6 +112,7 @@ static void take_unit_name(StatementKind kind) {
 }
 
 [[noreturn]] static void raise_error(int number, StatementKind kind, const char *text, size_t length) {
+    trap_condition(number, kind);  // a trapped condition goes back to the program
     take_unit_name(kind);
     rt_report_error(number, text, length, kind);
     abandon_closes(number);

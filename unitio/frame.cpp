@@ -35,7 +35,9 @@ void abandon_closes(int number) {
     statement.connection = nullptr;
     statement.item_count = 0;
     statement.text_size = 0;
-    throw StatementAbandoned{number};
+    statement.status = number;
+    statement.abandoned = true;
+    throw StatementAbandoned{};
 }
 
 // Start-up cannot go on: say why and end at once, running no exit routine.

@@ -32,6 +32,7 @@ struct SyscallTable {
     int (*fcntl_setfl)(int fd, int flags);  // fcntl(fd, F_SETFL, flags)
     int (*poll)(struct pollfd *fds, nfds_t n, int timeout);
     int (*pipe)(int fds[2]);
+    int (*unlink)(const char *path);
 };
 extern "C" SyscallTable unitio_syscalls;
 
@@ -117,6 +118,13 @@ void plat_close(int handle);
 WriteOutcome plat_cut(int handle, int64_t position);
 // Moves the handle's position (used after reading ahead).
 bool plat_seek(int handle, int64_t position);
+// The handle's position, or -1 when it has none (a pipe).
+int64_t plat_tell(int handle);
+// Whether the handle is an ordinary file (not a device, pipe or directory).
+bool plat_is_regular_file(int handle);
+// Removes a file by name: open_ok, or the class of the failure as for
+// opening (open_not_found when it is gone already).
+OpenOutcome plat_remove_file(const char *name);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);

@@ -4,7 +4,7 @@
  *
  *   1. The system-call table (replaceable by tests).
  *   2. Standard handles: read, write, terminal test.
- *   3. Files: existence, identity, open or create, cut, close.
+ *   3. Files: existence, identity, open or create, cut, close, remove.
  *   4. Memory.
  *   5. The process: standard handles at start, broken pipes, file-size
  *      limits, exit.
@@ -35,7 +35,7 @@ static int sys_fcntl_setfl(int fd, int flags) { return ::fcntl(fd, F_SETFL, flag
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
     ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
-    sys_fcntl_setfl, ::poll, ::pipe,
+    sys_fcntl_setfl, ::poll, ::pipe, ::unlink,
 };
 
 #define SYS unitio_syscalls
@@ -345,6 +345,19 @@ bool plat_seek(int handle, int64_t position) {
         if (errno != EINTR)
             return false;
     }
+}
+
+int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
+
+bool plat_is_regular_file(int handle) {
+    struct stat st;
+    return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+OpenOutcome plat_remove_file(const char *name) {
+    if (SYS.unlink(name) == 0)
+        return open_ok;
+    return classify_open_error(errno);
 }
 
 /* 4. Memory. ---------------------------------------------------------- */

@@ -75,6 +75,16 @@ static void begin_statement(StatementKind kind, int unit, int own_designator) {
         rt_io_error(6314, stmt_none);
 }
 
+Connection *begin_unit_statement(StatementKind kind, int unit) {
+    bool console = unit == io_unit_star_in || unit == io_unit_star_out;
+    begin_statement(kind, unit, console ? unit : io_unit_star_out);
+    Connection *c = console ? nullptr : find_connection(unit);
+    if (!c || c->is_console)
+        return nullptr;
+    statement.connection = c;
+    return c;
+}
+
 /* Output statements ------------------------------------------------------ */
 
 static OutputItem *append_item(ItemKind kind) {
@@ -92,58 +102,62 @@ static OutputItem *append_item(ItemKind kind) {
 }
 
 extern "C" int4 io_begin_write(int4 unit) {
-    return run_statement([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
+}
+
+static void put_text(const char *text, int4 len) {
+    size_t n = len > 0 ? static_cast<size_t>(len) : 0;
+    if (statement.text_capacity - statement.text_size < n) {
+        size_t grown = statement.text_capacity ? statement.text_capacity : 256;
+        while (grown - statement.text_size < n)
+            grown *= 2;
+        statement.texts = static_cast<char *>(
+            grow_storage(statement.texts, statement.text_size, grown));
+        statement.text_capacity = grown;
+    }
+    OutputItem *item = append_item(item_text);
+    item->text_offset = statement.text_size;
+    item->text_length = static_cast<uint32_t>(n);
+    if (n)
+        memcpy(statement.texts + statement.text_size, text, n);
+    statement.text_size += n;
 }
 
 extern "C" int4 io_put_text(const char *text, int4 len) {
-    return run_statement([&] {
-        size_t n = len > 0 ? static_cast<size_t>(len) : 0;
-        if (statement.text_capacity - statement.text_size < n) {
-            size_t grown = statement.text_capacity ? statement.text_capacity : 256;
-            while (grown - statement.text_size < n)
-                grown *= 2;
-            statement.texts = static_cast<char *>(
-                grow_storage(statement.texts, statement.text_size, grown));
-            statement.text_capacity = grown;
-        }
-        OutputItem *item = append_item(item_text);
-        item->text_offset = statement.text_size;
-        item->text_length = static_cast<uint32_t>(n);
-        if (n)
-            memcpy(statement.texts + statement.text_size, text, n);
-        statement.text_size += n;
-    });
+    return statement_call([&] { put_text(text, len); });
 }
 
 extern "C" int4 io_put_int4(int4 value) {
-    return run_statement([&] { append_item(item_int4)->int_value = value; });
+    return statement_call([&] { append_item(item_int4)->int_value = value; });
 }
 
 extern "C" int4 io_put_real4(real4 value) {
-    return run_statement([&] { append_item(item_real4)->real_value = value; });
+    return statement_call([&] { append_item(item_real4)->real_value = value; });
 }
 
-extern "C" int4 io_end_write(void) {
-    return run_statement([&] {
-        Connection *c = resolve_unit(statement.unit, direction_output);
-        statement.kind = stmt_write;
-        statement.connection = c;
-        if (c->kind == kind_file && !c->write_state)
-            enter_write_state(c);
-        lay_out_statement(c);
-        // Once termination has run, no close will come to write the buffer.
-        if (termination_in_progress && c->kind == kind_file)
-            flush_output(c);
-        c->final_line_end_written = false;
-        statement.item_count = 0;
-        statement.text_size = 0;
-    });
+static void end_write() {
+    Connection *c = resolve_unit(statement.unit, direction_output);
+    statement.kind = stmt_write;
+    statement.connection = c;
+    if (c->kind == kind_file && !c->write_state)
+        enter_write_state(c);
+    lay_out_statement(c);
+    // Once termination has run, no close will come to write the buffer.
+    if (termination_in_progress && c->kind == kind_file)
+        flush_output(c);
+    c->final_line_end_written = false;
+    statement.item_count = 0;
+    statement.text_size = 0;
 }
+
+extern "C" int4 io_end_write(void) { return statement_call(end_write); }
 
 /* Input statements ------------------------------------------------------- */
 
 extern "C" int4 io_begin_read(int4 unit) {
-    return run_statement([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
 static void start_input_statement() {
@@ -154,16 +168,29 @@ static void start_input_statement() {
     start_list_input(c);
 }
 
-extern "C" int4 io_get_real4(real4 *variable) {
-    return run_statement([&] {
+// One input item: the statement starts at its first item.
+template <class Read> static int4 get_item(Read read) {
+    return statement_call([&] {
         if (!statement.started)
             start_input_statement();
-        read_list_item(statement.connection, variable);
+        read(statement.connection);
     });
 }
 
+extern "C" int4 io_get_real4(real4 *variable) {
+    return get_item([&](Connection *c) { read_list_item(c, variable); });
+}
+
+extern "C" int4 io_get_int4(int4 *variable) {
+    return get_item([&](Connection *c) { read_list_int4(c, variable); });
+}
+
+extern "C" int4 io_get_text(char *variable, int4 length) {
+    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
+}
+
 extern "C" int4 io_end_read(void) {
-    return run_statement([&] {
+    return statement_call([] {
         if (!statement.started)
             start_input_statement();
         end_list_input(statement.connection);
