@@ -18,6 +18,12 @@
 
 #include <stdint.h>
 
+/* The version of the library (major.minor.patch).  A change of the major
+ * version breaks programs built against an earlier one. */
+#define UNITIO_VERSION_MAJOR 1
+#define UNITIO_VERSION_MINOR 0
+#define UNITIO_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
