@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, builds the consumer
-# project against the installed package and runs it.
+# project against the installed package, with the compilers of the
+# build, and runs it.
 set -euo pipefail
 build_dir=$1
+c_compiler=$2
+cxx_compiler=$3
 source_dir=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -11,7 +14,7 @@ test -x "$work/prefix/bin/fundemo"
 test -x "$work/prefix/bin/operacije"
 test -f "$work/prefix/include/unitio/unitio.h"
 cmake -S "$source_dir/consumer" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_CXX_COMPILER="${CXX:-g++}" > /dev/null
+  -DCMAKE_CXX_COMPILER="$cxx_compiler" > /dev/null
 cmake --build "$work/build" > /dev/null
 out=$(printf '1.5 16\n' | "$work/build/consumer")
 expected=$(printf 'sum      17.500000           4\r\n')
