@@ -3,6 +3,13 @@
 // file makes a system call.  The raw calls go through the table
 // `unitio_syscalls`, which tests replace entry by entry to inject
 // faults (fail the Nth call with a chosen errno, come back short).
+//
+// The table is the library's one test seam: the only name it exports
+// beyond the entry points of unitio.h, so that the same fault-injecting
+// test programs run against the static archive and the shared library.
+// It is declared here and not in an installed header: its layout
+// follows the platform layer and is no interface that programs may rely
+// on from one version to the next.
 #ifndef UNITIO_PLATFORM_H
 #define UNITIO_PLATFORM_H
 
@@ -29,7 +36,7 @@ struct SyscallTable {
     void (*free)(void *p);
     void (*exit)(int status);    // ends the process, running the exit routines
 };
-extern "C" SyscallTable unitio_syscalls;
+extern "C" [[gnu::visibility("default")]] SyscallTable unitio_syscalls;
 
 // Standard handles.
 enum { handle_stdin = 0, handle_stdout = 1, handle_stderr = 2 };

@@ -28,6 +28,12 @@
 extern "C" {
 #endif
 
+/* The library is built with hidden visibility: the declarations below
+ * are the names it exports, from a shared library too. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 typedef int32_t int4;   /* 32-bit two's-complement integer */
 typedef float real4;    /* IEEE 754 binary32 */
 
@@ -74,6 +80,10 @@ int4 math_trunc_int4(double v);
 void unitio_set_command_line(int argc, char **argv);
 void rt_startup(void);
 void rt_terminate(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }
