@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -184,7 +185,10 @@ TEST_P(FaultSweep, ARetriedOrShortCallLosesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweep, ::testing::ValuesIn(scenarios));
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweep, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario> &info) {
+                             return described_name(info.param.name);
+                         });
 
 TEST(FaultPersist, AFileThatCannotBeWrittenAnyMoreIsReportedOnce) {
     const Scenario &s = scenarios[3];
