@@ -284,7 +284,7 @@ static void connect_name(int unit, ConnectMode mode) {
     connection_table[entry] = c;
 }
 
-extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
+extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
     open_executed = true;

@@ -14,7 +14,7 @@ char **command_line_words;
 int command_line_cursor = 1;  // the first word after the program name
 }  // namespace
 
-extern "C" void unitio_set_command_line(int argc, char **argv) {
+extern "C" UNITIO_API void unitio_set_command_line(int argc, char **argv) {
     command_line_count = argc;
     command_line_words = argv;
 }
@@ -60,7 +60,7 @@ static Connection *make_console(int in, int out, bool shared) {
     return c;
 }
 
-extern "C" void rt_startup(void) {
+extern "C" UNITIO_API void rt_startup(void) {
     plat_prepare_process();
     stdin_interactive = plat_is_console(handle_stdin);
     statement = Statement{};
@@ -79,7 +79,7 @@ extern "C" void rt_startup(void) {
         startup_out_of_memory();
 }
 
-extern "C" void rt_terminate(void) {
+extern "C" UNITIO_API void rt_terminate(void) {
     if (termination_in_progress)
         return;
     termination_in_progress = true;

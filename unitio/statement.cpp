@@ -82,12 +82,12 @@ static OutputItem *append_item(ItemKind kind) {
     return item;
 }
 
-extern "C" int4 io_begin_write(int4 unit) {
+extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
     begin_statement(stmt_write, unit, io_unit_star_out);
     return 0;
 }
 
-extern "C" int4 io_put_text(const char *text, int4 len) {
+extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     size_t n = len > 0 ? static_cast<size_t>(len) : 0;
     if (statement.text_capacity - statement.text_size < n) {
         size_t grown = statement.text_capacity ? statement.text_capacity : 256;
@@ -106,17 +106,17 @@ extern "C" int4 io_put_text(const char *text, int4 len) {
     return 0;
 }
 
-extern "C" int4 io_put_int4(int4 value) {
+extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     append_item(item_int4)->int_value = value;
     return 0;
 }
 
-extern "C" int4 io_put_real4(real4 value) {
+extern "C" UNITIO_API int4 io_put_real4(real4 value) {
     append_item(item_real4)->real_value = value;
     return 0;
 }
 
-extern "C" int4 io_end_write(void) {
+extern "C" UNITIO_API int4 io_end_write(void) {
     Connection *c = resolve_unit(statement.unit, direction_output);
     statement.kind = stmt_write;
     statement.connection = c;
@@ -131,7 +131,7 @@ extern "C" int4 io_end_write(void) {
 
 /* Input statements ------------------------------------------------------- */
 
-extern "C" int4 io_begin_read(int4 unit) {
+extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
     begin_statement(stmt_read, unit, io_unit_star_in);
     return 0;
 }
@@ -144,14 +144,14 @@ static void start_input_statement() {
     start_list_input(c);
 }
 
-extern "C" int4 io_get_real4(real4 *variable) {
+extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
     if (!statement.started)
         start_input_statement();
     read_list_item(statement.connection, variable);
     return 0;
 }
 
-extern "C" int4 io_end_read(void) {
+extern "C" UNITIO_API int4 io_end_read(void) {
     if (!statement.started)
         start_input_statement();
     end_list_input(statement.connection);

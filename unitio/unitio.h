@@ -29,9 +29,14 @@ extern "C" {
 #endif
 
 /* The library is built with hidden visibility: the declarations below
- * are the names it exports, from a shared library too. */
+ * are the names it exports, from a shared library too.  UNITIO_API marks
+ * their definitions as well (a C-linkage function defined inside a
+ * namespace would otherwise take the namespace's visibility). */
 #if defined(__GNUC__)
+#define UNITIO_API __attribute__((visibility("default")))
 #pragma GCC visibility push(default)
+#else
+#define UNITIO_API
 #endif
 
 typedef int32_t int4;   /* 32-bit two's-complement integer */
