@@ -129,6 +129,8 @@ struct OpenErrorCase {
     const char *number;
 };
 
+void PrintTo(const OpenErrorCase &c, std::ostream *os) { *os << c.what; }
+
 class OpenError : public ::testing::TestWithParam<OpenErrorCase> {};
 
 TEST_P(OpenError, IsReportedWithTheName) {

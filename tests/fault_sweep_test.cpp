@@ -154,6 +154,8 @@ const Scenario scenarios[] = {
      {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}, 18},
 };
 
+void PrintTo(const Scenario &c, std::ostream *os) { *os << c.name; }
+
 class FaultSweep : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultSweep, NoRecordIsLostOrDoubled) {

@@ -54,6 +54,8 @@ struct ValuesCase {
     float first, second;
 };
 
+void PrintTo(const ValuesCase &c, std::ostream *os) { *os << quoted(c.input); }
+
 class ReadTwo : public ::testing::TestWithParam<ValuesCase> {};
 
 TEST_P(ReadTwo, StoresTheValuesBitForBit) {
@@ -153,6 +155,8 @@ struct ErrorCase {
     const char *number;
     size_t stored;  // items stored (logged) before the report
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << quoted(c.input); }
 
 class ReadError : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -283,6 +287,8 @@ struct TerminalErrorCase {
     std::vector<std::string> typed;
     const char *number;
 };
+
+void PrintTo(const TerminalErrorCase &c, std::ostream *os) { *os << c.what; }
 
 class TerminalError : public ::testing::TestWithParam<TerminalErrorCase> {};
 

@@ -33,6 +33,8 @@ struct LayoutCase {
     std::string records;  // the file's bytes
 };
 
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.what; }
+
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, FileRecordsAreExact) {
@@ -123,6 +125,8 @@ struct ConsoleCase {
     std::vector<std::string> commands;
     std::string out;  // standard output, including the line end at exit
 };
+
+void PrintTo(const ConsoleCase &c, std::ostream *os) { *os << c.what; }
 
 class Console : public ::testing::TestWithParam<ConsoleCase> {};
 
