@@ -4,7 +4,8 @@
 # build: a C++ and a C project through the CMake package, and a C program
 # through pkg-config.  Each runs and must print the same record.  A
 # shared build must install libunitio.so with the soname of its major
-# version, and the programs must load it.
+# version, and the programs must load it; a static archive must go whole
+# into a shared object.
 set -euo pipefail
 build_dir=$1
 c_compiler=$2
@@ -34,6 +35,10 @@ if [ -e "$libdir/libunitio.so" ]; then
   test -f "$libdir/libunitio_main.a"
 else
   test -f "$libdir/libunitio.a"
+  # Every member of the archive is position-independent: the whole
+  # archive links into a shared object.
+  "$c_compiler" -shared -o "$work/libwhole.so" \
+    -Wl,--whole-archive "$libdir/libunitio.a" -Wl,--no-whole-archive -lstdc++ -lm
 fi
 
 expected=$(printf 'sum      17.500000           4\r\n')
