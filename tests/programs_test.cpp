@@ -10,6 +10,7 @@
 #include "unitio/number_text.h"
 
 using namespace test;
+using namespace unitio::detail;
 
 namespace {
 

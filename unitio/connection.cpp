@@ -15,6 +15,8 @@
 #include "unitio/number_text.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 // Whether an io_open has run: only then does an implicit connection try
 // the read-only and write-only fallbacks.
 static bool open_executed;
@@ -354,3 +356,5 @@ void close_all_connections() {
         if (c)
             close_connection(c);
 }
+
+}  // namespace unitio::detail

@@ -6,6 +6,8 @@
 #include "unitio/internal.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 namespace {
 struct ClosesAbandoned {};
 
@@ -103,3 +105,5 @@ extern "C" UNITIO_API void rt_terminate(void) {
     statement.item_count = statement.item_capacity = 0;
     statement.text_size = statement.text_capacity = 0;
 }
+
+}  // namespace unitio::detail

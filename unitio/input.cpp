@@ -18,6 +18,8 @@
 
 #include "unitio/decode.h"
 
+namespace unitio::detail {
+
 bool stdin_interactive;
 
 /* 1. The record layer. --------------------------------------------------- */
@@ -513,3 +515,5 @@ void end_list_input(Connection *c) {
         finish_input_record(c);
     in.repeat_left = 0;
 }
+
+}  // namespace unitio::detail

@@ -21,6 +21,8 @@
 #include "unitio/internal.h"
 #include "unitio/intrinsics.h"
 
+namespace unitio::detail {
+
 namespace {
 
 constexpr double two_to_63 = 0x1p63;  // sine and cosine lose every digit from here on
@@ -225,3 +227,5 @@ int math_error_hook(math_error_record *record) {
     rt_report_error(6200 + record->kind, text, n, stmt_math);
     return 0;  // reached only when the report comes during termination
 }
+
+}  // namespace unitio::detail

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace unitio::detail {
+
 // The raw calls.  Each entry has the POSIX signature of its namesake.
 struct SyscallTable {
     int (*open)(const char *path, int flags, mode_t mode);
@@ -133,5 +135,7 @@ void plat_fp_restore(const FpSaved *saved);  // back, flags discarded
 // or more raises the invalid-operation trap when it is enabled, and
 // gives INT64_MIN when it is masked.
 int64_t plat_fp_truncate_int64(double v);
+
+}  // namespace unitio::detail
 
 #endif

@@ -6,6 +6,8 @@
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
+namespace unitio::detail {
+
 Statement statement;
 Connection *console_in;
 Connection *console_out;
@@ -158,3 +160,5 @@ extern "C" UNITIO_API int4 io_end_read(void) {
     statement.started = false;
     return 0;
 }
+
+}  // namespace unitio::detail

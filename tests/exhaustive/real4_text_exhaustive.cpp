@@ -19,6 +19,8 @@
 #include "support/decimal_reference.h"
 #include "unitio/number_text.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 constexpr uint64_t pattern_count = uint64_t{1} << 32;

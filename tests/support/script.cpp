@@ -2,6 +2,8 @@
 
 #include "unitio/internal.h"
 
+using namespace unitio::detail;
+
 namespace test {
 
 std::string report(const std::string &number, const std::string &statement,
