@@ -23,6 +23,8 @@
 
 #include "unitio/decode.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 uint32_t random_finite_real4_bits(std::mt19937_64 &rng) {

@@ -12,6 +12,8 @@
 
 #include "unitio/number_text.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 constexpr int value_count = 4096;

@@ -17,6 +17,8 @@
 
 #include "unitio/decode.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 constexpr uint32_t untouched_bits = 0x12345678;

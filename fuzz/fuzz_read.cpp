@@ -29,6 +29,8 @@
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 const uint8_t *data;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -139,6 +140,8 @@ struct OpenErrorCase {
     const char *number;
 };
 
+void PrintTo(const OpenErrorCase &c, std::ostream *os) { *os << c.what; }
+
 class OpenError : public ::testing::TestWithParam<OpenErrorCase> {};
 
 TEST_P(OpenError, IsReportedWithTheName) {
@@ -159,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenErrorCase{"a missing directory", "nowhere/x.dat", "F6416"},
                       OpenErrorCase{"a file as a directory", "plain/x", "F6416"},
                       OpenErrorCase{"a missing device", "PRN", "F6416"},
-                      OpenErrorCase{"a missing device with a suffix", "lpt1", "F6416"}));
+                      OpenErrorCase{"a missing device with a suffix", "lpt1", "F6416"}),
+    NameByWhat());
 
 /* Devices ------------------------------------------------------------------ */
 

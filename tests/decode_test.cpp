@@ -26,6 +26,8 @@
 
 #include "unitio/decode.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 // ---------------------------------------------------------------- helpers

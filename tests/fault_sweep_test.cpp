@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -151,6 +152,8 @@ const Scenario scenarios[] = {
      {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
 };
 
+void PrintTo(const Scenario &c, std::ostream *os) { *os << c.name; }
+
 class FaultSweep : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultSweep, NoRecordIsLostOrDoubled) {
@@ -182,7 +185,10 @@ TEST_P(FaultSweep, ARetriedOrShortCallLosesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweep, ::testing::ValuesIn(scenarios));
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweep, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario> &info) {
+                             return described_name(info.param.name);
+                         });
 
 TEST(FaultPersist, AFileThatCannotBeWrittenAnyMoreIsReportedOnce) {
     const Scenario &s = scenarios[3];

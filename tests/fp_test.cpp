@@ -17,6 +17,7 @@
 #include "unitio/unitio.h"
 
 using namespace test;
+using namespace unitio::detail;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -56,6 +57,8 @@ struct ValuesCase {
     float first, second;
 };
 
+void PrintTo(const ValuesCase &c, std::ostream *os) { *os << quoted(c.input); }
+
 class ReadTwo : public ::testing::TestWithParam<ValuesCase> {};
 
 TEST_P(ReadTwo, StoresTheValuesBitForBit) {
@@ -79,14 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ValuesCase{"1.5\r\n2.5\r\n", 1.5f, 2.5f},
                       ValuesCase{"1.5 2.5", 1.5f, 2.5f},
                       ValuesCase{"1.5\n2.5", 1.5f, 2.5f},
-                      ValuesCase{"1.5\rjunk\n2.5\n", 1.5f, 2.5f}));
+                      ValuesCase{"1.5\rjunk\n2.5\n", 1.5f, 2.5f}),
+    NameByInput());
 
 INSTANTIATE_TEST_SUITE_P(
     NullValues, ReadTwo,
     ::testing::Values(ValuesCase{",2.5\n", 7.0f, 2.5f}, ValuesCase{"1.5,,\n", 1.5f, 8.0f},
                       ValuesCase{"1.5, ,\n", 1.5f, 8.0f}, ValuesCase{" ,2.5\n", 7.0f, 2.5f},
                       ValuesCase{"1.5\n,2.5\n", 1.5f, 2.5f},
-                      ValuesCase{"1.5 ,2.5\n", 1.5f, 2.5f}));
+                      ValuesCase{"1.5 ,2.5\n", 1.5f, 2.5f}),
+    NameByInput());
 
 INSTANTIATE_TEST_SUITE_P(
     RepeatsAndSlashes, ReadTwo,
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValuesCase{"16#2*1.0\n", 1.0f, 1.0f}, ValuesCase{"3*1.5\n", 1.5f, 1.5f},
                       ValuesCase{"1.5/\n9\n", 1.5f, 8.0f}, ValuesCase{"1.5 / 9.0\n", 1.5f, 8.0f},
                       ValuesCase{"/\n", 7.0f, 8.0f}, ValuesCase{"2*3.0/\n", 3.0f, 3.0f},
-                      ValuesCase{"-1*2.5\n", 2.5f, 2.5f}));
+                      ValuesCase{"-1*2.5\n", 2.5f, 2.5f}),
+    NameByInput());
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReadTwo,
@@ -108,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValuesCase{"17.328679084777833 0\n", 0x1.154244p+4f, 0.0f},
                       ValuesCase{std::string(600, '0') + "1.5 " + std::string(2000, '0') + "2\n",
                                  1.5f, 2.0f},
-                      ValuesCase{"0." + std::string(3000, '0') + "1E3003 2\n", 100.0f, 2.0f}));
+                      ValuesCase{"0." + std::string(3000, '0') + "1E3003 2\n", 100.0f, 2.0f}),
+    NameByInput());
 
 // Values of every length from 1 to 19 characters after every separator
 // and record end, so that each byte that ends a value falls at every
@@ -152,6 +159,8 @@ struct ErrorCase {
     size_t stored;  // items stored (logged) before the report
 };
 
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << quoted(c.input); }
+
 class ReadError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ReadError, IsReportedForTheConsole) {
@@ -184,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1 00000000000000000002\x01\n", "F6103", 1},
         ErrorCase{"1 0000000000\xa0" "00000000002,3\n", "F6103", 1},
         // From a pipe Ctrl-Z is data; only a typed line ends the input with it.
-        ErrorCase{"1 2\x1a\r\n", "F6103", 1}));
+        ErrorCase{"1 2\x1a\r\n", "F6103", 1}),
+    NameByInput());
 
 TEST(ReadError, ASecondReadAfterTheLastRecordReachesTheEnd) {
     Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "er"}, "1\n", Stdin::pipe);
@@ -323,6 +333,8 @@ struct TerminalErrorCase {
     const char *number;
 };
 
+void PrintTo(const TerminalErrorCase &c, std::ostream *os) { *os << c.what; }
+
 class TerminalError : public ::testing::TestWithParam<TerminalErrorCase> {};
 
 TEST_P(TerminalError, IsReported) {
@@ -339,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalErrorCase{"values followed by Ctrl-Z", {"1 2\x1a\r\n"}, "F6501"},
         TerminalErrorCase{"Ctrl-Z before a bare LF", {"\x1a\n"}, "F6501"},
         TerminalErrorCase{"Ctrl-D at the start of a line", {"1\r\n", "\x04"}, "F6501"},
-        TerminalErrorCase{"letters", {"a b\r\n"}, "F6103"}));
+        TerminalErrorCase{"letters", {"a b\r\n"}, "F6103"}),
+    NameByWhat());
 
 TEST(Terminal, ALineOf130CharactersIsAccepted) {
     std::string line = "1" + std::string(128, ' ') + "2\r\n";  // 130 characters

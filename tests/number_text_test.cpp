@@ -16,6 +16,8 @@
 #include "support/decimal_reference.h"
 #include "unitio/number_text.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 constexpr uint32_t bits_of(float value) { return std::bit_cast<uint32_t>(value); }

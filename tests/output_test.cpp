@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -34,6 +35,8 @@ struct LayoutCase {
     std::vector<std::string> items;
     std::string records;  // the file's bytes
 };
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.what; }
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"t e=", "r 2.2909944", "t  d=", "r 0.08026080", "t  int(e)=", "i 2",
                     "t  int(d)=", "i 0", "t  float(n)=", "r 2", "t  float(m)=", "r 0"},
                    " e=       2.290994 d=   8.026080E-02 int(e)=          2 int(d)=          "
-                   "0 float\r\n (n)=       2.000000 float(m)=   0.000000E+00\r\n"}));
+                   "0 float\r\n (n)=       2.000000 float(m)=   0.000000E+00\r\n"}),
+    NameByWhat());
 
 TEST(Layout, FourteenIntegersMakeRecordsOf72_72_24) {
     std::vector<std::string> items;
@@ -125,6 +129,8 @@ struct ConsoleCase {
     std::string out;  // standard output, including the line end at exit
 };
 
+void PrintTo(const ConsoleCase &c, std::ostream *os) { *os << c.what; }
+
 class Console : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(Console, ThroughAPipe) {
@@ -151,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"a split record shows each part on its own line",
                     {"w -34000", "tn 100 b", "ew"},
                     chars(79, 'b') + "\r\n" + chars(21, 'b') + "\r\n"},
-        ConsoleCase{"no output, no line end", {}, ""}));
+        ConsoleCase{"no output, no line end", {}, ""}),
+    NameByWhat());
 
 // Unconnected, unit 5 is the console input connection whatever the
 // statement: its records go to descriptor 0, here a file open for

@@ -12,12 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 #include "unitio/number_text.h"
 
 using namespace test;
+using namespace unitio::detail;
 
 namespace {
+
+// The cases of operacije are named by the contents of ulaz.dat.
+struct NameByUlaz {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> &info) const {
+        return text_name(info.param.ulaz);
+    }
+};
 
 std::string field(const std::string &text, size_t width) {
     return std::string(width - text.size(), ' ') + text;
@@ -50,6 +60,8 @@ struct FundemoResult {
     const char *e, *d;
     int n, m;
 };
+
+void PrintTo(const FundemoResult &c, std::ostream *os) { *os << quoted(c.input); }
 
 class Fundemo : public ::testing::TestWithParam<FundemoResult> {};
 
@@ -85,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FundemoResult{"1.5 0.5", "2.118034", "2.212181E-01", 2, 0},
                       FundemoResult{"-5 3", "2.457738", "1.156855E-01", 2, 0},
                       FundemoResult{"-1 0.5", "2.290994", "5.459752E-02", 2, 0},
-                      FundemoResult{"1\r\n0.5", "2.290994", "8.026080E-02", 2, 0}));
+                      FundemoResult{"1\r\n0.5", "2.290994", "8.026080E-02", 2, 0}),
+    NameByInput());
 
 TEST(Fundemo, TheRecordsForOneAndAHalfAreExactly129Bytes) {
     TempDir dir;
@@ -103,6 +116,8 @@ struct FundemoFailure {
     std::string input;
     std::string err;
 };
+
+void PrintTo(const FundemoFailure &c, std::ostream *os) { *os << quoted(c.input); }
 
 class FundemoFails : public ::testing::TestWithParam<FundemoFailure> {};
 
@@ -139,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         FundemoFailure{"a b\r\n", report("F6103", "READ", "CON")},
         FundemoFailure{"'1' 2\r\n", report("F6504", "READ", "CON")},
         FundemoFailure{"1E39 1\r\n", report("F6104", "READ", "CON")},
-        FundemoFailure{std::string(140, '1') + "\r\n", report("F6407", "READ", "CON")}));
+        FundemoFailure{std::string(140, '1') + "\r\n", report("F6407", "READ", "CON")}),
+    NameByInput());
 
 TEST(Fundemo, ASecondRunReplacesTheFile) {
     TempDir dir;
@@ -224,6 +240,8 @@ struct OperacijeCase {
     float s, p, q, r;
 };
 
+void PrintTo(const OperacijeCase &c, std::ostream *os) { *os << quoted(c.ulaz); }
+
 class Operacije : public ::testing::TestWithParam<OperacijeCase> {};
 
 TEST_P(Operacije, WritesOneRecordToTheFileAndTheConsole) {
@@ -253,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OperacijeCase{"0 0\n", 20, 0, 0, 0},
                       OperacijeCase{"1 1E-40\n", 21, static_cast<float>(1e-40f * 20.0),
                                     static_cast<float>(static_cast<double>(1e-40f) / 20.0), 1},
-                      OperacijeCase{"1 1E-44\n", 21, static_cast<float>(1e-44f * 20.0), 0, 1}));
+                      OperacijeCase{"1 1E-44\n", 21, static_cast<float>(1e-44f * 20.0), 0, 1}),
+    NameByUlaz());
 
 TEST(Operacije, TheExactRecordForThreeAndFour) {
     TempDir dir;
@@ -280,6 +299,8 @@ struct OperacijeFailure {
     std::string ulaz;
     std::string err;
 };
+
+void PrintTo(const OperacijeFailure &c, std::ostream *os) { *os << quoted(c.ulaz); }
 
 class OperacijeFails : public ::testing::TestWithParam<OperacijeFailure> {};
 
@@ -311,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperacijeFailure{"\"1\" 2\n", report("F6504", "READ", "ulaz.dat")},
         OperacijeFailure{"1E39 1\n", report("F6104", "READ", "ulaz.dat")},
         OperacijeFailure{"1E400 1\n", report("F6102", "READ", "ulaz.dat")},
-        OperacijeFailure{std::string("\x7f" "ELF\0\0\x01", 7), report("F6103", "READ", "ulaz.dat")}));
+        OperacijeFailure{std::string("\x7f" "ELF\0\0\x01", 7), report("F6103", "READ", "ulaz.dat")}),
+    NameByUlaz());
 
 TEST(Operacije, AMissingInputFileIsCreatedEmpty) {
     TempDir dir;

@@ -11,6 +11,7 @@
 #include "unitio/internal.h"
 
 using namespace test;
+using namespace unitio::detail;
 
 namespace {
 

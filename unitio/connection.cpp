@@ -15,6 +15,8 @@
 #include "unitio/number_text.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 // Whether an io_open has run: only then does an implicit connection try
 // the read-only and write-only fallbacks.
 static bool open_executed;
@@ -310,7 +312,7 @@ static void connect_name(int unit, ConnectMode mode) {
     connection_table[entry] = c;
 }
 
-extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
+extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
     take_trap_request();
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
@@ -383,7 +385,7 @@ void close_connection(Connection *c) {
     statement.connection = was == c ? nullptr : was;
 }
 
-extern "C" int4 io_close(int4 unit, int4 disposition) {
+extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
     return unit_statement(stmt_close, unit, [&](Connection *c) {
         if (disposition == io_delete && c->kind == kind_file) {
             // Only the ordinary file that the unit has open is removed: never
@@ -409,3 +411,5 @@ void close_all_connections() {
         if (c)
             close_connection(c);
 }
+
+}  // namespace unitio::detail

@@ -48,6 +48,8 @@
 
 #include "unitio/decode.h"
 
+namespace unitio::detail {
+
 #define UNITIO_INLINE [[gnu::always_inline]] inline
 
 namespace {
@@ -767,3 +769,5 @@ int decode_real4(const char *text, size_t len, float *out) {
         return error;
     return decode_beyond_sixteen(text, len, out);
 }
+
+}  // namespace unitio::detail

@@ -13,6 +13,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "decode_state.h"
+
+namespace unitio::detail {
+
 // Error numbers (without the class letter).
 enum {
     err_repeat_too_large = 6100,   // repeat count beyond 32 bits
@@ -35,8 +39,6 @@ int decode_int4(const char *text, size_t len, int32_t *out);
 struct RealDecoder;
 struct Int32Decoder;
 
-#include "decode_state.h"
-
 void real_decoder_start(RealDecoder *d);
 void real_decoder_feed(RealDecoder *d, const char *text, size_t len);
 int real_decoder_finish(const RealDecoder *d, float *out);
@@ -45,5 +47,7 @@ void int32_decoder_start(Int32Decoder *d);
 void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len);
 int int32_decoder_finish(const Int32Decoder *d, int32_t *out);
 int int4_decoder_finish(const Int32Decoder *d, int32_t *out);
+
+}  // namespace unitio::detail
 
 #endif

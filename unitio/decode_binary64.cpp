@@ -24,6 +24,8 @@
 
 #include "unitio/decode.h"
 
+namespace unitio::detail {
+
 namespace {
 
 using uint128 = unsigned __int128;
@@ -184,3 +186,5 @@ bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *
     }
     return round_with_from_chars(*s, power, bits);
 }
+
+}  // namespace unitio::detail

@@ -10,6 +10,8 @@
 // 2^31 or more wraps to a negative int32 before the sign applies.
 #include "unitio/decode.h"
 
+namespace unitio::detail {
+
 namespace {
 
 // Any magnitude above 2^32 - 1 is too large for both forms; the
@@ -133,3 +135,4 @@ int decode_int4(const char *text, size_t len, int32_t *out) {
     int32_decoder_feed(&d, text, len);
     return int4_decoder_finish(&d, out);
 }
+}  // namespace unitio::detail

@@ -16,6 +16,8 @@
 #include <array>
 #include <bit>
 
+namespace unitio::detail {
+
 // The first significant digits are held as an integer, as many as a
 // 64-bit integer always holds; the next ones as text.
 constexpr int significand_leading_max = 19;
@@ -147,5 +149,7 @@ inline bool round_product_to_binary64(uint64_t w, int q, uint64_t *bits) {
     *bits = (uint64_t(exponent + 1023 - 1) << 52) + mantissa;
     return true;
 }
+
+}  // namespace unitio::detail
 
 #endif

@@ -6,6 +6,8 @@
 #include "unitio/internal.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 char error_unit_name[max_name_length + 1];
 bool termination_in_progress;
 
@@ -65,8 +67,8 @@ static bool kind_shows_unit(StatementKind kind) { return kind <= stmt_eof; }
 // The report is assembled in one buffer and written with one call; the
 // parts beyond the buffer (a very long name is impossible, the texts are
 // bounded) cannot occur.
-extern "C" void rt_report_error(int number, const char *text, size_t text_length,
-                                StatementKind kind) {
+void rt_report_error(int number, const char *text, size_t text_length,
+                     StatementKind kind) {
     char report[1400];
     size_t n = 0;
     auto put = [&](const char *s, size_t len) {
@@ -134,3 +136,5 @@ void rt_io_error_cause(int number, StatementKind kind, const char *operation, co
     }
     raise_error(number, kind, text, n);
 }
+
+}  // namespace unitio::detail

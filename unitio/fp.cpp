@@ -8,6 +8,8 @@
 #include "unitio/internal.h"
 #include "unitio/intrinsics.h"
 
+namespace unitio::detail {
+
 volatile int intrinsic_marker;
 
 namespace {
@@ -79,3 +81,5 @@ bool fp_trap_handler(int fp_trap_code) {
     plat_fp_install_handler(fp_trap_handler);
     return true;
 }
+
+}  // namespace unitio::detail

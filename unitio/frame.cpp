@@ -6,6 +6,8 @@
 #include "unitio/internal.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 namespace {
 struct ClosesAbandoned {};
 bool closes_running;  // rt_terminate is closing the units: its recovery point holds
@@ -15,7 +17,7 @@ char **command_line_words;
 int command_line_cursor = 1;  // the first word after the program name
 }  // namespace
 
-extern "C" void unitio_set_command_line(int argc, char **argv) {
+extern "C" UNITIO_API void unitio_set_command_line(int argc, char **argv) {
     command_line_count = argc;
     command_line_words = argv;
 }
@@ -76,7 +78,7 @@ static Connection *make_console(int in, int out, bool shared) {
     return c;
 }
 
-extern "C" void rt_startup(void) {
+extern "C" UNITIO_API void rt_startup(void) {
     if (!plat_prepare_process()) {
         static const char message[] =
             "\r\nunitio: a closed standard handle cannot be taken to start the program\r\n";
@@ -99,7 +101,7 @@ extern "C" void rt_startup(void) {
         startup_out_of_memory();
 }
 
-extern "C" void rt_terminate(void) {
+extern "C" UNITIO_API void rt_terminate(void) {
     if (termination_in_progress)
         return;
     termination_in_progress = true;
@@ -125,3 +127,5 @@ extern "C" void rt_terminate(void) {
     statement.item_count = statement.item_capacity = 0;
     statement.text_size = statement.text_capacity = 0;
 }
+
+}  // namespace unitio::detail

@@ -18,6 +18,8 @@
 
 #include "unitio/decode.h"
 
+namespace unitio::detail {
+
 bool stdin_interactive;
 
 /* 1. The record layer. --------------------------------------------------- */
@@ -653,3 +655,4 @@ void recover_list_input(Connection *c, int status) {
         // data): the end-of-file flag tells the next READ.
     }
 }
+}  // namespace unitio::detail

@@ -5,6 +5,8 @@
 
 #include "unitio/internal.h"
 
+namespace unitio::detail {
+
 // Whether standard input is an interactive console; fixed at start-up.
 extern bool stdin_interactive;
 
@@ -31,5 +33,7 @@ void finish_input_record(Connection *c);
 // Reads one line from a device connection for the file-name prompt:
 // the characters before its line end, at most `capacity`.
 size_t read_console_line(Connection *c, char *line, size_t capacity);
+
+}  // namespace unitio::detail
 
 #endif

@@ -10,6 +10,8 @@
 #include "unitio/platform.h"
 #include "unitio/unitio.h"
 
+namespace unitio::detail {
+
 /* Connections ------------------------------------------------------------ */
 
 enum {
@@ -240,13 +242,15 @@ extern bool termination_in_progress;
 
 // Writes one report; ends the process with exit code 1 unless
 // termination is in progress, in which case it returns.
-extern "C" void rt_report_error(int number, const char *text, size_t text_length,
-                                StatementKind kind);
+void rt_report_error(int number, const char *text, size_t text_length,
+                     StatementKind kind);
 
 // The message text of an F number.
 const char *error_message(int number);
 
 // Sets up the floating-point environment (traps, handler).
 void fp_setup();
+
+}  // namespace unitio::detail
 
 #endif

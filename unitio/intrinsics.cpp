@@ -21,6 +21,8 @@
 #include "unitio/internal.h"
 #include "unitio/intrinsics.h"
 
+namespace unitio::detail {
+
 namespace {
 
 constexpr double two_to_63 = 0x1p63;  // sine and cosine lose every digit from here on
@@ -170,22 +172,22 @@ MathOutcome pow_outcome(double x, double y) {
 
 /* The entries -------------------------------------------------------------- */
 
-extern "C" double math_sqrt(double x) {
+extern "C" UNITIO_API double math_sqrt(double x) {
     return run_framed(intrinsic_sqrt, "sqrt", x, 0.0,
                       [](double a, double) { return sqrt_outcome(a); });
 }
 
-extern "C" double math_sin(double x) {
+extern "C" UNITIO_API double math_sin(double x) {
     return run_framed(intrinsic_sin, "sin", x, 0.0,
                       [](double a, double) { return sin_outcome(a); });
 }
 
-extern "C" double math_cos(double x) {
+extern "C" UNITIO_API double math_cos(double x) {
     return run_framed(intrinsic_cos, "cos", x, 0.0,
                       [](double a, double) { return cos_outcome(a); });
 }
 
-extern "C" double math_pow(double x, double y) {
+extern "C" UNITIO_API double math_pow(double x, double y) {
     return run_framed(intrinsic_pow, "pow", x, y, pow_outcome);
 }
 
@@ -193,7 +195,7 @@ extern "C" double math_pow(double x, double y) {
 // so a NaN or a magnitude of 2^63 or more traps as the program's own
 // conversion would (M6101); below that the low 32 bits are kept, which
 // wraps values outside the int4 range modulo 2^32.
-extern "C" int4 math_trunc_int4(double v) {
+extern "C" UNITIO_API int4 math_trunc_int4(double v) {
     // -2^63 itself fits in 64 bits and would convert quietly, but its
     // magnitude is as far out of range as +2^63: it takes the same
     // trapping conversion.
@@ -225,3 +227,5 @@ int math_error_hook(math_error_record *record) {
     rt_report_error(6200 + record->kind, text, n, stmt_math);
     return 0;  // reached only when the report comes during termination
 }
+
+}  // namespace unitio::detail

@@ -4,6 +4,8 @@
 #ifndef UNITIO_INTRINSICS_H
 #define UNITIO_INTRINSICS_H
 
+namespace unitio::detail {
+
 /* Trapped exceptions (fp.cpp) -------------------------------------------- */
 
 // Non-zero exactly while an intrinsic computes: the code of the running
@@ -64,5 +66,7 @@ MathOutcome sqrt_outcome(double x);
 MathOutcome sin_outcome(double x);
 MathOutcome cos_outcome(double x);
 MathOutcome pow_outcome(double x, double y);
+
+}  // namespace unitio::detail
 
 #endif

@@ -15,6 +15,8 @@
 #include <bit>
 #include <string.h>
 
+namespace unitio::detail {
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -249,3 +251,5 @@ int real4_text(float value, char *out)
     }
     return static_cast<int>(p - out);
 }
+
+}  // namespace unitio::detail

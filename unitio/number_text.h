@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+namespace unitio::detail {
+
 // Longest texts: "-2147483648" and "-1234567.000000" (a negative value
 // that rounds up to 10^7 in fixed form, e.g. -9999999.5, cannot occur
 // for a real4 but the buffer allows for it).
@@ -20,5 +22,7 @@ int int4_text(int32_t value, char *out);
 // "1#QNAN" padded with '.' to 13 characters for non-finite values.
 // Integer arithmetic only: never raises a floating-point exception.
 int real4_text(float value, char *out);
+
+}  // namespace unitio::detail
 
 #endif

@@ -7,6 +7,8 @@
 #include "unitio/internal.h"
 #include "unitio/number_text.h"
 
+namespace unitio::detail {
+
 namespace {
 
 enum {
@@ -215,3 +217,5 @@ void lay_out_statement(Connection *c) {
     }
     end_output_record(c);
 }
+
+}  // namespace unitio::detail

@@ -3,6 +3,13 @@
 // file makes a system call.  The raw calls go through the table
 // `unitio_syscalls`, which tests replace entry by entry to inject
 // faults (fail the Nth call with a chosen errno, come back short).
+//
+// The table is the library's one test seam: the only name it exports
+// beyond the entry points of unitio.h, so that the same fault-injecting
+// test programs run against the static archive and the shared library.
+// It is declared here and not in an installed header: its layout
+// follows the platform layer and is no interface that programs may rely
+// on from one version to the next.
 #ifndef UNITIO_PLATFORM_H
 #define UNITIO_PLATFORM_H
 
@@ -11,6 +18,8 @@
 #include <stdint.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+namespace unitio::detail {
 
 // The raw calls.  Each entry has the POSIX signature of its namesake.
 struct SyscallTable {
@@ -34,7 +43,7 @@ struct SyscallTable {
     int (*pipe)(int fds[2]);
     int (*unlink)(const char *path);
 };
-extern "C" SyscallTable unitio_syscalls;
+extern "C" [[gnu::visibility("default")]] SyscallTable unitio_syscalls;
 
 // Standard handles.
 enum { handle_stdin = 0, handle_stdout = 1, handle_stderr = 2 };
@@ -163,5 +172,7 @@ void plat_fp_restore(const FpSaved *saved);  // back, flags discarded
 // or more raises the invalid-operation trap when it is enabled, and
 // gives INT64_MIN when it is masked.
 int64_t plat_fp_truncate_int64(double v);
+
+}  // namespace unitio::detail
 
 #endif

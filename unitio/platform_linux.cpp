@@ -23,6 +23,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+namespace unitio::detail {
+
 static_assert(sizeof(FpSaved) >= sizeof(fenv_t), "FpSaved too small for fenv_t");
 
 /* 1. The system-call table. ------------------------------------------ */
@@ -483,3 +485,5 @@ int64_t plat_fp_truncate_int64(double v) {
     asm volatile("cvttsd2si %1, %0" : "=r"(result) : "x"(v));
     return result;
 }
+
+}  // namespace unitio::detail

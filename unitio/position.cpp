@@ -12,6 +12,8 @@
  */
 #include "unitio/internal.h"
 
+namespace unitio::detail {
+
 // A positioning statement: `body` runs on a file connection only.
 template <class Body> static int4 file_statement(StatementKind kind, int unit, Body body) {
     return unit_statement(kind, unit, [&](Connection *c) {
@@ -73,7 +75,7 @@ static int64_t start_of_record_before(Connection *c, int64_t position) {
     return 0;
 }
 
-extern "C" int4 io_rewind(int4 unit) {
+extern "C" UNITIO_API int4 io_rewind(int4 unit) {
     return file_statement(stmt_rewind, unit, [](Connection *c) {
         logical_position(c);
         move_to(c, 0);
@@ -81,7 +83,7 @@ extern "C" int4 io_rewind(int4 unit) {
     });
 }
 
-extern "C" int4 io_backspace(int4 unit) {
+extern "C" UNITIO_API int4 io_backspace(int4 unit) {
     return file_statement(stmt_backspace, unit, [](Connection *c) {
         if (c->end_of_file && !c->write_state) {
             // Past the end of the data the record before the position is the
@@ -97,7 +99,7 @@ extern "C" int4 io_backspace(int4 unit) {
     });
 }
 
-extern "C" int4 io_endfile(int4 unit) {
+extern "C" UNITIO_API int4 io_endfile(int4 unit) {
     return file_statement(stmt_endfile, unit, [](Connection *c) {
         int64_t position = logical_position(c);
         report_write_outcome(c, plat_cut(c->handle, position));
@@ -105,3 +107,5 @@ extern "C" int4 io_endfile(int4 unit) {
         c->end_of_file = true;
     });
 }
+
+}  // namespace unitio::detail

@@ -7,6 +7,8 @@
 #include "unitio/internal.h"
 #include "unitio/termination.h"
 
+namespace unitio::detail {
+
 Statement statement;
 Connection *console_in;
 Connection *console_out;
@@ -101,7 +103,7 @@ static OutputItem *append_item(ItemKind kind) {
     return item;
 }
 
-extern "C" int4 io_begin_write(int4 unit) {
+extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
     take_trap_request();
     return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
@@ -124,15 +126,15 @@ static void put_text(const char *text, int4 len) {
     statement.text_size += n;
 }
 
-extern "C" int4 io_put_text(const char *text, int4 len) {
+extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     return statement_call([&] { put_text(text, len); });
 }
 
-extern "C" int4 io_put_int4(int4 value) {
+extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     return statement_call([&] { append_item(item_int4)->int_value = value; });
 }
 
-extern "C" int4 io_put_real4(real4 value) {
+extern "C" UNITIO_API int4 io_put_real4(real4 value) {
     return statement_call([&] { append_item(item_real4)->real_value = value; });
 }
 
@@ -151,11 +153,11 @@ static void end_write() {
     statement.text_size = 0;
 }
 
-extern "C" int4 io_end_write(void) { return statement_call(end_write); }
+extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write); }
 
 /* Input statements ------------------------------------------------------- */
 
-extern "C" int4 io_begin_read(int4 unit) {
+extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
     take_trap_request();
     return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
@@ -177,19 +179,19 @@ template <class Read> static int4 get_item(Read read) {
     });
 }
 
-extern "C" int4 io_get_real4(real4 *variable) {
+extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
     return get_item([&](Connection *c) { read_list_item(c, variable); });
 }
 
-extern "C" int4 io_get_int4(int4 *variable) {
+extern "C" UNITIO_API int4 io_get_int4(int4 *variable) {
     return get_item([&](Connection *c) { read_list_int4(c, variable); });
 }
 
-extern "C" int4 io_get_text(char *variable, int4 length) {
+extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
     return get_item([&](Connection *c) { read_list_text(c, variable, length); });
 }
 
-extern "C" int4 io_end_read(void) {
+extern "C" UNITIO_API int4 io_end_read(void) {
     return statement_call([] {
         if (!statement.started)
             start_input_statement();
@@ -197,3 +199,5 @@ extern "C" int4 io_end_read(void) {
         statement.started = false;
     });
 }
+
+}  // namespace unitio::detail

@@ -3,6 +3,8 @@
 #ifndef UNITIO_TERMINATION_H
 #define UNITIO_TERMINATION_H
 
+namespace unitio::detail {
+
 // After a report while termination is in progress: unwinds to
 // rt_terminate while it closes the units, which then returns; once it
 // has finished, abandons the failing statement, whose entry point then
@@ -12,5 +14,7 @@
 // Command-line words, taken in order as names for blank file names.
 // Returns null when no word is left; otherwise advances the cursor.
 const char *next_command_line_word();
+
+}  // namespace unitio::detail
 
 #endif

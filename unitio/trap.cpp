@@ -9,10 +9,12 @@
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
+namespace unitio::detail {
+
 // The conditions asked for by io_trap, for the next statement begun.
 static int trap_request;
 
-extern "C" int4 io_trap(int4 conditions) {
+extern "C" UNITIO_API int4 io_trap(int4 conditions) {
     trap_request = conditions & (io_trap_error | io_trap_end);
     return 0;
 }
@@ -53,3 +55,5 @@ void finish_abandoned_statement() {
     if (statement.kind == stmt_open)
         statement.kind = stmt_none;
 }
+
+}  // namespace unitio::detail

@@ -21,8 +21,25 @@
 
 #include <stdint.h>
 
+/* The version of the library (major.minor.patch).  A change of the major
+ * version breaks programs built against an earlier one. */
+#define UNITIO_VERSION_MAJOR 1
+#define UNITIO_VERSION_MINOR 0
+#define UNITIO_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+/* The library is built with hidden visibility: the declarations below
+ * are the names it exports, from a shared library too.  UNITIO_API marks
+ * their definitions as well (a C-linkage function defined inside a
+ * namespace would otherwise take the namespace's visibility). */
+#if defined(__GNUC__)
+#define UNITIO_API __attribute__((visibility("default")))
+#pragma GCC visibility push(default)
+#else
+#define UNITIO_API
 #endif
 
 typedef int32_t int4;   /* 32-bit two's-complement integer */
@@ -153,6 +170,10 @@ int4 math_trunc_int4(double v);
 void unitio_set_command_line(int argc, char **argv);
 void rt_startup(void);
 void rt_terminate(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }

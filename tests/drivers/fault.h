@@ -28,6 +28,8 @@
 
 namespace fault {
 
+using namespace unitio::detail;
+
 inline SyscallTable real;
 inline long target = 0;       // call number to fail; 0: none
 inline int error = 0;         // errno to fail with

@@ -29,6 +29,8 @@
 #include "unitio/intrinsics.h"
 #include "unitio/unitio.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 char **words;

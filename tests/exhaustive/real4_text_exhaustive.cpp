@@ -1,10 +1,14 @@
 // real4_text against the digit-string reference for every one of the
-// 2^32 bit patterns, spread over all hardware threads.  Prints progress
-// and the first mismatches; exits 0 only when every pattern agrees.
+// 2^32 bit patterns, spread over all hardware threads, or over as many
+// as UNITIO_EXHAUSTIVE_THREADS says.  Prints progress and the first
+// mismatches; exits 0 only when every pattern agrees.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <atomic>
+#include <charconv>
 #include <bit>
 #include <chrono>
 #include <mutex>
@@ -14,6 +18,8 @@
 
 #include "support/decimal_reference.h"
 #include "unitio/number_text.h"
+
+using namespace unitio::detail;
 
 namespace {
 
@@ -57,13 +63,32 @@ void worker(Sweep &sweep)
     }
 }
 
+// UNITIO_EXHAUSTIVE_THREADS, a whole number from 1 to 1024, when it is
+// set; every hardware thread otherwise.  A value that is no such number
+// ends the run: a sweep on a count nobody asked for would run for hours.
+unsigned threads_to_use()
+{
+    const char *setting = getenv("UNITIO_EXHAUSTIVE_THREADS");
+    if (!setting) {
+        unsigned hardware = std::thread::hardware_concurrency();
+        return hardware == 0 ? 1 : hardware;
+    }
+    const char *end = setting + strlen(setting);
+    unsigned count = 0;
+    auto [stop, error] = std::from_chars(setting, end, count);
+    if (error != std::errc() || stop != end || count < 1 || count > 1024) {
+        fprintf(stderr, "UNITIO_EXHAUSTIVE_THREADS=\"%s\" is not a count from 1 to 1024\n",
+                setting);
+        exit(2);
+    }
+    return count;
+}
+
 } // namespace
 
 int main()
 {
-    unsigned thread_count = std::thread::hardware_concurrency();
-    if (thread_count == 0)
-        thread_count = 1;
+    const unsigned thread_count = threads_to_use();
     const uint64_t total_chunks = pattern_count / chunk_size;
     printf("checking all %llu patterns on %u threads\n",
            static_cast<unsigned long long>(pattern_count), thread_count);

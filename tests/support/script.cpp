@@ -4,6 +4,8 @@
 
 #include "unitio/internal.h"
 
+using namespace unitio::detail;
+
 namespace test {
 
 namespace {
