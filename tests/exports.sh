@@ -9,7 +9,7 @@
 # and the further NAMEs.  Found: the global defined symbols of LIBRARY (a
 # shared library's dynamic symbols), leaving out those that are no names
 # of the library's own: the C++ standard library's (template statics),
-# the compiler's personality reference and its references to the
+# the compiler's personality reference, clang's terminate helper, its references to the
 # library's own exception types, and everything in the library's
 # namespace unitio::detail, which no program can define by accident.
 set -euo pipefail
@@ -37,7 +37,7 @@ esac
 names=$(printf '%s\n' "$listing" | awk 'NF >= 2 && length($2) == 1 { print $1 }' | sort -u)
 found=$(paste <(printf '%s\n' "$names") <(printf '%s\n' "$names" | c++filt) |
   awk -F '\t' '
-    $1 == "DW.ref.__gxx_personality_v0" { next }
+    $1 == "DW.ref.__gxx_personality_v0" || $1 == "__clang_call_terminate" { next }
     $1 ~ /^DW\.ref\._ZTIN6unitio6detail/ { next }
     $2 ~ /^((typeinfo|typeinfo name|vtable|guard variable) for )?(std|unitio::detail)::/ { next }
     { print $1 }' | sort -u)
