@@ -10,6 +10,10 @@ cmake --install "$build_dir" --prefix "$work/prefix" > /dev/null
 test -x "$work/prefix/bin/fundemo"
 test -x "$work/prefix/bin/operacije"
 test -f "$work/prefix/include/unitio/unitio.h"
+test -f "$work/prefix/include/unitio/unitio.hpp"
+# The C++ header compiles from the installed include directory alone.
+printf '#include <unitio/unitio.hpp>\n' |
+  "${CXX:-g++}" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$work/prefix/include" -x c++ -
 cmake -S "$source_dir/consumer" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_COMPILER="${CXX:-g++}" > /dev/null
 cmake --build "$work/build" > /dev/null
