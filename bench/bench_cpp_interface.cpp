@@ -1,0 +1,194 @@
+// The C++ statements of unitio.hpp beside the same statements made with
+// the C calls, in one run, so that any cost of the C++ layer shows as the
+// difference between neighbouring lines:
+//
+// - a twelve-item output statement shaped like fundemo's result statement
+//   (six texts, two int4, four real4) to a unit connected to /dev/null,
+//   one statement per iteration, each with the next of 2^20 random sets
+//   of values;
+// - a READ of a file of at least 10 MB and 2^20 values, one statement of
+//   two real4 items per line, the whole file per iteration.
+//
+// Before anything is timed the program checks that both forms write the
+// same bytes and read the same values, bit for bit.
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "unitio/unitio.h"
+#include "unitio/unitio.hpp"
+
+namespace {
+
+/* The output statement. -------------------------------------------------- */
+
+constexpr int write_unit = 20;
+constexpr size_t value_sets = size_t(1) << 20;
+
+struct ResultValues {
+    real4 e, d;
+    int4 n, m;
+    real4 fn, fm;
+};
+std::vector<ResultValues> results;
+
+void make_results() {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> exponent(-6.0, 8.0);
+    results.resize(value_sets);
+    for (ResultValues &v : results) {
+        v.e = static_cast<real4>(std::pow(10.0, exponent(rng)));
+        v.d = static_cast<real4>(-std::pow(10.0, exponent(rng)));
+        v.n = static_cast<int4>(rng());
+        v.m = static_cast<int4>(rng() % 1000);
+        v.fn = static_cast<real4>(v.n);
+        v.fm = static_cast<real4>(std::pow(10.0, exponent(rng)));
+    }
+}
+
+void write_with_c_calls(const ResultValues &v) {
+    io_begin_write(write_unit);
+    io_put_text("e=", 2);
+    io_put_real4(v.e);
+    io_put_text(" d=", 3);
+    io_put_real4(v.d);
+    io_put_text(" int(e)=", 8);
+    io_put_int4(v.n);
+    io_put_text(" int(d)=", 8);
+    io_put_int4(v.m);
+    io_put_text(" float(n)=", 10);
+    io_put_real4(v.fn);
+    io_put_text(" float(m)=", 10);
+    io_put_real4(v.fm);
+    io_end_write();
+}
+
+void write_with_cpp_statement(const ResultValues &v) {
+    unitio::write(write_unit) << "e=" << v.e << " d=" << v.d << " int(e)=" << v.n << " int(d)=" << v.m
+                              << " float(n)=" << v.fn << " float(m)=" << v.fm;
+}
+
+void write_statement(benchmark::State &state, void (*writer)(const ResultValues &)) {
+    size_t next = 0;
+    for (auto _ : state) {
+        writer(results[next]);
+        next = (next + 1) % value_sets;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+/* The input statements. -------------------------------------------------- */
+
+constexpr size_t file_size_target = 10u << 20;
+constexpr size_t value_count_target = size_t(1) << 20;
+constexpr int read_unit = 21;
+
+std::string pair_copies[2];  // two copies of one file; see connect_fresh_copy
+std::vector<real4> pair_values;
+unsigned reconnections;
+
+void make_pair_file() {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> exponent(-6.0, 8.0);
+    std::string bytes;
+    size_t values = 0;
+    while (bytes.size() < file_size_target || values < value_count_target) {
+        char line[64];
+        double x = std::pow(10.0, exponent(rng)), y = -std::pow(10.0, exponent(rng));
+        bytes.append(line, static_cast<size_t>(snprintf(line, sizeof line, "%.8G, %.9G\r\n",
+                                                        double(real4(x)), double(real4(y)))));
+        values += 2;
+    }
+    pair_values.resize(values);
+    for (int copy = 0; copy < 2; ++copy) {
+        pair_copies[copy] = bench::temp_file(copy ? "pairs_b.dat" : "pairs_a.dat");
+        FILE *f = fopen(pair_copies[copy].c_str(), "wb");
+        if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
+            bench::stop_on_system_error("writing the value file");
+    }
+}
+
+// A unit reads forward only, so every pass reconnects it to the copy it
+// did not read last and starts at its beginning.
+void connect_fresh_copy() {
+    const std::string &path = pair_copies[reconnections++ % 2];
+    io_open(read_unit, path.data(), static_cast<int4>(path.size()));
+}
+
+void read_with_c_calls(real4 *out) {
+    connect_fresh_copy();
+    for (size_t i = 0; i < pair_values.size(); i += 2) {
+        io_begin_read(read_unit);
+        io_get_real4(&out[i]);
+        io_get_real4(&out[i + 1]);
+        io_end_read();
+    }
+}
+
+void read_with_cpp_statements(real4 *out) {
+    connect_fresh_copy();
+    for (size_t i = 0; i < pair_values.size(); i += 2)
+        unitio::read(read_unit) >> out[i] >> out[i + 1];
+}
+
+void read_file(benchmark::State &state, void (*reader)(real4 *)) {
+    std::vector<real4> out(pair_values.size());
+    for (auto _ : state) {
+        reader(out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pair_values.size()));
+}
+
+BENCHMARK_CAPTURE(write_statement, c_calls, write_with_c_calls);
+BENCHMARK_CAPTURE(write_statement, cpp_statement, write_with_cpp_statement);
+BENCHMARK_CAPTURE(read_file, c_calls, read_with_c_calls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_file, cpp_statements, read_with_cpp_statements)->Unit(benchmark::kMillisecond);
+
+/* Before timing: both forms do the same. ---------------------------------- */
+
+// A thousand statements of each form, each to a file of its own; the
+// reconnection of the unit closes the file, so that all of it is there.
+bool writers_agree() {
+    std::string paths[2] = {bench::temp_file("c_calls.dat"), bench::temp_file("cpp_statement.dat")};
+    void (*writers[2])(const ResultValues &) = {write_with_c_calls, write_with_cpp_statement};
+    for (int w = 0; w < 2; ++w) {
+        io_open(write_unit, paths[w].data(), static_cast<int4>(paths[w].size()));
+        for (size_t i = 0; i < 1000; ++i)
+            writers[w](results[i]);
+    }
+    io_open(write_unit, "/dev/null", 9);
+    std::string c_bytes = bench::read_whole_file(paths[0]);
+    if (c_bytes.empty() || c_bytes != bench::read_whole_file(paths[1]))
+        return bench::check_failed("the C++ statement writes other bytes than the C calls");
+    return true;
+}
+
+bool readers_agree() {
+    read_with_c_calls(pair_values.data());
+    std::vector<real4> got(pair_values.size(), 0.0f);
+    read_with_cpp_statements(got.data());
+    if (memcmp(got.data(), pair_values.data(), got.size() * sizeof(real4)) != 0)
+        return bench::check_failed("the C++ statements read other values than the C calls");
+    return true;
+}
+
+bool before_timing() {
+    make_results();
+    make_pair_file();
+    return writers_agree() && readers_agree();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bench::run_benchmarks(argc, argv, "bench_cpp_interface", before_timing);
+}
