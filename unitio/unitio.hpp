@@ -42,6 +42,7 @@
 #ifndef UNITIO_UNITIO_HPP
 #define UNITIO_UNITIO_HPP
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -97,8 +98,16 @@ template <std::size_t N> class text {
 
   public:
     constexpr text() { assign({}); }
-    constexpr text(std::string_view value) { assign(value); }
-    constexpr text &operator=(std::string_view value) {
+    // From any text: a string literal, std::string, std::string_view,
+    // another text<M>.
+    template <class Value>
+        requires std::convertible_to<const Value &, std::string_view>
+    constexpr text(const Value &value) {
+        assign(value);
+    }
+    template <class Value>
+        requires std::convertible_to<const Value &, std::string_view>
+    constexpr text &operator=(const Value &value) {
         assign(value);
         return *this;
     }
