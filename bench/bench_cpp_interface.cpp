@@ -32,11 +32,7 @@ namespace {
 constexpr int write_unit = 20;
 constexpr size_t value_sets = size_t(1) << 20;
 
-struct ResultValues {
-    real4 e, d;
-    int4 n, m;
-    real4 fn, fm;
-};
+using bench::ResultValues;
 std::vector<ResultValues> results;
 
 void make_results() {
@@ -53,22 +49,7 @@ void make_results() {
     }
 }
 
-void write_with_c_calls(const ResultValues &v) {
-    io_begin_write(write_unit);
-    io_put_text("e=", 2);
-    io_put_real4(v.e);
-    io_put_text(" d=", 3);
-    io_put_real4(v.d);
-    io_put_text(" int(e)=", 8);
-    io_put_int4(v.n);
-    io_put_text(" int(d)=", 8);
-    io_put_int4(v.m);
-    io_put_text(" float(n)=", 10);
-    io_put_real4(v.fn);
-    io_put_text(" float(m)=", 10);
-    io_put_real4(v.fm);
-    io_end_write();
-}
+void write_with_c_calls(const ResultValues &v) { bench::write_result_statement(write_unit, v); }
 
 void write_with_cpp_statement(const ResultValues &v) {
     unitio::write(write_unit) << "e=" << v.e << " d=" << v.d << " int(e)=" << v.n << " int(d)=" << v.m

@@ -149,7 +149,10 @@ template <int4 (*end_call)()> class statement_end {
 
   protected:
     statement_end() = default;
-    ~statement_end() {
+    // Not noexcept: a noexcept destructor would wrap the end call in a
+    // handler that ends the program, which costs its tail call.  The C
+    // calls throw nothing.
+    ~statement_end() noexcept(false) {
         if (!ended_)
             end_call();
     }
