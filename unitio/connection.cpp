@@ -6,7 +6,7 @@
  *   1. Connection records.
  *   2. Names: taking, trimming, devices, blank names.
  *   3. Connecting: conflicts, reconnection, opening, the table entry.
- *   4. Write state and closing.
+ *   4. Write state and closing (io_close).
  */
 #include <string.h>
 
@@ -285,17 +285,19 @@ static void connect_name(int unit, ConnectMode mode) {
 }
 
 extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
+    take_trap_request();
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
-    open_executed = true;
-    statement.kind = stmt_open;
-    statement.connection = nullptr;
-    take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
-    if (!error_unit_name[0])
-        take_blank_name(unit, error_unit_name);
-    connect_name(unit, mode_open);
-    statement.kind = stmt_none;
-    return 0;
+    return statement_call([&] {
+        open_executed = true;
+        statement.kind = stmt_open;
+        statement.connection = nullptr;
+        take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
+        if (!error_unit_name[0])
+            take_blank_name(unit, error_unit_name);
+        connect_name(unit, mode_open);
+        statement.kind = stmt_none;
+    });
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {
@@ -314,11 +316,14 @@ Connection *connect_implicitly(int unit, Direction direction) {
 /* 4. Write state and closing. -------------------------------------------- */
 
 void enter_write_state(Connection *c) {
-    c->write_state = true;
     // The position that input has consumed; the appended LF of a short
     // last line is no byte of the file.
     int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
     int64_t position = c->buffer_offset + consumed;
+    // A cut that fails changes nothing, so that a later output statement
+    // (after a trapped error) tries it again at the same position.
+    report_write_outcome(plat_cut(c->handle, position));
+    c->write_state = true;
     c->buffer_offset = position;
     c->next = 0;
     c->last = -1;
@@ -326,7 +331,6 @@ void enter_write_state(Connection *c) {
     c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
-    report_write_outcome(plat_cut(c->handle, position));
 }
 
 void close_connection(Connection *c) {
@@ -347,6 +351,31 @@ void close_connection(Connection *c) {
             entry = nullptr;
     free_connection(c);
     statement.connection = was == c ? nullptr : was;
+}
+
+extern "C" int4 io_close(int4 unit, int4 disposition) {
+    take_trap_request();
+    return statement_call([&] {
+        Connection *c = begin_unit_statement(stmt_close, unit);
+        if (!c)
+            return;
+        if (disposition == io_delete && c->kind == kind_file) {
+            // Only the ordinary file that the unit has open is removed: never
+            // a device or pipe named as a file, nor another file that has
+            // taken the name since.
+            FileIdentity now;
+            if (plat_is_regular_file(c->handle) && c->has_identity &&
+                plat_identity_of_name(c->name, &now) && same_file(now, c->identity)) {
+                OpenOutcome outcome = plat_remove_file(c->name);
+                if (outcome != open_ok && outcome != open_not_found)
+                    rt_io_error(error_of(outcome), stmt_close);
+                // Nothing is written to a file that is gone.
+                c->fill = 0;
+                c->output_pending = false;
+            }
+        }
+        close_connection(c);
+    });
 }
 
 void close_all_connections() {

@@ -100,6 +100,7 @@ extern "C" void rt_report_error(int number, const char *text, size_t text_length
 }
 
 void rt_io_error(int number, StatementKind kind) {
+    trap_condition(number, kind);  // a trapped condition goes back to the program
     if (kind_shows_unit(kind) && kind != stmt_open) {
         const Connection *c = statement.connection;
         const char *name = c ? c->name : "";

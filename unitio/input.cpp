@@ -150,6 +150,7 @@ struct ListInputState {
     // where it lies; it is copied into value_text only when the buffer may
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
+    bool items_begun;      // the statement start is done and items are being read
     RealDecoder real;
     Int32Decoder count;
 };
@@ -446,12 +447,16 @@ void scan_list_value(Connection *c) {
     }
 }
 
+// The characters of the current value: where it lies in the buffer, or
+// its copy.
+const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.value_text; }
+
 // Converts the current value for a real4 item and stores it.
 void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
     float value;
-    const char *text = in.value_in_buffer ? in.value_in_buffer : in.value_text;
+    const char *text = value_chars();
     int error = in.value_streamed
                     ? real_decoder_finish(&in.real, &value)
                     : decode_real4(text, static_cast<size_t>(in.value_length), &value);
@@ -460,13 +465,75 @@ void store_value(float *variable) {
     *variable = value;
 }
 
+// Converts the current value for an int4 item and stores it: the form of
+// a repeat count, with at least one digit.
+void store_int4(int32_t *variable) {
+    if (in.value_form != form_plain)
+        input_error(6504);
+    int32_t value;
+    int error = in.value_streamed
+                    ? int4_decoder_finish(&in.count, &value)
+                    : decode_int4(value_chars(), static_cast<size_t>(in.value_length), &value);
+    if (error)
+        input_error(error);
+    *variable = value;
+}
+
+// Stores the current value in a text item: left-justified, padded with
+// blanks or cut.  A value in parentheses is a complex number, no text.
+void store_text(char *variable, int length) {
+    if (in.value_form == form_parenthesised)
+        input_error(6504);
+    if (length <= 0)
+        return;
+    // A value too long for value_text keeps its first characters only.
+    size_t held = static_cast<size_t>(in.value_streamed ? int(value_text_capacity) : in.value_length);
+    size_t n = held < static_cast<size_t>(length) ? held : static_cast<size_t>(length);
+    memcpy(variable, value_chars(), n);
+    memset(variable + n, ' ', static_cast<size_t>(length) - n);
+}
+
 bool value_is_null() { return value_empty() && in.value_form == form_plain; }
+
+// Takes the value for the next item of the statement: false when the
+// item is not read (after a slash) or the value is null, so that the
+// variable keeps its value.
+bool take_item_value(Connection *c) {
+    if (in.separator == '/' && in.repeat_left == 0)
+        return false;
+    if (in.repeat_left != 0) {
+        if (in.repeat_left > 0)
+            --in.repeat_left;
+        return !value_is_null();
+    }
+    scan_list_value(c);
+    if (in.repeat_left != 0)
+        keep_value_text();  // later items convert it again
+    return !value_is_null();
+}
+
+// After a typed line too long for the buffer: its remaining pieces are
+// read and dropped, up to the line end.
+void drop_rest_of_typed_line(Connection *c) {
+    while (c->last < 0 || c->buffer[c->last] != '\n') {
+        long n = plat_read(c->handle, c->buffer, static_cast<size_t>(c->capacity));
+        if (n <= 0) {
+            c->end_of_file = n == 0;
+            break;
+        }
+        c->last = static_cast<int>(n) - 1;
+    }
+    c->next = 0;
+    c->last = -1;
+    c->bytes_read = 0;
+}
 
 }  // namespace
 
 /* 3. Items and statements. ----------------------------------------------- */
 
 void start_list_input(Connection *c) {
+    in.items_begun = false;
     if (c->end_of_file)
         input_error(6405);
     if (c->write_state) {
@@ -489,27 +556,50 @@ void start_list_input(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
+    in.items_begun = true;
 }
 
 void read_list_item(Connection *c, float *variable) {
-    if (in.separator == '/' && in.repeat_left == 0)
-        return;
-    if (in.repeat_left != 0) {
-        if (in.repeat_left > 0)
-            --in.repeat_left;
-        if (!value_is_null())
-            store_value(variable);
-        return;
-    }
-    scan_list_value(c);
-    if (in.repeat_left != 0)
-        keep_value_text();  // later items convert it again
-    if (!value_is_null())
+    if (take_item_value(c))
         store_value(variable);
 }
 
+void read_list_int4(Connection *c, int32_t *variable) {
+    if (take_item_value(c))
+        store_int4(variable);
+}
+
+void read_list_text(Connection *c, char *variable, int length) {
+    if (take_item_value(c))
+        store_text(variable, length);
+}
+
 void end_list_input(Connection *c) {
+    in.items_begun = false;
     if (!in.record_finished)
         finish_input_record(c);
     in.repeat_left = 0;
+}
+
+void recover_list_input(Connection *c, int status) {
+    bool reading = in.items_begun;
+    in.items_begun = false;
+    in.repeat_left = 0;
+    clear_value();
+    // A failure before the items, or of the record layer itself (the end
+    // of the data, a failed read), leaves nothing of a record to pass over.
+    if (!reading || status == io_status_end || status == 6501 || status == 6500)
+        return;
+    if (status == 6407) {
+        drop_rest_of_typed_line(c);
+        return;
+    }
+    if (in.record_finished)
+        return;  // the bad value ended its record
+    try {
+        finish_input_record(c);
+    } catch (const StatementAbandoned &) {
+        // The record could not be passed over (its end is the end of the
+        // data): the end-of-file flag tells the next READ.
+    }
 }

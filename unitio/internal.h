@@ -144,6 +144,9 @@ struct Statement {
     StatementKind kind;      // shown in reports
     int unit;                // unit or designator given to the begin call
     bool started;            // input: the statement has begun transferring
+    int trap;                // conditions it traps: io_trap_error, io_trap_end
+    int status;              // 0, or the status of the trapped condition that ended it
+    bool abandoned;          // a trapped condition has ended its transfers
     Connection *connection;  // the resolved connection, once resolved
     OutputItem *items;       // output: the items collected so far
     size_t item_count;
@@ -155,9 +158,45 @@ struct Statement {
 
 extern Statement statement;
 
+// Begins a statement that acts on a unit's connection as it stands (CLOSE
+// and the positioning statements): the unit's table connection, or null
+// for an unconnected unit and for the console, which they leave alone.
+Connection *begin_unit_statement(StatementKind kind, int unit);
+
 // Grows a buffer for the statement's item list; reports F6700 when no
 // memory is left.
 void *grow_storage(void *old, size_t old_bytes, size_t new_bytes);
+
+/* Trapped statements ----------------------------------------------------- */
+
+// Thrown when a trapped condition abandons the statement in progress;
+// every entry point of a statement catches it (statement_call).
+struct StatementAbandoned {};
+
+// Marks the statement being begun with the conditions io_trap asked for
+// (and clears the request), and resets its status.
+void take_trap_request();
+
+// Called by rt_io_error before anything is reported.  Returns when the
+// statement in progress does not trap the condition; otherwise records
+// the status and throws StatementAbandoned.
+void trap_condition(int number, StatementKind kind);
+
+// Puts the statement's transfer state in order after it was abandoned.
+void finish_abandoned_statement();
+
+// One call of a statement: returns the statement's status.  A call of a
+// statement already abandoned transfers nothing.
+template <class Body> int4 statement_call(Body &&body) {
+    if (statement.abandoned)
+        return statement.status;
+    try {
+        body();
+    } catch (const StatementAbandoned &) {
+        finish_abandoned_statement();
+    }
+    return statement.status;
+}
 
 /* Errors and termination ------------------------------------------------- */
 
@@ -169,8 +208,9 @@ extern bool termination_in_progress;
 
 // Raises an F error of a statement: copies the name of the statement's
 // unit (kinds 0 to 10 other than OPEN), formats the message, reports.
-// Never returns: the process ends, or during termination the closes are
-// abandoned.
+// Never returns: the process ends, during termination the closes are
+// abandoned, and a condition that the statement traps unwinds to the
+// entry point the program called.
 [[noreturn]] void rt_io_error(int number, StatementKind kind);
 
 // Writes one report; ends the process with exit code 1 unless

@@ -28,6 +28,7 @@ struct SyscallTable {
     void *(*malloc)(size_t n);
     void (*free)(void *p);
     void (*exit)(int status);    // ends the process, running the exit routines
+    int (*unlink)(const char *path);
 };
 extern "C" SyscallTable unitio_syscalls;
 
@@ -90,6 +91,11 @@ void plat_close(int handle);
 WriteOutcome plat_cut(int handle, int64_t position);
 // Moves the handle's position (used after reading ahead).
 bool plat_seek(int handle, int64_t position);
+// Whether the handle is an ordinary file (not a device, pipe or directory).
+bool plat_is_regular_file(int handle);
+// Removes a file by name: open_ok, or the class of the failure as for
+// opening (open_not_found when it is gone already).
+OpenOutcome plat_remove_file(const char *name);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);

@@ -4,7 +4,7 @@
  *
  *   1. The system-call table (replaceable by tests).
  *   2. Standard handles: read, write, terminal test.
- *   3. Files: existence, identity, open or create, cut, close.
+ *   3. Files: existence, identity, open or create, cut, close, remove.
  *   4. Memory.
  *   5. The process: standard handles at start, broken pipes, exit.
  *   6. Floating point: traps, the trap signal, masked computation.
@@ -32,6 +32,7 @@ static int sys_fcntl_getfl(int fd) { return ::fcntl(fd, F_GETFL); }
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
     ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
+    ::unlink,
 };
 
 #define SYS unitio_syscalls
@@ -213,6 +214,17 @@ bool plat_seek(int handle, int64_t position) {
         if (errno != EINTR)
             return false;
     }
+}
+
+bool plat_is_regular_file(int handle) {
+    struct stat st;
+    return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+OpenOutcome plat_remove_file(const char *name) {
+    if (SYS.unlink(name) == 0)
+        return open_ok;
+    return classify_open_error(errno);
 }
 
 /* 4. Memory. ---------------------------------------------------------- */

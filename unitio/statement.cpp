@@ -66,6 +66,16 @@ static void begin_statement(StatementKind kind, int unit, int own_designator) {
         rt_io_error(6314, stmt_none);
 }
 
+Connection *begin_unit_statement(StatementKind kind, int unit) {
+    bool console = unit == io_unit_star_in || unit == io_unit_star_out;
+    begin_statement(kind, unit, console ? unit : io_unit_star_out);
+    Connection *c = console ? nullptr : find_connection(unit);
+    if (!c || c->is_console)
+        return nullptr;
+    statement.connection = c;
+    return c;
+}
+
 /* Output statements ------------------------------------------------------ */
 
 static OutputItem *append_item(ItemKind kind) {
@@ -83,11 +93,11 @@ static OutputItem *append_item(ItemKind kind) {
 }
 
 extern "C" int4 io_begin_write(int4 unit) {
-    begin_statement(stmt_write, unit, io_unit_star_out);
-    return 0;
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
 
-extern "C" int4 io_put_text(const char *text, int4 len) {
+static void put_text(const char *text, int4 len) {
     size_t n = len > 0 ? static_cast<size_t>(len) : 0;
     if (statement.text_capacity - statement.text_size < n) {
         size_t grown = statement.text_capacity ? statement.text_capacity : 256;
@@ -103,20 +113,21 @@ extern "C" int4 io_put_text(const char *text, int4 len) {
     if (n)
         memcpy(statement.texts + statement.text_size, text, n);
     statement.text_size += n;
-    return 0;
+}
+
+extern "C" int4 io_put_text(const char *text, int4 len) {
+    return statement_call([&] { put_text(text, len); });
 }
 
 extern "C" int4 io_put_int4(int4 value) {
-    append_item(item_int4)->int_value = value;
-    return 0;
+    return statement_call([&] { append_item(item_int4)->int_value = value; });
 }
 
 extern "C" int4 io_put_real4(real4 value) {
-    append_item(item_real4)->real_value = value;
-    return 0;
+    return statement_call([&] { append_item(item_real4)->real_value = value; });
 }
 
-extern "C" int4 io_end_write(void) {
+static void end_write() {
     Connection *c = resolve_unit(statement.unit, direction_output);
     statement.kind = stmt_write;
     statement.connection = c;
@@ -126,14 +137,15 @@ extern "C" int4 io_end_write(void) {
     c->final_line_end_written = false;
     statement.item_count = 0;
     statement.text_size = 0;
-    return 0;
 }
+
+extern "C" int4 io_end_write(void) { return statement_call(end_write); }
 
 /* Input statements ------------------------------------------------------- */
 
 extern "C" int4 io_begin_read(int4 unit) {
-    begin_statement(stmt_read, unit, io_unit_star_in);
-    return 0;
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
 static void start_input_statement() {
@@ -144,17 +156,32 @@ static void start_input_statement() {
     start_list_input(c);
 }
 
+// One input item: the statement starts at its first item.
+template <class Read> static int4 get_item(Read read) {
+    return statement_call([&] {
+        if (!statement.started)
+            start_input_statement();
+        read(statement.connection);
+    });
+}
+
 extern "C" int4 io_get_real4(real4 *variable) {
-    if (!statement.started)
-        start_input_statement();
-    read_list_item(statement.connection, variable);
-    return 0;
+    return get_item([&](Connection *c) { read_list_item(c, variable); });
+}
+
+extern "C" int4 io_get_int4(int4 *variable) {
+    return get_item([&](Connection *c) { read_list_int4(c, variable); });
+}
+
+extern "C" int4 io_get_text(char *variable, int4 length) {
+    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
 }
 
 extern "C" int4 io_end_read(void) {
-    if (!statement.started)
-        start_input_statement();
-    end_list_input(statement.connection);
-    statement.started = false;
-    return 0;
+    return statement_call([] {
+        if (!statement.started)
+            start_input_statement();
+        end_list_input(statement.connection);
+        statement.started = false;
+    });
 }

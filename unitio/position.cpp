@@ -1,0 +1,118 @@
+/*
+ * File positioning: io_rewind, io_backspace and io_endfile.
+ *
+ * Only a file connection has a position.  The console and the other
+ * devices are left alone, and so is a unit that nothing has connected.
+ *
+ * A connection's logical position is the byte after the last one that
+ * output has written, or, in read state, after the last one that input
+ * has consumed from the buffer.  Moving it empties the buffer, so that
+ * input reads on from there, and leaves write state, so that the next
+ * output statement cuts the file there.
+ */
+#include "unitio/internal.h"
+
+// The file connection of a positioning statement, or null.
+static Connection *file_of_unit(StatementKind kind, int unit) {
+    Connection *c = begin_unit_statement(kind, unit);
+    return c && c->kind == kind_file ? c : nullptr;
+}
+
+// The logical position; output still held is written first.
+static int64_t logical_position(Connection *c) {
+    if (c->write_state) {
+        flush_output(c);
+        return c->buffer_offset;
+    }
+    int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
+    return c->buffer_offset + consumed;
+}
+
+static void move_to(Connection *c, int64_t position) {
+    // A file that cannot be positioned (a pipe named as a file) would
+    // otherwise read or write in the wrong place.
+    if (!plat_seek(c->handle, position))
+        rt_io_error(6421, statement.kind);
+    c->buffer_offset = position;
+    c->next = 0;
+    c->last = -1;
+    c->bytes_read = 0;
+    c->line_open_at_end = false;
+    c->fill = 0;
+    c->output_pending = false;
+    c->write_state = false;
+}
+
+// Reads the `n` bytes of the file at `from` into the buffer.
+static void read_back(Connection *c, int64_t from, int n) {
+    if (!plat_seek(c->handle, from))
+        rt_io_error(6421, statement.kind);
+    int got = 0;
+    while (got < n) {
+        long k = plat_read(c->handle, c->buffer + got, static_cast<size_t>(n - got));
+        if (k <= 0)
+            rt_io_error(6500, statement.kind);  // failed, or the file has shrunk
+        got += static_cast<int>(k);
+    }
+}
+
+// The start of the record that ends at `position`: just after the LF
+// before that record's own line end, or 0.  A last record without a
+// line end is a record all the same.
+static int64_t start_of_record_before(Connection *c, int64_t position) {
+    int64_t end = position;
+    while (end > 0) {
+        int n = end < c->capacity ? static_cast<int>(end) : c->capacity;
+        int64_t from = end - n;
+        read_back(c, from, n);
+        for (int i = n - 1; i >= 0; --i)
+            if (c->buffer[i] == '\n' && from + i != position - 1)
+                return from + i + 1;
+        end = from;
+    }
+    return 0;
+}
+
+extern "C" int4 io_rewind(int4 unit) {
+    take_trap_request();
+    return statement_call([&] {
+        Connection *c = file_of_unit(stmt_rewind, unit);
+        if (!c)
+            return;
+        logical_position(c);
+        move_to(c, 0);
+        c->end_of_file = false;
+    });
+}
+
+extern "C" int4 io_backspace(int4 unit) {
+    take_trap_request();
+    return statement_call([&] {
+        Connection *c = file_of_unit(stmt_backspace, unit);
+        if (!c)
+            return;
+        if (c->end_of_file && !c->write_state) {
+            // Past the end of the data the record before the position is the
+            // end itself: only that is stepped back over, so that a READ
+            // meets the end again and output appends after the last record.
+            c->end_of_file = false;
+            return;
+        }
+        int64_t start = start_of_record_before(c, logical_position(c));
+        move_to(c, start);
+        c->end_of_file = false;
+    });
+}
+
+extern "C" int4 io_endfile(int4 unit) {
+    take_trap_request();
+    return statement_call([&] {
+        Connection *c = file_of_unit(stmt_endfile, unit);
+        if (!c)
+            return;
+        int64_t position = logical_position(c);
+        report_write_outcome(plat_cut(c->handle, position));
+        move_to(c, position);
+        c->end_of_file = true;
+    });
+}
