@@ -20,8 +20,9 @@ struct CppCase {
     const char *program;                // a program of the C++ driver
     std::vector<std::string> c_script;  // the same statements as C calls
     std::vector<File> files;            // in the working directory before the run
-    std::vector<std::string> compared;  // files compared after the run (or their absence)
     std::string input;                  // standard input
+    std::vector<std::string> compared;  // files compared after the run (or their absence)
+    int exit_code;                      // of both, so that both ran as far as meant
 };
 
 void PrintTo(const CppCase &c, std::ostream *os) { *os << c.program; }
@@ -43,6 +44,7 @@ TEST_P(CppInterface, WritesWhatTheSameCCallsWrite) {
     o.cwd = c_dir.path;
     o.args = {};
     RunResult expected = script(c.c_script, o);
+    EXPECT_EQ(expected.exit_code, c.exit_code) << expected.err;
     EXPECT_EQ(cpp.exit_code, expected.exit_code);
     EXPECT_EQ(cpp.out, expected.out);
     EXPECT_EQ(cpp.err, expected.err);
@@ -62,10 +64,51 @@ const CppCase cases[] = {
       "w 6", "t abc     ", "t abc", "t xy", "t |", "ew",       //
       "w -34000", "t zt", "i -7", "r 1e10", "ew",              //
       "open 12 out.dat", "w 12", "t a", "i 1", "r 2.5", "ew",  //
-      "w 12", "tn 100 w", "ew"},
+      "w 12", "tn 100 w", "ew",                                //
+      "open 6 six.dat", "w -34000", "t console", "ew", "w 6", "t six", "ew"},
      {},
-     {"out.dat"},
-     ""},
+     "",
+     {"out.dat", "six.dat"},
+     0},
+    {"input_items",
+     {"w -34000", "r 1.5", "i 16", "t It's  ", "t abc", "r 2.5", "ew"},
+     {{"ulaz.dat", "1.5 16 'It''s' abcdef\r\n"}},
+     "2.5\n",
+     {},
+     0},
+    {"trapped_statements",
+     {"w -34000", "t read", "i 0", "r 1", "r 2", "ew",     //
+      "w -34000", "t error", "i 6103", "r 1", "r 2", "ew",  //
+      "w -34000", "t read", "i 0", "r 4", "r 5", "ew",      //
+      "w -34000", "t end", "i -1", "ew",              //
+      "w -34000", "t after the end", "i 6405", "ew",  //
+      "w -34000", "t again", "r 1", "ew",             //
+      "w -34000", "t pairs", "i 2", "ew",             //
+      "w -34000", "t write", "i 6314", "ew",          //
+      "w -34000", "t trapped on the console", "ew",   //
+      "w -34000", "t console", "i -1", "ew",          //
+      "open 10 ulaz.dat", "rd 10", "g 0", "er", "rd 10", "g 0"},
+     {{"ulaz.dat", "1 2\r\nbad 3\r\n4 5\r\n"}, {"pairs.dat", "1 2\r\n3 4\r\n"}},
+     "",
+     {},
+     1},
+    {"one_call_statements",
+     {"open 10 data.dat", "rd 10", "g 0", "er", "rd 10", "g 0", "er",  //
+      "backspace 10", "rd 10", "g 0", "er", "w -34000", "t backspace", "r 2", "ew",
+      "rewind 10", "rd 10", "g 0", "er", "w -34000", "t rewind", "r 1", "ew",
+      "endfile 10", "trap 1", "rd 10", "g 0", "er", "w -34000", "t endfile", "i 6405", "ew",
+      "close 10 0",                                           //
+      "open 11 gone.dat", "w 11", "i 1", "ew", "close 11 1",  //
+      "open 12 kept.dat", "w 12", "i 2", "ew", "close 12 0",  //
+      "trap 1", "open 13 no/such/dir/x.dat", "w -34000", "t open", "i 6416", "ew",
+      "open 14 scratch.dat", "w 14", "i 3", "ew",  //
+      "trap 1", "rewind 14", "trap 1", "backspace 14", "trap 1", "endfile 14", "trap 1", "close 14 1",
+      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew",  //
+      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew"},
+     {{"data.dat", "1\r\n2\r\n3\r\n"}},
+     "",
+     {"data.dat", "gone.dat", "kept.dat", "scratch.dat"},
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),
