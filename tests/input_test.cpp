@@ -304,3 +304,95 @@ TEST(Terminal, ALineOf130CharactersIsAccepted) {
 }
 
 }  // namespace
+
+/* Integer and text items ---------------------------------------------------- */
+
+namespace {
+
+struct ItemsCase {
+    std::string input;
+    std::vector<std::string> items;  // the item commands of one READ of the console
+    std::string logged;              // what the items stored, as the driver logs it
+    const char *number = nullptr;    // the error reported, if any
+};
+
+void PrintTo(const ItemsCase &c, std::ostream *os) { *os << ::testing::PrintToString(c.input); }
+
+class ReadItems : public ::testing::TestWithParam<ItemsCase> {};
+
+TEST_P(ReadItems, StoreTheirValuesOrReport) {
+    const ItemsCase &c = GetParam();
+    std::vector<std::string> commands = {"rd -33000"};
+    commands.insert(commands.end(), c.items.begin(), c.items.end());
+    commands.push_back("er");
+    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+        TempDir dir;
+        RunOptions o;
+        o.input = c.input;
+        o.stdin_kind = kind;
+        Logged l = logged_script(dir, commands, o);
+        EXPECT_EQ(l.values, c.logged);
+        if (c.number) {
+            EXPECT_EQ(l.run.exit_code, 1);
+            EXPECT_EQ(l.run.err, report(c.number, "READ", "CON"));
+        } else {
+            EXPECT_EQ(l.run.exit_code, 0);
+            EXPECT_EQ(l.run.err, "");
+        }
+    }
+}
+
+const std::vector<std::string> two_ints = {"gi 0", "gi 1"};
+const std::vector<std::string> two_texts = {"gt 0 4", "gt 1 6"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, ReadItems,
+    ::testing::Values(
+        ItemsCase{"12 -34\n", two_ints, "0 i 12\n1 i -34\n"},
+        ItemsCase{"+5,16#FF\n", two_ints, "0 i 5\n1 i 255\n"},
+        ItemsCase{"#ff 2#101\n", two_ints, "0 i 255\n1 i 5\n"},
+        ItemsCase{"36#z -10#99\n", two_ints, "0 i 35\n1 i -99\n"},
+        ItemsCase{"-2147483648 2147483647\n", two_ints, "0 i -2147483648\n1 i 2147483647\n"},
+        ItemsCase{"16#FFFFFFFF 16#80000000\n", two_ints, "0 i -1\n1 i -2147483648\n"},
+        ItemsCase{"007 -0\n", two_ints, "0 i 7\n1 i 0\n"},
+        ItemsCase{"2*9\n", two_ints, "0 i 9\n1 i 9\n"},
+        ItemsCase{"2*\n", two_ints, "0 i 7\n1 i 8\n"},
+        ItemsCase{",5\n", two_ints, "0 i 7\n1 i 5\n"},
+        ItemsCase{"1 / 5\n", two_ints, "0 i 1\n1 i 8\n"},
+        ItemsCase{"1\n\n  2\n", two_ints, "0 i 1\n1 i 2\n"},
+        ItemsCase{std::string(700, '0') + "5 -" + std::string(900, '0') + "6\n", two_ints,
+                  "0 i 5\n1 i -6\n"},
+        ItemsCase{"1.5 2\n", two_ints, "", "F6101"}, ItemsCase{"1e2 2\n", two_ints, "", "F6101"},
+        ItemsCase{"+ 2\n", two_ints, "", "F6101"}, ItemsCase{"16# 2\n", two_ints, "", "F6101"},
+        ItemsCase{"x 2\n", two_ints, "", "F6101"},
+        ItemsCase{"5 2.0\n", two_ints, "0 i 5\n", "F6101"},
+        ItemsCase{"2147483648\n", two_ints, "", "F6100"},
+        ItemsCase{"-2147483649\n", two_ints, "", "F6100"},
+        ItemsCase{"16#100000000\n", two_ints, "", "F6100"},
+        ItemsCase{std::string(700, '9') + "\n", two_ints, "", "F6100"},
+        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"1#1\n", two_ints, "", "F6303"},
+        ItemsCase{"'5'\n", two_ints, "", "F6504"}, ItemsCase{"(1,2)\n", two_ints, "", "F6504"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadItems,
+    ::testing::Values(
+        ItemsCase{"abc defghij\n", two_texts, "0 t 'abc '\n1 t 'defghi'\n"},
+        ItemsCase{"abc,def\n", two_texts, "0 t 'abc '\n1 t 'def   '\n"},
+        ItemsCase{"'a b' \"c'd\"\n", two_texts, "0 t 'a b '\n1 t 'c'd   '\n"},
+        ItemsCase{"'it''s' \"say \"\"hi\"\"\"\n", two_texts, "0 t 'it's'\n1 t 'say \"h'\n"},
+        ItemsCase{"'a,b/c' x\n", two_texts, "0 t 'a,b/'\n1 t 'x     '\n"},
+        // The continuation record's first character is its carriage
+        // control, not part of the text.
+        ItemsCase{"'ab\n cd' x\n", two_texts, "0 t 'abcd'\n1 t 'x     '\n"},
+        ItemsCase{"'ab\r\n cd' x\r\n", two_texts, "0 t 'abcd'\n1 t 'x     '\n"},
+        ItemsCase{",abc\n", two_texts, "0 t '~~~~'\n1 t 'abc   '\n"},
+        ItemsCase{"2*'xy'\n", two_texts, "0 t 'xy  '\n1 t 'xy    '\n"},
+        ItemsCase{"'' z\n", two_texts, "0 t '    '\n1 t 'z     '\n"},
+        ItemsCase{"a/b\n", two_texts, "0 t 'a   '\n1 t '~~~~~~'\n"},
+        ItemsCase{"1.5 -7\n", two_texts, "0 t '1.5 '\n1 t '-7    '\n"},
+        ItemsCase{"abc def\n", {"gt 0 -3", "gt 1 6"}, "0 t ''\n1 t 'def   '\n"},
+        ItemsCase{"7 'name' 2.5\n", {"gi 0", "gt 1 6", "g 2"},
+                  "0 i 7\n1 t 'name  '\n2 0x40200000\n"},
+        ItemsCase{"(a,b) x\n", two_texts, "", "F6504"}));
+
+}  // namespace
