@@ -269,6 +269,10 @@ std::string driver(const std::string &name) { return std::string(DRIVER_DIR) + "
 std::string program(const std::string &name) {
     return std::string(PROGRAM_DIR) + "/" + name;
 }
+std::string example(const std::string &name) { return std::string(EXAMPLE_DIR) + "/" + name; }
+std::string example_source(const std::string &name) {
+    return std::string(EXAMPLE_SOURCE_DIR) + "/" + name;
+}
 
 TempDir::TempDir() {
     char tmpl[] = "/tmp/unitio-test-XXXXXX";

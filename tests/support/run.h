@@ -56,9 +56,12 @@ RunResult run(const std::string &program, const RunOptions &options = {});
 RunResult run_on_terminal(const std::string &program, const std::vector<std::string> &lines,
                           const RunOptions &options = {});
 
-// Paths of the built drivers and programs.
+// Paths of the built drivers, programs and examples, and of an example's
+// source files.
 std::string driver(const std::string &name);
 std::string program(const std::string &name);
+std::string example(const std::string &name);
+std::string example_source(const std::string &name);
 
 // A fresh temporary directory, removed with its contents by the
 // destructor.
