@@ -1,8 +1,11 @@
 // The C++ interface: each program of drivers/cpp_statements.cpp runs
 // beside the same statements made with the C calls through the script
-// driver, in fresh directories holding the same files, and both must
-// write the same bytes to the console, to standard error and to their
-// files, and end with the same exit code.
+// driver, and the C++ example beside the C example, in fresh directories
+// holding the same files; both must write the same bytes to the console,
+// to standard error and to their files, and end with the same exit code.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/script.h"
@@ -113,5 +116,49 @@ const CppCase cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.program); });
+
+/* The example, pairs.cpp beside pairs.c. ------------------------------- */
+
+struct ExampleCase {
+    const char *name;
+    std::string table;  // pairs.dat
+    mode_t mode;        // of pairs.dat; a mode that forbids reading needs root
+};
+
+class CppExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(CppExample, WritesWhatTheCExampleWrites) {
+    const ExampleCase &c = GetParam();
+    RunOptions o;
+    if (c.mode != 0644) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to run the program as another user";
+        o.uid = 65534;
+    }
+    struct Run {
+        TempDir dir;
+        RunResult result;
+    } cpp, in_c;
+    for (auto [run_of, program] : {std::pair{&cpp, "pairs_cpp"}, std::pair{&in_c, "pairs"}}) {
+        write_file(run_of->dir.file("pairs.dat"), c.table);
+        chmod(run_of->dir.file("pairs.dat").c_str(), c.mode);
+        o.cwd = run_of->dir.path;
+        run_of->result = run(example(program), o);
+    }
+    EXPECT_NE(in_c.result.out, "");
+    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
+    EXPECT_EQ(cpp.result.out, in_c.result.out);
+    EXPECT_EQ(cpp.result.err, in_c.result.err);
+    for (const char *name : {"report.dat", "pairs.dat"})
+        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CppExample,
+    ::testing::Values(ExampleCase{"the_data_that_comes_with_it", read_file(example_source("pairs.dat")), 0644},
+                      ExampleCase{"an_empty_table", "", 0644},
+                      ExampleCase{"only_bad_records", "x 1\n2 y\n3,'z'\n", 0644},
+                      ExampleCase{"a_table_that_cannot_be_read", "1 2\n", 0222}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
