@@ -244,51 +244,47 @@ template <bool trapped> class input_statement : detail::statement_end<detail::ca
     }
 };
 
+// The unit of a statement: a unit number, or unitio::console, which is
+// a designator of its own for each kind of statement.
+class statement_unit {
+  public:
+    constexpr statement_unit(int4 number) : number_(number) {}
+    constexpr statement_unit(console_unit) : console_(true) {}
+    constexpr int4 of_output() const { return console_ ? io_unit_star_out : number_; }
+    constexpr int4 of_input() const { return console_ ? io_unit_star_in : number_; }
+
+  private:
+    int4 number_ = 0;
+    bool console_ = false;
+};
+
 // WRITE(unit,*): the begin call now, the end call when the expression
 // ends.  The statement argument is the library's: leave it out.
 inline output_statement<false> &&write(
-    int4 unit, output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
-    io_begin_write(unit);
+    statement_unit unit, output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
+    io_begin_write(unit.of_output());
     return static_cast<output_statement<false> &&>(s);
 }
-inline output_statement<false> &&write(
-    console_unit, output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
-    return write(io_unit_star_out, static_cast<output_statement<false> &&>(s));
-}
 [[nodiscard]] inline output_statement<true> &&write(
-    int4 unit, trap conditions,
+    statement_unit unit, trap conditions,
     output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
     io_trap(int4(conditions));
-    io_begin_write(unit);
+    io_begin_write(unit.of_output());
     return static_cast<output_statement<true> &&>(s);
-}
-[[nodiscard]] inline output_statement<true> &&write(
-    console_unit, trap conditions,
-    output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
-    return write(io_unit_star_out, conditions, static_cast<output_statement<true> &&>(s));
 }
 
 // READ(unit,*), likewise.
 inline input_statement<false> &&read(
-    int4 unit, input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
-    io_begin_read(unit);
+    statement_unit unit, input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
+    io_begin_read(unit.of_input());
     return static_cast<input_statement<false> &&>(s);
 }
-inline input_statement<false> &&read(
-    console_unit, input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
-    return read(io_unit_star_in, static_cast<input_statement<false> &&>(s));
-}
 [[nodiscard]] inline input_statement<true> &&read(
-    int4 unit, trap conditions,
+    statement_unit unit, trap conditions,
     input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
     io_trap(int4(conditions));
-    io_begin_read(unit);
+    io_begin_read(unit.of_input());
     return static_cast<input_statement<true> &&>(s);
-}
-[[nodiscard]] inline input_statement<true> &&read(
-    console_unit, trap conditions,
-    input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
-    return read(io_unit_star_in, conditions, static_cast<input_statement<true> &&>(s));
 }
 
 // The statements of one call.  Without a trap the status is 0, or the
