@@ -112,9 +112,12 @@ int4 io_end_write(void);
  *   repeat counts and null values as for real items.
  * io_get_text: a value delimited by apostrophes or quotation marks (a
  *   doubled delimiter stands for one; it may continue over records, a
- *   record end adding nothing), or undelimited up to the next blank,
- *   comma, slash or record end; stored left-justified in the `length`
- *   characters at `variable`, padded with blanks or cut. */
+ *   record end adding nothing and the first character of the next record,
+ *   its carriage-control column, being passed over), or undelimited up to
+ *   the next blank, comma, slash or record end; stored left-justified in
+ *   the `length` characters at `variable`, padded with blanks or cut (a
+ *   value keeps at most its first 519 characters).  A value in
+ *   parentheses fails with 6504, as a text does for a number. */
 int4 io_begin_read(int4 unit);
 int4 io_get_real4(real4 *variable);
 int4 io_get_int4(int4 *variable);
