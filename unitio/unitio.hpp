@@ -21,6 +21,9 @@
 // call, when that expression ends; it can be neither copied nor moved,
 // so `auto s = unitio::write(10);` does not compile, and its items can
 // be added only to the expression itself (the operators take rvalues).
+// The items' own expressions are evaluated in list order, inside the
+// statement: they must not make statements of their own, as in C.  An
+// item expression that throws ends the statement with the items it has.
 //
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
