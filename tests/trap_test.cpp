@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Condition{"a unit out of range", {}, {}, {"rd 40000", "g 0", "er"}, {6314, 6314, 6314},
                   report_no_statement("F6314")},
+        Condition{"no memory for a connection", {}, {"w -34000", "t a", "ew"}, {"open 10 x.dat"},
+                  {6700}, report_no_statement("F6700"), false, {"UNITIO_NO_MEMORY=7"}, {},
+                  "a\r\n"},
         Condition{"a missing directory", {}, {}, {"open 10 nowhere/x.dat"}, {6416},
                   report("F6416", "OPEN", "nowhere/x.dat")},
         Condition{"a name connected to another unit", in_dat(""), open_in, {"open 11 ./in.dat"},

@@ -315,15 +315,13 @@ Connection *connect_implicitly(int unit, Direction direction) {
 
 /* 4. Write state and closing. -------------------------------------------- */
 
-void enter_write_state(Connection *c) {
-    // The position that input has consumed; the appended LF of a short
-    // last line is no byte of the file.
+int64_t consumed_position(const Connection *c) {
+    // The appended LF of a short last line is no byte of the file.
     int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
-    int64_t position = c->buffer_offset + consumed;
-    // A cut that fails changes nothing, so that a later output statement
-    // (after a trapped error) tries it again at the same position.
-    report_write_outcome(plat_cut(c->handle, position));
-    c->write_state = true;
+    return c->buffer_offset + consumed;
+}
+
+void empty_buffer_at(Connection *c, int64_t position) {
     c->buffer_offset = position;
     c->next = 0;
     c->last = -1;
@@ -331,6 +329,15 @@ void enter_write_state(Connection *c) {
     c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
+}
+
+void enter_write_state(Connection *c) {
+    int64_t position = consumed_position(c);
+    // A cut that fails changes nothing, so that a later output statement
+    // (after a trapped error) tries it again at the same position.
+    report_write_outcome(plat_cut(c->handle, position));
+    c->write_state = true;
+    empty_buffer_at(c, position);
 }
 
 void close_connection(Connection *c) {
@@ -354,11 +361,7 @@ void close_connection(Connection *c) {
 }
 
 extern "C" int4 io_close(int4 unit, int4 disposition) {
-    take_trap_request();
-    return statement_call([&] {
-        Connection *c = begin_unit_statement(stmt_close, unit);
-        if (!c)
-            return;
+    return unit_statement(stmt_close, unit, [&](Connection *c) {
         if (disposition == io_delete && c->kind == kind_file) {
             // Only the ordinary file that the unit has open is removed: never
             // a device or pipe named as a file, nor another file that has

@@ -86,6 +86,11 @@ Connection *connect_implicitly(int unit, Direction direction);
 void enter_write_state(Connection *c);
 // Writes a file connection's unwritten output (before input reads, and at close).
 void flush_output(Connection *c);
+// The file position just after the last byte that input has consumed.
+int64_t consumed_position(const Connection *c);
+// Empties a file connection's transfer buffer, which then begins at
+// `position` of the file.
+void empty_buffer_at(Connection *c, int64_t position);
 // Closes and removes one table entry; close_all runs at termination.
 void close_connection(Connection *c);
 void close_all_connections();
@@ -185,6 +190,11 @@ void trap_condition(int number, StatementKind kind);
 // Puts the statement's transfer state in order after it was abandoned.
 void finish_abandoned_statement();
 
+// A statement on a unit's connection as it stands (CLOSE and the
+// positioning statements): runs `body` with the unit's table connection;
+// an unconnected unit and the console are left alone.
+template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body);
+
 // One call of a statement: returns the statement's status.  A call of a
 // statement already abandoned transfers nothing.
 template <class Body> int4 statement_call(Body &&body) {
@@ -196,6 +206,14 @@ template <class Body> int4 statement_call(Body &&body) {
         finish_abandoned_statement();
     }
     return statement.status;
+}
+
+template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body) {
+    take_trap_request();
+    return statement_call([&] {
+        if (Connection *c = begin_unit_statement(kind, unit))
+            body(c);
+    });
 }
 
 /* Errors and termination ------------------------------------------------- */

@@ -12,10 +12,12 @@
  */
 #include "unitio/internal.h"
 
-// The file connection of a positioning statement, or null.
-static Connection *file_of_unit(StatementKind kind, int unit) {
-    Connection *c = begin_unit_statement(kind, unit);
-    return c && c->kind == kind_file ? c : nullptr;
+// A positioning statement: `body` runs on a file connection only.
+template <class Body> static int4 file_statement(StatementKind kind, int unit, Body body) {
+    return unit_statement(kind, unit, [&](Connection *c) {
+        if (c->kind == kind_file)
+            body(c);
+    });
 }
 
 // The logical position; output still held is written first.
@@ -24,8 +26,7 @@ static int64_t logical_position(Connection *c) {
         flush_output(c);
         return c->buffer_offset;
     }
-    int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
-    return c->buffer_offset + consumed;
+    return consumed_position(c);
 }
 
 static void move_to(Connection *c, int64_t position) {
@@ -33,13 +34,7 @@ static void move_to(Connection *c, int64_t position) {
     // otherwise read or write in the wrong place.
     if (!plat_seek(c->handle, position))
         rt_io_error(6421, statement.kind);
-    c->buffer_offset = position;
-    c->next = 0;
-    c->last = -1;
-    c->bytes_read = 0;
-    c->line_open_at_end = false;
-    c->fill = 0;
-    c->output_pending = false;
+    empty_buffer_at(c, position);
     c->write_state = false;
 }
 
@@ -74,11 +69,7 @@ static int64_t start_of_record_before(Connection *c, int64_t position) {
 }
 
 extern "C" int4 io_rewind(int4 unit) {
-    take_trap_request();
-    return statement_call([&] {
-        Connection *c = file_of_unit(stmt_rewind, unit);
-        if (!c)
-            return;
+    return file_statement(stmt_rewind, unit, [](Connection *c) {
         logical_position(c);
         move_to(c, 0);
         c->end_of_file = false;
@@ -86,11 +77,7 @@ extern "C" int4 io_rewind(int4 unit) {
 }
 
 extern "C" int4 io_backspace(int4 unit) {
-    take_trap_request();
-    return statement_call([&] {
-        Connection *c = file_of_unit(stmt_backspace, unit);
-        if (!c)
-            return;
+    return file_statement(stmt_backspace, unit, [](Connection *c) {
         if (c->end_of_file && !c->write_state) {
             // Past the end of the data the record before the position is the
             // end itself: only that is stepped back over, so that a READ
@@ -105,11 +92,7 @@ extern "C" int4 io_backspace(int4 unit) {
 }
 
 extern "C" int4 io_endfile(int4 unit) {
-    take_trap_request();
-    return statement_call([&] {
-        Connection *c = file_of_unit(stmt_endfile, unit);
-        if (!c)
-            return;
+    return file_statement(stmt_endfile, unit, [](Connection *c) {
         int64_t position = logical_position(c);
         report_write_outcome(plat_cut(c->handle, position));
         move_to(c, position);
