@@ -253,6 +253,7 @@ class statement_unit {
   public:
     constexpr statement_unit(int4 number) : number_(number) {}
     constexpr statement_unit(console_unit) : console_(true) {}
+    statement_unit(std::floating_point auto) = delete;  // a real where the unit belongs
     constexpr int4 of_output() const { return console_ ? io_unit_star_out : number_; }
     constexpr int4 of_input() const { return console_ ? io_unit_star_in : number_; }
 

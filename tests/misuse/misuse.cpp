@@ -34,6 +34,14 @@ void program() {
     unitio::write(10) << "c";
 #endif
 
+#elif defined(CASE_real_unit)
+    // The unit left out, a value in its place.
+#ifdef MISUSE
+    unitio::write(x) << 1;
+#else
+    unitio::write(10) << x;
+#endif
+
 #elif defined(CASE_double_variable)
 #ifdef MISUSE
     double v;
