@@ -7,7 +7,8 @@
 //   one statement per iteration, each with the next of 2^20 random sets
 //   of values;
 // - a READ of a file of at least 10 MB and 2^20 values, one statement of
-//   two real4 items per line, the whole file per iteration.
+//   two real4 items per line, the whole file per iteration: once for as
+//   many records as the file has, once until the trapped end of the data.
 //
 // Before anything is timed the program checks that both forms write the
 // same bytes and read the same values, bit for bit.
@@ -119,8 +120,29 @@ void read_with_cpp_statements(real4 *out) {
         unitio::read(read_unit) >> out[i] >> out[i + 1];
 }
 
+// The same, trapping the end of the data instead of counting the
+// records: READ(u,*,END=...) x, y in a loop.  The end's items store
+// nothing, into the two spare places of `out`.
+void read_to_the_end_with_c_calls(real4 *out) {
+    connect_fresh_copy();
+    for (size_t i = 0;; i += 2) {
+        io_trap(io_trap_end);
+        io_begin_read(read_unit);
+        io_get_real4(&out[i]);
+        io_get_real4(&out[i + 1]);
+        if (io_end_read() != 0)
+            break;
+    }
+}
+
+void read_to_the_end_with_cpp_statements(real4 *out) {
+    connect_fresh_copy();
+    for (size_t i = 0; unitio::read(read_unit, unitio::on_end) >> out[i] >> out[i + 1]; i += 2) {
+    }
+}
+
 void read_file(benchmark::State &state, void (*reader)(real4 *)) {
-    std::vector<real4> out(pair_values.size());
+    std::vector<real4> out(pair_values.size() + 2);
     for (auto _ : state) {
         reader(out.data());
         benchmark::DoNotOptimize(out.data());
@@ -133,6 +155,9 @@ BENCHMARK_CAPTURE(write_statement, c_calls, write_with_c_calls);
 BENCHMARK_CAPTURE(write_statement, cpp_statement, write_with_cpp_statement);
 BENCHMARK_CAPTURE(read_file, c_calls, read_with_c_calls)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_file, cpp_statements, read_with_cpp_statements)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_file, c_calls_to_the_end, read_to_the_end_with_c_calls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_file, cpp_statements_to_the_end, read_to_the_end_with_cpp_statements)
+    ->Unit(benchmark::kMillisecond);
 
 /* Before timing: both forms do the same. ---------------------------------- */
 
@@ -153,12 +178,22 @@ bool writers_agree() {
     return true;
 }
 
+// The C calls counting the records set the expectation; the other three
+// readers must find the same values.
 bool readers_agree() {
     read_with_c_calls(pair_values.data());
-    std::vector<real4> got(pair_values.size(), 0.0f);
-    read_with_cpp_statements(got.data());
-    if (memcmp(got.data(), pair_values.data(), got.size() * sizeof(real4)) != 0)
-        return bench::check_failed("the C++ statements read other values than the C calls");
+    struct Reader {
+        const char *name;
+        void (*read)(real4 *);
+    };
+    for (Reader r : {Reader{"the C++ statements", read_with_cpp_statements},
+                     Reader{"the C calls to the end", read_to_the_end_with_c_calls},
+                     Reader{"the C++ statements to the end", read_to_the_end_with_cpp_statements}}) {
+        std::vector<real4> got(pair_values.size() + 2, 0.0f);
+        r.read(got.data());
+        if (memcmp(got.data(), pair_values.data(), pair_values.size() * sizeof(real4)) != 0)
+            return bench::check_failed("%s read other values than the C calls", r.name);
+    }
     return true;
 }
 
