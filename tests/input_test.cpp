@@ -316,7 +316,9 @@ struct ItemsCase {
     const char *number = nullptr;    // the error reported, if any
 };
 
-void PrintTo(const ItemsCase &c, std::ostream *os) { *os << ::testing::PrintToString(c.input); }
+void PrintTo(const ItemsCase &c, std::ostream *os) {
+    *os << ::testing::PrintToString(c.input.substr(0, 40)) << (c.input.size() > 40 ? "..." : "");
+}
 
 class ReadItems : public ::testing::TestWithParam<ItemsCase> {};
 
@@ -393,6 +395,11 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"abc def\n", {"gt 0 -3", "gt 1 6"}, "0 t ''\n1 t 'def   '\n"},
         ItemsCase{"7 'name' 2.5\n", {"gi 0", "gt 1 6", "g 2"},
                   "0 i 7\n1 t 'name  '\n2 0x40200000\n"},
+        // A value keeps its first 519 characters, however it arrives.
+        ItemsCase{std::string(700, 'b') + " x\n", {"gt 0 600", "gt 1 2"},
+                  "0 t '" + std::string(519, 'b') + std::string(81, ' ') + "'\n1 t 'x '\n"},
+        ItemsCase{"'" + std::string(520, 'q') + "' x\n", {"gt 0 600", "gt 1 2"},
+                  "0 t '" + std::string(519, 'q') + std::string(81, ' ') + "'\n1 t 'x '\n"},
         ItemsCase{"(a,b) x\n", two_texts, "", "F6504"}));
 
 }  // namespace

@@ -176,11 +176,17 @@ void append_value(const char *chars, size_t n) {
             in.value_length += static_cast<int>(n);
             return;
         }
+        // value_text keeps the value's first characters, as many as it
+        // holds (a text item takes them from there).
+        memcpy(in.value_text + in.value_length, chars, room);
+        chars += room;
+        n -= room;
+        in.value_length = value_text_capacity;
         in.value_streamed = true;
         real_decoder_start(&in.real);
         int32_decoder_start(&in.count);
-        real_decoder_feed(&in.real, in.value_text, static_cast<size_t>(in.value_length));
-        int32_decoder_feed(&in.count, in.value_text, static_cast<size_t>(in.value_length));
+        real_decoder_feed(&in.real, in.value_text, value_text_capacity);
+        int32_decoder_feed(&in.count, in.value_text, value_text_capacity);
     }
     real_decoder_feed(&in.real, chars, n);
     int32_decoder_feed(&in.count, chars, n);

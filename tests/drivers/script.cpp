@@ -20,7 +20,7 @@
 //                    with the first L characters of the slot
 //   set K VALUE      slot[K] = VALUE (slots start at 7, 8, 9, ...)
 //                    (int slots start at 7, 8, 9, ...; text slots hold
-//                    64 characters '~')
+//                    640 characters '~')
 //   trap C           io_trap(C)
 //   close U D        io_close(U, D)
 //   rewind U | backspace U | endfile U
@@ -49,7 +49,7 @@ namespace {
 
 float slots[16];
 int4 int_slots[16];
-enum { text_slot_size = 64 };
+enum { text_slot_size = 640 };
 char text_slots[16][text_slot_size];
 int log_fd = -1;
 int status_fd = -1;
