@@ -71,25 +71,33 @@ int4 io_trap(int4 conditions);
 int4 io_open(int4 unit, const char *name, int4 name_len);
 
 /* Close statement: writes what the unit still holds, ends an open
- * device line, closes the file and frees the unit number; io_delete
- * then removes the file.  An unconnected unit and the console are left
- * alone (status 0). */
+ * device line, closes the file and frees the unit number.  io_delete
+ * removes the file instead of writing to it: only an ordinary file, and
+ * only while its name still names the file the unit has open.  Any other
+ * disposition keeps the file.  An unconnected unit and the console are
+ * left alone (status 0). */
 enum {
     io_keep = 0,   /* the file stays */
-    io_delete = 1  /* the file is removed after closing */
+    io_delete = 1  /* the file is removed */
 };
 int4 io_close(int4 unit, int4 disposition);
 
-/* File positioning; on the console these do nothing.
+/* File positioning.  On the console, on other devices and on a unit that
+ * nothing has connected these do nothing.
  * io_rewind: writes pending output, goes to the start of the file,
  *   clears the end-of-file flag; the next output statement cuts the file
  *   at 0.
  * io_backspace: goes to the start of the record before the current
- *   position (after a READ, the last record that READ finished) and
- *   clears the end-of-file flag.
+ *   position (after a READ, the last record that READ finished; after
+ *   output, the last record written) and clears the end-of-file flag.
+ *   After the end of the data it steps back over the end only: a READ
+ *   meets the end again, and output appends after the last record.
  * io_endfile: cuts the file at the current position and sets the
  *   end-of-file flag.
- * Each returns its status. */
+ * The next output statement after any of them cuts the file where the
+ * unit stands.  Each returns its status.  For io_close and these, either
+ * console designator names the console, and a unit out of range is
+ * error 6314 as for the begin calls. */
 int4 io_rewind(int4 unit);
 int4 io_backspace(int4 unit);
 int4 io_endfile(int4 unit);
@@ -105,11 +113,15 @@ int4 io_end_write(void);
 
 /* Input statement: begin, one call per item, end.  Each item's value
  * is stored before the call returns; a null value, or an item after a
- * slash, leaves the variable unchanged.  Every call returns the
- * statement's status.
+ * slash, leaves the variable unchanged, and a value that fails leaves
+ * it unchanged too.  Every call returns the statement's status.
  * io_get_int4: an optional sign and decimal digits, or the radix form
  *   [base]#digits (base 2 to 36, 16 when omitted), as "-12" or "16#FF";
- *   repeat counts and null values as for real items.
+ *   a radix value of 2^31 or more stands for a negative int4.  Repeat
+ *   counts and null values as for real items.  Errors: 6101 not an
+ *   integer ("1.5", "+"), 6100 beyond the int4 range, 6302 a second
+ *   "#", 6303 a base outside 2 to 36, 6504 a quoted or parenthesised
+ *   value.
  * io_get_text: a value delimited by apostrophes or quotation marks (a
  *   doubled delimiter stands for one; it may continue over records, a
  *   record end adding nothing and the first character of the next record,
