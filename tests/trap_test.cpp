@@ -168,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* Where the unit stands after a trapped condition ------------------------ */
 
+std::string record(int n) {
+    std::string digits = std::to_string(n);
+    return std::string(12 - digits.size(), ' ') + digits + "\r\n";
+}
+
 struct After {
     const char *what;
     std::string input;                   // in.dat
@@ -280,6 +285,38 @@ TEST(AfterTrap, AfterAFailedWriteLaterStatementsTryAgain) {
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
     EXPECT_EQ(l.statuses[5], "ew 6422");
     EXPECT_EQ(read_file(dir.file("out.dat")), std::string(11, ' ') + "6\r\n");
+}
+
+TEST(AfterTrap, AfterAFailedWriteEndfileCutsWhereTheDataEnds) {
+    TempDir dir;
+    RunOptions o;
+    o.env = {"UNITIO_FAULT=3:ENOSPC"};  // open, the first buffer, then the second
+    Logged l = logged_script(dir, {"open 10 out.dat", "w 10", "tn 1100 x", "ew", "trap 1", "w 10",
+                                   "tn 2000 y", "ew", "endfile 10", "rewind 10", "rd 10", "gt 0 3",
+                                   "er"},
+                             o);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses[7], "ew 6422");
+    // Only the first buffer reached the file; nothing after it is made up.
+    std::string data = read_file(dir.file("out.dat"));
+    EXPECT_EQ(data.size(), 1024u);
+    EXPECT_EQ(data.find('\0'), std::string::npos);
+    EXPECT_EQ(l.values, "0 t 'xxx'\n");
+}
+
+TEST(AfterTrap, AfterAFailedWriteInputAndOutputGoOnWhereTheDataEnds) {
+    TempDir dir;
+    RunOptions o;
+    o.env = {"UNITIO_FAULT=2:ENOSPC"};
+    // The failed buffer leaves nothing in the file; a READ then finds the
+    // end, and the next output is the file's only record, with no gap.
+    Logged l = logged_script(dir, {"open 10 out.dat", "trap 1", "w 10", "tn 2000 x", "ew",
+                                   "trap 2", "rd 10", "gi 0", "er", "w 10", "i 3", "ew"},
+                             o);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses[4], "ew 6422");
+    EXPECT_EQ(l.statuses[7], "gi -1");
+    EXPECT_EQ(read_file(dir.file("out.dat")), record(3));
 }
 
 TEST(AfterTrap, ARefusedCutIsTriedAgainByTheNextOutput) {

@@ -60,7 +60,16 @@ void flush_output(Connection *c) {
     c->fill = 0;
     c->output_pending = false;
     c->buffer_offset += n;
-    report_write_outcome(plat_write(c->handle, c->buffer, static_cast<size_t>(n)));
+    WriteOutcome outcome = plat_write(c->handle, c->buffer, static_cast<size_t>(n));
+    if (outcome != write_ok) {
+        // The file holds fewer bytes than were handed over: where the
+        // handle stands is where output, a cut or a backspace goes on from
+        // when a trapped error lets the program continue.
+        int64_t at = plat_tell(c->handle);
+        if (at >= 0)
+            c->buffer_offset = at;
+    }
+    report_write_outcome(outcome);
 }
 
 void put_file_bytes(Connection *c, const char *bytes, size_t n) {

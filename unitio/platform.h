@@ -91,6 +91,8 @@ void plat_close(int handle);
 WriteOutcome plat_cut(int handle, int64_t position);
 // Moves the handle's position (used after reading ahead).
 bool plat_seek(int handle, int64_t position);
+// The handle's position, or -1 when it has none (a pipe).
+int64_t plat_tell(int handle);
 // Whether the handle is an ordinary file (not a device, pipe or directory).
 bool plat_is_regular_file(int handle);
 // Removes a file by name: open_ok, or the class of the failure as for

@@ -216,6 +216,8 @@ bool plat_seek(int handle, int64_t position) {
     }
 }
 
+int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
+
 bool plat_is_regular_file(int handle) {
     struct stat st;
     return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
