@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"UNITIO_FAULT=2:EACCES"}},
         Condition{"a failed read at backspace", in_dat("1\n2\n"),
                   {"open 10 in.dat", "rd 10", "g 0", "er"}, {"backspace 10"}, {6500},
-                  report("F6500", "BACKSPACE", "in.dat"), false, {"UNITIO_FAULT=4:EIO"}}));
+                  report("F6500", "BACKSPACE", "in.dat"), false, {"UNITIO_FAULT=5:EIO"}}));
 
 /* Where the unit stands after a trapped condition ------------------------ */
 
@@ -251,6 +251,16 @@ TEST(AfterTrap, TheEndOfAPipeAndOfATerminal) {
     EXPECT_EQ(typed.run.err, "");
 }
 
+TEST(AfterTrap, ABadValueOnATerminalPassesOverItsLine) {
+    TempDir dir;
+    Logged l = logged_script_on_terminal(
+        dir, {"trap 1", "rd -33000", "gi 0", "gi 1", "er", "rd -33000", "gi 2", "er"},
+        {"4 x 5\r\n", "6\r\n"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.values, "0 i 4\n1 i 8\n2 i 6\n");
+    EXPECT_EQ(l.statuses[3], "gi 6101");
+}
+
 TEST(AfterTrap, ATypedLineTooLongIsPassedOverWhole) {
     TempDir dir;
     Logged l = logged_script_on_terminal(
@@ -319,6 +329,22 @@ TEST(AfterTrap, AfterAFailedWriteInputAndOutputGoOnWhereTheDataEnds) {
     EXPECT_EQ(read_file(dir.file("out.dat")), record(3));
 }
 
+TEST(AfterTrap, AfterAFailedBackspaceInputGoesOnWhereItStood) {
+    TempDir dir;
+    // The record before the position is longer than the buffer: the second
+    // piece read back fails (the open, three reads, a seek to where the
+    // unit stands, then a seek and a read for each piece).
+    write_file(dir.file("a.dat"), "1\n" + std::string(3000, ' ') + "7\n8\n");
+    RunOptions o;
+    o.env = {"UNITIO_FAULT=9:EIO"};
+    Logged l = logged_script(dir, {"open 10 a.dat", "rd 10", "gi 0", "er", "rd 10", "gi 1", "er",
+                                   "trap 1", "backspace 10", "rd 10", "gi 2", "er"},
+                             o);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses[8], "backspace 6500");
+    EXPECT_EQ(l.values, "0 i 1\n1 i 7\n2 i 8\n");
+}
+
 TEST(AfterTrap, ARefusedCutIsTriedAgainByTheNextOutput) {
     TempDir dir;
     write_file(dir.file("data"), "1 2\n3 4\n");
@@ -370,3 +396,119 @@ TEST(TrapScope, ErrorsAtTheEndOfTheRunAreReportedWhateverCameLast) {
 }
 
 }  // namespace
+
+/* Faults swept through trapped statements ---------------------------------- */
+
+namespace {
+
+// Every statement of the script is trapped for both conditions.
+std::vector<std::string> all_trapped(const std::vector<std::vector<std::string>> &statements) {
+    std::vector<std::string> commands;
+    for (const auto &s : statements) {
+        commands.push_back("trap 3");
+        commands.insert(commands.end(), s.begin(), s.end());
+    }
+    return commands;
+}
+
+bool begins_statement(const std::string &line) {
+    std::string op = line.substr(0, line.find(' '));
+    for (const char *b : {"trap", "open", "w", "rd", "close", "rewind", "backspace", "endfile"})
+        if (op == b)
+            return true;
+    return false;
+}
+
+// The name of call `n` in the fault log ("N NAME" lines).
+std::string call_name(const std::string &log, long n) {
+    std::string prefix = std::to_string(n) + " ";
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        if (log.compare(at, prefix.size(), prefix) == 0)
+            return log.substr(at + prefix.size(), end - at - prefix.size());
+    return "";
+}
+
+// The command during which call `n` was made, from the counts of calls
+// after each command; commands.size() for the closes at the end.
+size_t command_of_call(const std::string &counts, long n) {
+    size_t command = 0;
+    for (size_t at = 0, end; (end = counts.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (std::stol(counts.substr(at, end - at)) >= n)
+            return command;
+        ++command;
+    }
+    return command;
+}
+
+}  // namespace
+
+// A fault at any call of a run whose statements are all trapped: the run
+// goes on to its end, no trapped statement writes a report, a status once
+// returned stays for the rest of its statement, and a fault that the
+// library does not pass over silently is the status of the call that
+// met it (or, in the closes at the end, a report).
+TEST(TrappedSweep, EveryFaultEndsInAStatus) {
+    std::vector<std::string> commands = all_trapped({
+        {"open 10 a.dat"},
+        {"w 10", "tn 1500 a", "i 1", "ew"},
+        {"w 10", "i 2", "r 2.5", "ew"},
+        {"rewind 10"},
+        {"rd 10", "gt 0 8", "er"},
+        {"rd 10", "gi 0", "g 1", "er"},
+        {"backspace 10"},
+        {"rd 10", "gi 2", "er"},
+        {"endfile 10"},
+        {"rewind 10"},
+        {"rd 10", "gt 1 4", "er"},
+        {"close 10 0"},
+        {"open 11 a.dat"},
+        {"rd 11", "gt 2 3", "er"},
+        {"w 11", "i 3", "ew"},
+    });
+    for (const char *kind : {"ENOSPC", "EACCES", "EIO"}) {
+        for (long n = 1;; ++n) {
+            TempDir dir;
+            RunOptions o;
+            o.env = {"UNITIO_FAULT=" + std::to_string(n) + ":" + kind,
+                     "UNITIO_FAULT_LOG=" + dir.file("calls.log"),
+                     "SCRIPT_CALLS=" + dir.file("counts.log")};
+            Logged l = logged_script(dir, commands, o);
+            std::string faulted = call_name(read_file(dir.file("calls.log")), n);
+            size_t during = command_of_call(read_file(dir.file("counts.log")), n);
+            std::string where = std::string(kind) + " at call " + std::to_string(n) + " (" +
+                                faulted + ")";
+            ASSERT_FALSE(l.run.signalled) << where;
+            EXPECT_EQ(l.run.exit_code, 0) << where << l.run.err;
+            // Only the closes at the end of the run belong to no statement.
+            if (!l.run.err.empty()) {
+                EXPECT_NE(l.run.err.find(": CLOSE("), std::string::npos) << where << l.run.err;
+            }
+            ASSERT_EQ(l.statuses.size(), commands.size()) << where;
+            std::string status;
+            for (size_t i = 0; i < commands.size(); ++i) {
+                std::string now = l.statuses[i].substr(l.statuses[i].find(' ') + 1);
+                if (begins_statement(commands[i]))
+                    status = "0";
+                if (status != "0") {
+                    EXPECT_EQ(now, status) << where << ": " << commands[i];
+                }
+                if (commands[i].rfind("trap", 0) != 0)
+                    status = now;
+            }
+            if (faulted.empty())
+                break;  // the run ended before call n: the sweep is done
+            // Closing a handle fails silently, a refused open is tried again
+            // with less access, and an input/output error of a transfer has
+            // a rule of its own.
+            if (faulted == "close" || faulted == "open" || std::string(kind) == "EIO")
+                continue;
+            if (during == commands.size()) {
+                EXPECT_NE(l.run.err, "") << where;
+            } else {
+                EXPECT_NE(l.statuses[during].substr(l.statuses[during].find(' ') + 1), "0")
+                    << where << ": " << commands[during];
+            }
+            ASSERT_LT(n, 1000) << "the sweep does not end";
+        }
+    }
+}

@@ -38,16 +38,21 @@ static void move_to(Connection *c, int64_t position) {
     c->write_state = false;
 }
 
-// Reads the `n` bytes of the file at `from` into the buffer.
+// Reads the `n` bytes of the file at `from` into the buffer, which holds
+// nothing of the unit's input while this goes on.
 static void read_back(Connection *c, int64_t from, int n) {
-    if (!plat_seek(c->handle, from))
-        rt_io_error(6421, statement.kind);
-    int got = 0;
-    while (got < n) {
+    int error = plat_seek(c->handle, from) ? 0 : 6421;
+    for (int got = 0; !error && got < n;) {
         long k = plat_read(c->handle, c->buffer + got, static_cast<size_t>(n - got));
         if (k <= 0)
-            rt_io_error(6500, statement.kind);  // failed, or the file has shrunk
+            error = 6500;  // failed, or the file has shrunk
         got += static_cast<int>(k);
+    }
+    if (error) {
+        // The unit stays where it stood, so that after a trapped error
+        // input goes on from there.
+        plat_seek(c->handle, c->buffer_offset);
+        rt_io_error(error, statement.kind);
     }
 }
 
@@ -85,8 +90,9 @@ extern "C" int4 io_backspace(int4 unit) {
             c->end_of_file = false;
             return;
         }
-        int64_t start = start_of_record_before(c, logical_position(c));
-        move_to(c, start);
+        int64_t position = logical_position(c);
+        move_to(c, position);  // the buffer is free for reading back
+        move_to(c, start_of_record_before(c, position));
         c->end_of_file = false;
     });
 }

@@ -29,6 +29,10 @@
 // SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
 // SCRIPT_STATUS=path receives "OP STATUS" after every call of the library
 // (OP the command's name).
+// SCRIPT_CALLS=path receives, after every command, how many transfer
+// calls the fault wrappers have counted so far (with UNITIO_FAULT or
+// UNITIO_FAULT_LOG set), so that a test knows which command a call
+// belonged to.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -53,6 +57,7 @@ enum { text_slot_size = 640 };
 char text_slots[16][text_slot_size];
 int log_fd = -1;
 int status_fd = -1;
+int calls_fd = -1;
 
 float parse_real(const std::string &s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
@@ -147,6 +152,8 @@ int main(int argc, char **argv) {
         log_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (const char *path = getenv("SCRIPT_STATUS"))
         status_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (const char *path = getenv("SCRIPT_CALLS"))
+        calls_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
     // The program's command line: its name and the words after "--".
     std::vector<char *> words{argv[0]};
@@ -206,6 +213,7 @@ int main(int argc, char **argv) {
             status = io_endfile(unit);
         else if (op == "set") {
             slots[c.a] = c.real;
+            append_line(calls_fd, std::to_string(fault::calls) + "\n");
             continue;
         } else if (op == "div0") {
             volatile double one = 1.0, zero = 0.0;
@@ -215,6 +223,7 @@ int main(int argc, char **argv) {
         } else if (op == "exit")
             exit(static_cast<int>(c.a));
         log_status(op, status);
+        append_line(calls_fd, std::to_string(fault::calls) + "\n");
     }
     exit(0);
 }
