@@ -395,11 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"abc def\n", {"gt 0 -3", "gt 1 6"}, "0 t ''\n1 t 'def   '\n"},
         ItemsCase{"7 'name' 2.5\n", {"gi 0", "gt 1 6", "g 2"},
                   "0 i 7\n1 t 'name  '\n2 0x40200000\n"},
-        // A value keeps its first 519 characters, however it arrives.
+        // An undelimited value keeps its first 519 characters, however it
+        // arrives; a quoted one keeps them all.
         ItemsCase{std::string(700, 'b') + " x\n", {"gt 0 600", "gt 1 2"},
                   "0 t '" + std::string(519, 'b') + std::string(81, ' ') + "'\n1 t 'x '\n"},
         ItemsCase{"'" + std::string(520, 'q') + "' x\n", {"gt 0 600", "gt 1 2"},
-                  "0 t '" + std::string(519, 'q') + std::string(81, ' ') + "'\n1 t 'x '\n"},
+                  "0 t '" + std::string(520, 'q') + std::string(80, ' ') + "'\n1 t 'x '\n"},
+        ItemsCase{"2*'" + std::string(300, 'r') + "\n " + std::string(300, 's') + "'\n",
+                  {"gt 0 640", "gt 1 590"},
+                  "0 t '" + std::string(300, 'r') + std::string(300, 's') + std::string(40, ' ') +
+                      "'\n1 t '" + std::string(300, 'r') + std::string(290, 's') + "'\n"},
         ItemsCase{"(a,b) x\n", two_texts, "", "F6504"}));
 
 }  // namespace

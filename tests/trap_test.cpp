@@ -126,9 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   read_real,
                   {0, 6405, 6405, 6405},
                   report("F6405", "READ", "in.dat")},
-        Condition{"a failed read of the console", {}, {}, {"rd -33000", "g 0", "er"},
-                  {0, 6500, 6500}, report("F6500", "READ", "CON"), false,
-                  {"UNITIO_FAULT=1:EIO"}}));
+        Condition{"a failed read of the console", {}, {"fault read EIO"},
+                  {"rd -33000", "g 0", "er"}, {0, 6500, 6500}, report("F6500", "READ", "CON")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, Trapped,
@@ -148,23 +147,23 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"no more input at the file-name prompt", {}, {}, {"open 10 "}, {6501},
                   report("F6501", "OPEN", ""), false, {}, {},
                   "File name missing or blank - please enter file name\r\nUNIT 10? "},
-        Condition{"a full disk while writing", {}, {"open 10 out.dat"},
+        Condition{"a full disk while writing", {}, {"open 10 out.dat", "fault write ENOSPC"},
                   {"w 10", "tn 2000 x", "i 5", "ew"}, {0, 0, 0, 6422},
-                  report("F6422", "WRITE", "out.dat"), false, {"UNITIO_FAULT=2:ENOSPC"}},
-        Condition{"a refused cut", in_dat("old\n"), open_in, {"w 10", "i 1", "ew"}, {0, 0, 6421},
-                  report("F6421", "WRITE", "in.dat"), false, {"UNITIO_FAULT=2:EACCES"}},
-        Condition{"a full disk at close", {}, {"open 10 out.dat", "w 10", "i 1", "ew"},
-                  {"close 10 0"}, {6422}, report("F6422", "CLOSE", "out.dat"), false,
-                  {"UNITIO_FAULT=2:ENOSPC"}},
-        Condition{"a full disk at rewind", {}, {"open 10 out.dat", "w 10", "i 1", "ew"},
-                  {"rewind 10"}, {6422}, report("F6422", "REWIND", "out.dat"), false,
-                  {"UNITIO_FAULT=2:ENOSPC"}},
-        Condition{"a refused cut at endfile", in_dat("1\n2\n"), {"open 10 in.dat"},
-                  {"endfile 10"}, {6421}, report("F6421", "ENDFILE", "in.dat"), false,
-                  {"UNITIO_FAULT=2:EACCES"}},
+                  report("F6422", "WRITE", "out.dat")},
+        Condition{"a refused cut", in_dat("old\n"), {"open 10 in.dat", "fault ftruncate EACCES"},
+                  {"w 10", "i 1", "ew"}, {0, 0, 6421}, report("F6421", "WRITE", "in.dat")},
+        Condition{"a full disk at close", {},
+                  {"open 10 out.dat", "w 10", "i 1", "ew", "fault write ENOSPC"}, {"close 10 0"},
+                  {6422}, report("F6422", "CLOSE", "out.dat")},
+        Condition{"a full disk at rewind", {},
+                  {"open 10 out.dat", "w 10", "i 1", "ew", "fault write ENOSPC"}, {"rewind 10"},
+                  {6422}, report("F6422", "REWIND", "out.dat")},
+        Condition{"a refused cut at endfile", in_dat("1\n2\n"),
+                  {"open 10 in.dat", "fault ftruncate EACCES"}, {"endfile 10"}, {6421},
+                  report("F6421", "ENDFILE", "in.dat")},
         Condition{"a failed read at backspace", in_dat("1\n2\n"),
-                  {"open 10 in.dat", "rd 10", "g 0", "er"}, {"backspace 10"}, {6500},
-                  report("F6500", "BACKSPACE", "in.dat"), false, {"UNITIO_FAULT=5:EIO"}}));
+                  {"open 10 in.dat", "rd 10", "g 0", "er", "fault read EIO"}, {"backspace 10"},
+                  {6500}, report("F6500", "BACKSPACE", "in.dat")}));
 
 /* Where the unit stands after a trapped condition ------------------------ */
 
@@ -285,28 +284,23 @@ TEST(AfterTrap, AFailedOpenConnectsNothing) {
 
 TEST(AfterTrap, AfterAFailedWriteLaterStatementsTryAgain) {
     TempDir dir;
-    RunOptions o;
-    o.env = {"UNITIO_FAULT=2:ENOSPC"};
     // The first buffer of the statement is lost, its later records are
     // dropped; the next statement's record reaches the file.
-    Logged l = logged_script(dir, {"open 10 out.dat", "trap 1", "w 10", "tn 2000 x", "i 5", "ew",
-                                   "w 10", "i 6", "ew"},
-                             o);
+    Logged l = logged_script(dir, {"open 10 out.dat", "fault write ENOSPC", "trap 1", "w 10",
+                                   "tn 2000 x", "i 5", "ew", "w 10", "i 6", "ew"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.statuses[5], "ew 6422");
+    EXPECT_EQ(l.statuses[6], "ew 6422");
     EXPECT_EQ(read_file(dir.file("out.dat")), std::string(11, ' ') + "6\r\n");
 }
 
 TEST(AfterTrap, AfterAFailedWriteEndfileCutsWhereTheDataEnds) {
     TempDir dir;
-    RunOptions o;
-    o.env = {"UNITIO_FAULT=3:ENOSPC"};  // open, the first buffer, then the second
-    Logged l = logged_script(dir, {"open 10 out.dat", "w 10", "tn 1100 x", "ew", "trap 1", "w 10",
-                                   "tn 2000 y", "ew", "endfile 10", "rewind 10", "rd 10", "gt 0 3",
-                                   "er"},
-                             o);
+    // The first statement fills a buffer; the second fails to write the next.
+    Logged l = logged_script(dir, {"open 10 out.dat", "w 10", "tn 1100 x", "ew",
+                                   "fault write ENOSPC", "trap 1", "w 10", "tn 2000 y", "ew",
+                                   "endfile 10", "rewind 10", "rd 10", "gt 0 3", "er"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.statuses[7], "ew 6422");
+    EXPECT_EQ(l.statuses[8], "ew 6422");
     // Only the first buffer reached the file; nothing after it is made up.
     std::string data = read_file(dir.file("out.dat"));
     EXPECT_EQ(data.size(), 1024u);
@@ -316,45 +310,37 @@ TEST(AfterTrap, AfterAFailedWriteEndfileCutsWhereTheDataEnds) {
 
 TEST(AfterTrap, AfterAFailedWriteInputAndOutputGoOnWhereTheDataEnds) {
     TempDir dir;
-    RunOptions o;
-    o.env = {"UNITIO_FAULT=2:ENOSPC"};
     // The failed buffer leaves nothing in the file; a READ then finds the
     // end, and the next output is the file's only record, with no gap.
-    Logged l = logged_script(dir, {"open 10 out.dat", "trap 1", "w 10", "tn 2000 x", "ew",
-                                   "trap 2", "rd 10", "gi 0", "er", "w 10", "i 3", "ew"},
-                             o);
+    Logged l = logged_script(dir, {"open 10 out.dat", "fault write ENOSPC", "trap 1", "w 10",
+                                   "tn 2000 x", "ew", "trap 2", "rd 10", "gi 0", "er", "w 10",
+                                   "i 3", "ew"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.statuses[4], "ew 6422");
-    EXPECT_EQ(l.statuses[7], "gi -1");
+    EXPECT_EQ(l.statuses[5], "ew 6422");
+    EXPECT_EQ(l.statuses[8], "gi -1");
     EXPECT_EQ(read_file(dir.file("out.dat")), record(3));
 }
 
 TEST(AfterTrap, AfterAFailedBackspaceInputGoesOnWhereItStood) {
     TempDir dir;
     // The record before the position is longer than the buffer: the second
-    // piece read back fails (the open, three reads, a seek to where the
-    // unit stands, then a seek and a read for each piece).
+    // piece read back fails.
     write_file(dir.file("a.dat"), "1\n" + std::string(3000, ' ') + "7\n8\n");
-    RunOptions o;
-    o.env = {"UNITIO_FAULT=9:EIO"};
     Logged l = logged_script(dir, {"open 10 a.dat", "rd 10", "gi 0", "er", "rd 10", "gi 1", "er",
-                                   "trap 1", "backspace 10", "rd 10", "gi 2", "er"},
-                             o);
+                                   "fault read EIO 2", "trap 1", "backspace 10", "rd 10", "gi 2",
+                                   "er"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.statuses[8], "backspace 6500");
+    EXPECT_EQ(l.statuses[9], "backspace 6500");
     EXPECT_EQ(l.values, "0 i 1\n1 i 7\n2 i 8\n");
 }
 
 TEST(AfterTrap, ARefusedCutIsTriedAgainByTheNextOutput) {
     TempDir dir;
     write_file(dir.file("data"), "1 2\n3 4\n");
-    RunOptions o;
-    o.env = {"UNITIO_FAULT=3:EACCES"};  // open, read, then the cut
-    Logged l = logged_script(dir, {"open 10 data", "rd 10", "g 0", "er", "trap 1", "w 10", "i 1",
-                                   "ew", "w 10", "i 2", "ew"},
-                             o);
+    Logged l = logged_script(dir, {"open 10 data", "rd 10", "g 0", "er", "fault ftruncate EACCES",
+                                   "trap 1", "w 10", "i 1", "ew", "w 10", "i 2", "ew"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.statuses[7], "ew 6421");
+    EXPECT_EQ(l.statuses[8], "ew 6421");
     EXPECT_EQ(read_file(dir.file("data")), "1 2\n" + std::string(11, ' ') + "2\r\n");
 }
 

@@ -151,6 +151,11 @@ struct ListInputState {
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
     bool items_begun;      // the statement start is done and items are being read
+    // A quoted value longer than value_text is kept whole, for a text
+    // item, in storage that grows as needed.
+    char *long_text;       // all its characters, or null
+    size_t long_length;    // characters held there
+    size_t long_capacity;
     RealDecoder real;
     Int32Decoder count;
 };
@@ -165,9 +170,39 @@ void keep_value_text() {
     in.value_in_buffer = nullptr;
 }
 
-// Appends characters of a plain value: into value_text while it has room,
-// through both streaming conversions beyond that.
+// Appends characters of a quoted value, which only a text item takes:
+// into value_text while it has room, then into the long storage.
+void append_quoted(const char *chars, size_t n) {
+    size_t held = in.long_text ? in.long_length : static_cast<size_t>(in.value_length);
+    if (!in.long_text && held + n <= value_text_capacity) {
+        memcpy(in.value_text + held, chars, n);
+        in.value_length += static_cast<int>(n);
+        return;
+    }
+    if (!in.long_text || in.long_capacity - in.long_length < n) {
+        size_t grown = in.long_capacity ? in.long_capacity * 2 : 2 * value_text_capacity;
+        while (grown - held < n)
+            grown *= 2;
+        bool first = !in.long_text;
+        in.long_text = static_cast<char *>(grow_storage(in.long_text, in.long_length, grown));
+        in.long_capacity = grown;
+        if (first)
+            memcpy(in.long_text, in.value_text, held);
+        in.long_length = held;
+    }
+    memcpy(in.long_text + in.long_length, chars, n);
+    in.long_length += n;
+    in.value_length = 1;  // not empty: the length is long_length
+}
+
+// Appends characters of a value: a quoted one as above; a plain one into
+// value_text while it has room, through both streaming conversions beyond
+// that.
 void append_value(const char *chars, size_t n) {
+    if (in.value_form == form_quoted) {
+        append_quoted(chars, n);
+        return;
+    }
     keep_value_text();
     if (!in.value_streamed) {
         size_t room = static_cast<size_t>(value_text_capacity - in.value_length);
@@ -289,6 +324,11 @@ void clear_value() {
     in.value_length = 0;
     in.value_streamed = false;
     in.value_in_buffer = nullptr;
+    if (in.long_text) {
+        plat_release(in.long_text);
+        in.long_text = nullptr;
+        in.long_length = in.long_capacity = 0;
+    }
 }
 
 bool value_empty() { return in.value_length == 0; }
@@ -492,10 +532,13 @@ void store_text(char *variable, int length) {
         input_error(6504);
     if (length <= 0)
         return;
-    // A value too long for value_text keeps its first characters only.
-    size_t held = static_cast<size_t>(in.value_streamed ? int(value_text_capacity) : in.value_length);
+    // A plain value too long for value_text keeps its first characters only.
+    const char *chars = in.long_text ? in.long_text : value_chars();
+    size_t held = in.long_text ? in.long_length
+                               : static_cast<size_t>(in.value_streamed ? int(value_text_capacity)
+                                                                       : in.value_length);
     size_t n = held < static_cast<size_t>(length) ? held : static_cast<size_t>(length);
-    memcpy(variable, value_chars(), n);
+    memcpy(variable, chars, n);
     memset(variable + n, ' ', static_cast<size_t>(length) - n);
 }
 
@@ -582,6 +625,7 @@ void read_list_text(Connection *c, char *variable, int length) {
 
 void end_list_input(Connection *c) {
     in.items_begun = false;
+    clear_value();
     if (!in.record_finished)
         finish_input_record(c);
     in.repeat_left = 0;

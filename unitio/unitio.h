@@ -127,8 +127,8 @@ int4 io_end_write(void);
  *   record end adding nothing and the first character of the next record,
  *   its carriage-control column, being passed over), or undelimited up to
  *   the next blank, comma, slash or record end; stored left-justified in
- *   the `length` characters at `variable`, padded with blanks or cut (a
- *   value keeps at most its first 519 characters).  A value in
+ *   the `length` characters at `variable`, padded with blanks or cut (an
+ *   undelimited value keeps at most its first 519 characters).  A value in
  *   parentheses fails with 6504, as a text does for a number. */
 int4 io_begin_read(int4 unit);
 int4 io_get_real4(real4 *variable);

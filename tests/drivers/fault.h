@@ -8,6 +8,8 @@
 // UNITIO_FAULT_LOG=path appends one line per counted call ("n name"), so
 // that a sweep knows when a run saw no fault.
 // UNITIO_NO_MEMORY=K makes the Kth and later malloc calls fail.
+// A driver may also arm a fault while it runs: arm("write", "ENOSPC", 1)
+// makes the next write fail once, arm("read", "EIO", 2) the read after it.
 #ifndef TESTS_DRIVERS_FAULT_H
 #define TESTS_DRIVERS_FAULT_H
 
@@ -30,6 +32,8 @@ inline bool short_count = false;
 inline long calls = 0;
 inline int log_fd = -1;
 inline long alloc_limit = 0, allocs = 0;
+inline const char *armed = nullptr;  // the name of the call to fail, if any
+inline long armed_count = 0;         // which of the next calls of that name
 
 inline bool hit(const char *name) {
     ++calls;
@@ -38,6 +42,10 @@ inline bool hit(const char *name) {
         int n = snprintf(line, sizeof line, "%ld %s\n", calls, name);
         if (::write(log_fd, line, static_cast<size_t>(n)) < 0) {
         }
+    }
+    if (armed && !strcmp(armed, name) && --armed_count == 0) {
+        armed = nullptr;
+        return true;
     }
     return target && (calls == target || (persist && calls > target));
 }
@@ -109,6 +117,25 @@ inline int errno_named(const char *s) {
     return EIO;
 }
 
+inline void install_wrappers() {
+    unitio_syscalls.open = f_open;
+    unitio_syscalls.close = f_close;
+    unitio_syscalls.read = f_read;
+    unitio_syscalls.write = f_write;
+    unitio_syscalls.lseek = f_lseek;
+    unitio_syscalls.ftruncate = f_ftruncate;
+}
+
+// Makes the `count`th next call named `name` (open, close, read, write,
+// lseek, ftruncate) fail once with the errno named `what`.
+inline void arm(const char *name, const char *what, long count) {
+    install_wrappers();
+    armed = name;
+    armed_count = count > 0 ? count : 1;
+    error = errno_named(what);
+    short_count = false;
+}
+
 // Installs the wrappers as the environment asks; call before rt_startup.
 inline void install_from_environment() {
     real = unitio_syscalls;
@@ -132,14 +159,8 @@ inline void install_from_environment() {
             error = errno_named(what);
         persist = mode && !strcmp(mode, "persist");
     }
-    if (setting || log_fd >= 0) {
-        unitio_syscalls.open = f_open;
-        unitio_syscalls.close = f_close;
-        unitio_syscalls.read = f_read;
-        unitio_syscalls.write = f_write;
-        unitio_syscalls.lseek = f_lseek;
-        unitio_syscalls.ftruncate = f_ftruncate;
-    }
+    if (setting || log_fd >= 0)
+        install_wrappers();
 }
 
 }  // namespace fault

@@ -24,6 +24,9 @@
 //   trap C           io_trap(C)
 //   close U D        io_close(U, D)
 //   rewind U | backspace U | endfile U
+//   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
+//                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
+//                    EACCES, EIO, ...)
 //   div0             a trapped division 1/0 of the program's own
 //   exit N           exit(N) at once
 // SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
@@ -72,6 +75,7 @@ struct Command {
     long a = 0, b = 0;
     std::string text;
     float real = 0;
+    std::string errno_name;  // fault
 };
 
 std::string rest_after(const std::string &s, int words) {
@@ -109,6 +113,13 @@ Command parse(const std::string &s) {
         c.real = parse_real(rest_after(s, 2));
     else if (c.op == "close" || c.op == "gt")
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
+    else if (c.op == "fault") {
+        c.text = rest_after(s, 1);
+        c.text = c.text.substr(0, c.text.find(' '));
+        c.errno_name = rest_after(s, 2);
+        c.errno_name = c.errno_name.substr(0, c.errno_name.find(' '));
+        c.b = strtol(rest_after(s, 3).c_str(), nullptr, 10);
+    }
     return c;
 }
 
@@ -211,6 +222,8 @@ int main(int argc, char **argv) {
             status = io_backspace(unit);
         else if (op == "endfile")
             status = io_endfile(unit);
+        else if (op == "fault")
+            fault::arm(c.text.c_str(), c.errno_name.c_str(), c.b);
         else if (op == "set") {
             slots[c.a] = c.real;
             append_line(calls_fd, std::to_string(fault::calls) + "\n");
