@@ -31,11 +31,7 @@ constexpr int items_per_statement = 12;
 constexpr int layout_unit = 20;
 constexpr size_t record_room = 256;  // both records with their line ends
 
-struct ResultValues {
-    real4 e, d;
-    int4 n, m;
-    real4 fn, fm;
-};
+using bench::ResultValues;
 
 // Sixty-four statements' worth of values, cycled through, so that the
 // digits change from one statement to the next as they would in a run.
@@ -142,22 +138,7 @@ size_t records_by_to_chars(const ResultValues &v, char *out) {
     return cut_into_records(line, static_cast<size_t>(at - line), out);
 }
 
-void write_result_statement(const ResultValues &v) {
-    io_begin_write(layout_unit);
-    io_put_text("e=", 2);
-    io_put_real4(v.e);
-    io_put_text(" d=", 3);
-    io_put_real4(v.d);
-    io_put_text(" int(e)=", 8);
-    io_put_int4(v.n);
-    io_put_text(" int(d)=", 8);
-    io_put_int4(v.m);
-    io_put_text(" float(n)=", 10);
-    io_put_real4(v.fn);
-    io_put_text(" float(m)=", 10);
-    io_put_real4(v.fm);
-    io_end_write();
-}
+void write_result_statement(const ResultValues &v) { bench::write_result_statement(layout_unit, v); }
 
 void BM_unitio_statement(benchmark::State &state) {
     unsigned i = 0;

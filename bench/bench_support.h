@@ -1,7 +1,8 @@
 // What the benchmark programs that bring their own `main` share: a
 // temporary directory that goes away at exit, reading a whole file back,
 // the report of a check that fails before anything is timed, and the
-// order of start-up and shut-down around the library and the framework.
+// order of start-up and shut-down around the library and the framework,
+// and fundemo's result statement made with the C calls.
 #ifndef UNITIO_BENCH_SUPPORT_H
 #define UNITIO_BENCH_SUPPORT_H
 
@@ -74,6 +75,31 @@ inline std::string read_whole_file(const std::string &path) {
     fprintf(stderr, "%s: ", program_name);
     perror(step);
     exit(1);
+}
+
+// The values of fundemo's result statement, and that statement of
+// twelve items (six texts, two int4, four real4) made with the C calls.
+struct ResultValues {
+    real4 e, d;
+    int4 n, m;
+    real4 fn, fm;
+};
+
+inline void write_result_statement(int4 unit, const ResultValues &v) {
+    io_begin_write(unit);
+    io_put_text("e=", 2);
+    io_put_real4(v.e);
+    io_put_text(" d=", 3);
+    io_put_real4(v.d);
+    io_put_text(" int(e)=", 8);
+    io_put_int4(v.n);
+    io_put_text(" int(d)=", 8);
+    io_put_int4(v.m);
+    io_put_text(" float(n)=", 10);
+    io_put_real4(v.fn);
+    io_put_text(" float(m)=", 10);
+    io_put_real4(v.fm);
+    io_end_write();
 }
 
 enum class Library {

@@ -18,6 +18,10 @@ cmake --install "$build_dir" --prefix "$prefix" > /dev/null
 test -x "$prefix/bin/fundemo"
 test -x "$prefix/bin/operacije"
 test -f "$prefix/include/unitio/unitio.h"
+test -f "$prefix/include/unitio/unitio.hpp"
+# The C++ header compiles from the installed include directory alone.
+printf '#include <unitio/unitio.hpp>\n' |
+  "$cxx_compiler" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" -x c++ -
 pc_file=$(find "$prefix" -name unitio.pc)
 test -n "$pc_file"
 libdir=$(dirname "$(dirname "$pc_file")")

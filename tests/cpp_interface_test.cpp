@@ -1,0 +1,164 @@
+// The C++ interface: each program of drivers/cpp_statements.cpp runs
+// beside the same statements made with the C calls through the script
+// driver, and the C++ example beside the C example, in fresh directories
+// holding the same files; both must write the same bytes to the console,
+// to standard error and to their files, and end with the same exit code.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/script.h"
+
+using namespace test;
+
+namespace {
+
+struct File {
+    std::string name;
+    std::string bytes;
+};
+
+struct CppCase {
+    const char *program;                // a program of the C++ driver
+    std::vector<std::string> c_script;  // the same statements as C calls
+    std::vector<File> files;            // in the working directory before the run
+    std::string input;                  // standard input
+    std::vector<std::string> compared;  // files compared after the run (or their absence)
+    int exit_code;                      // of both, so that both ran as far as meant
+};
+
+void PrintTo(const CppCase &c, std::ostream *os) { *os << c.program; }
+
+class CppInterface : public ::testing::TestWithParam<CppCase> {};
+
+TEST_P(CppInterface, WritesWhatTheSameCCallsWrite) {
+    const CppCase &c = GetParam();
+    TempDir cpp_dir, c_dir;
+    for (const File &f : c.files) {
+        write_file(cpp_dir.file(f.name), f.bytes);
+        write_file(c_dir.file(f.name), f.bytes);
+    }
+    RunOptions o;
+    o.input = c.input;
+    o.cwd = cpp_dir.path;
+    o.args = {c.program};
+    RunResult cpp = run(driver("cpp_statements"), o);
+    o.cwd = c_dir.path;
+    o.args = {};
+    RunResult expected = script(c.c_script, o);
+    EXPECT_EQ(expected.exit_code, c.exit_code) << expected.err;
+    EXPECT_EQ(cpp.exit_code, expected.exit_code);
+    EXPECT_EQ(cpp.out, expected.out);
+    EXPECT_EQ(cpp.err, expected.err);
+    for (const std::string &name : c.compared) {
+        ASSERT_EQ(file_exists(cpp_dir.file(name)), file_exists(c_dir.file(name))) << name;
+        if (file_exists(c_dir.file(name))) {
+            EXPECT_EQ(read_file(cpp_dir.file(name)), read_file(c_dir.file(name))) << name;
+        }
+    }
+}
+
+const CppCase cases[] = {
+    {"output_items",
+     {"w -34000", "t e=", "r 2.290994", "t  n=", "i 2", "ew",  //
+      "w -34000", "tn 62 h", "ew",                             //
+      "w -34000", "ew",                                        //
+      "w 6", "t abc     ", "t abc", "t xy", "t |", "ew",       //
+      "w -34000", "t zt", "i -7", "r 1e10", "ew",              //
+      "open 12 out.dat", "w 12", "t a", "i 1", "r 2.5", "ew",  //
+      "w 12", "tn 100 w", "ew",                                //
+      "open 6 six.dat", "w -34000", "t console", "ew", "w 6", "t six", "ew"},
+     {},
+     "",
+     {"out.dat", "six.dat"},
+     0},
+    {"input_items",
+     {"w -34000", "r 1.5", "i 16", "t It's  ", "t abc", "r 2.5", "ew"},
+     {{"ulaz.dat", "1.5 16 'It''s' abcdef\r\n"}},
+     "2.5\n",
+     {},
+     0},
+    {"trapped_statements",
+     {"w -34000", "t read", "i 0", "r 1", "r 2", "ew",     //
+      "w -34000", "t error", "i 6103", "r 1", "r 2", "ew",  //
+      "w -34000", "t read", "i 0", "r 4", "r 5", "ew",      //
+      "w -34000", "t end", "i -1", "ew",              //
+      "w -34000", "t after the end", "i 6405", "ew",  //
+      "w -34000", "t again", "r 1", "ew",             //
+      "w -34000", "t pairs", "i 2", "ew",             //
+      "w -34000", "t write", "i 6314", "ew",          //
+      "w -34000", "t trapped on the console", "ew",   //
+      "w -34000", "t console", "i -1", "ew",          //
+      "open 10 ulaz.dat", "rd 10", "g 0", "er", "rd 10", "g 0"},
+     {{"ulaz.dat", "1 2\r\nbad 3\r\n4 5\r\n"}, {"pairs.dat", "1 2\r\n3 4\r\n"}},
+     "",
+     {},
+     1},
+    {"one_call_statements",
+     {"open 10 data.dat", "rd 10", "g 0", "er", "rd 10", "g 0", "er",  //
+      "backspace 10", "rd 10", "g 0", "er", "w -34000", "t backspace", "r 2", "ew",
+      "rewind 10", "rd 10", "g 0", "er", "w -34000", "t rewind", "r 1", "ew",
+      "endfile 10", "trap 1", "rd 10", "g 0", "er", "w -34000", "t endfile", "i 6405", "ew",
+      "close 10 0",                                           //
+      "open 11 gone.dat", "w 11", "i 1", "ew", "close 11 1",  //
+      "open 12 kept.dat", "w 12", "i 2", "ew", "close 12 0",  //
+      "trap 1", "open 13 no/such/dir/x.dat", "w -34000", "t open", "i 6416", "ew",
+      "open 14 scratch.dat", "w 14", "i 3", "ew",  //
+      "trap 1", "rewind 14", "trap 1", "backspace 14", "trap 1", "endfile 14", "trap 1", "close 14 1",
+      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew",  //
+      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew"},
+     {{"data.dat", "1\r\n2\r\n3\r\n"}},
+     "",
+     {"data.dat", "gone.dat", "kept.dat", "scratch.dat"},
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.program); });
+
+/* The example, pairs.cpp beside pairs.c. ------------------------------- */
+
+struct ExampleCase {
+    const char *name;
+    std::string table;  // pairs.dat
+    mode_t mode;        // of pairs.dat; a mode that forbids reading needs root
+};
+
+class CppExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(CppExample, WritesWhatTheCExampleWrites) {
+    const ExampleCase &c = GetParam();
+    RunOptions o;
+    if (c.mode != 0644) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to run the program as another user";
+        o.uid = 65534;
+    }
+    struct Run {
+        TempDir dir;
+        RunResult result;
+    } cpp, in_c;
+    for (auto [run_of, program] : {std::pair{&cpp, "pairs_cpp"}, std::pair{&in_c, "pairs"}}) {
+        write_file(run_of->dir.file("pairs.dat"), c.table);
+        chmod(run_of->dir.file("pairs.dat").c_str(), c.mode);
+        o.cwd = run_of->dir.path;
+        run_of->result = run(example(program), o);
+    }
+    EXPECT_NE(in_c.result.out, "");
+    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
+    EXPECT_EQ(cpp.result.out, in_c.result.out);
+    EXPECT_EQ(cpp.result.err, in_c.result.err);
+    for (const char *name : {"report.dat", "pairs.dat"})
+        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CppExample,
+    ::testing::Values(ExampleCase{"the_data_that_comes_with_it", read_file(example_source("pairs.dat")), 0644},
+                      ExampleCase{"an_empty_table", "", 0644},
+                      ExampleCase{"only_bad_records", "x 1\n2 y\n3,'z'\n", 0644},
+                      ExampleCase{"a_table_that_cannot_be_read", "1 2\n", 0222}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
