@@ -234,7 +234,7 @@ static Connection *open_named_file(const char *name, bool exists, ConnectMode mo
     Connection *c = new_connection(kind_file);
     OpenOutcome outcome = open_other;
     for (FileAccess access : attempts) {
-        outcome = plat_open_file(name, !exists, access, &c->handle);
+        outcome = plat_open_file(name, !exists, access, &c->handle, &c->identity);
         c->access = access;
         if (outcome == open_ok || !with_fallbacks)
             break;
@@ -244,7 +244,7 @@ static Connection *open_named_file(const char *name, bool exists, ConnectMode mo
         open_error(error_of(outcome));
     }
     strcpy(c->name, name);
-    c->has_identity = plat_identity_of_handle(c->handle, &c->identity);
+    c->has_identity = true;  // the open gave it
     // A new file has nothing to cut: its first output statement writes
     // straight away.
     c->write_state = !exists;

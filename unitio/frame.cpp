@@ -67,7 +67,7 @@ extern "C" void rt_startup(void) {
     statement.kind = stmt_none;
     for (Connection *&entry : connection_table)
         entry = nullptr;
-    if (plat_is_console(handle_stdin) && plat_is_console(handle_stdout)) {
+    if (stdin_interactive && plat_is_console(handle_stdout)) {
         console_in = console_out = make_console(handle_stdin, handle_stdout, true);
     } else {
         console_in = make_console(handle_stdin, -1, false);

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,7 +23,7 @@ struct SyscallTable {
     int (*fstat)(int fd, struct stat *st);
     int (*stat)(const char *path, struct stat *st);
     int (*isatty)(int fd);
-    int (*fcntl_getfd)(int fd);  // fcntl(fd, F_GETFD): -1 when fd is closed
+    int (*poll)(struct pollfd *fds, nfds_t count, int timeout);  // tells closed handles (POLLNVAL)
     int (*fcntl_getfl)(int fd);  // fcntl(fd, F_GETFL): the access mode
     int (*dup2)(int from, int to);
     void *(*malloc)(size_t n);
@@ -77,11 +78,12 @@ enum FileAccess { access_read = 1, access_write = 2, access_read_write = 3 };
 
 bool plat_exists(const char *name);
 bool plat_identity_of_name(const char *name, FileIdentity *id);
-bool plat_identity_of_handle(int handle, FileIdentity *id);
 // Opens an existing file (create = false) or creates a new one, failing
 // if it exists (create = true), with the given access, no truncation,
-// no line-end translation.  A directory is refused as open_denied.
-OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle);
+// no line-end translation, and gives the identity of what was opened.
+// A directory is refused as open_denied.
+OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
+                           FileIdentity *identity);
 // Opens a device by its platform path for reading and writing.
 OpenOutcome plat_open_device(const char *path, int *handle);
 void plat_close(int handle);

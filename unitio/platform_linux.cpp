@@ -26,12 +26,11 @@ static_assert(sizeof(FpSaved) >= sizeof(fenv_t), "FpSaved too small for fenv_t")
 /* 1. The system-call table. ------------------------------------------ */
 
 static int sys_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-static int sys_fcntl_getfd(int fd) { return ::fcntl(fd, F_GETFD); }
 static int sys_fcntl_getfl(int fd) { return ::fcntl(fd, F_GETFL); }
 
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
-    ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
+    ::stat, ::isatty, ::poll, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
 };
 
 #define SYS unitio_syscalls
@@ -105,14 +104,6 @@ bool plat_identity_of_name(const char *name, FileIdentity *id) {
     return true;
 }
 
-bool plat_identity_of_handle(int handle, FileIdentity *id) {
-    struct stat st;
-    if (SYS.fstat(handle, &st) != 0)
-        return false;
-    *id = identity_of(st);
-    return true;
-}
-
 static OpenOutcome classify_open_error(int error) {
     switch (error) {
     case ENOENT:
@@ -150,7 +141,8 @@ static int open_retrying(const char *name, int flags, mode_t mode) {
     }
 }
 
-OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle) {
+OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
+                           FileIdentity *identity) {
     int flags = O_CLOEXEC;
     flags |= access == access_read_write ? O_RDWR : access == access_read ? O_RDONLY : O_WRONLY;
     if (create)
@@ -164,6 +156,7 @@ OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int
         return open_denied;  // a directory is no file to transfer records to
     }
     *handle = fd;
+    *identity = identity_of(st);
     return open_ok;
 }
 
@@ -225,8 +218,13 @@ void plat_release(void *p) { SYS.free(p); }
 void plat_prepare_process() {
     // A standard handle closed at start would be taken by the next open,
     // and console output would land in a data file: park /dev/null there.
+    // One poll asks about all three at once: a closed one answers POLLNVAL.
+    struct pollfd standard[3] = {{handle_stdin, 0, 0}, {handle_stdout, 0, 0}, {handle_stderr, 0, 0}};
+    int polled;
+    while ((polled = SYS.poll(standard, 3, 0)) < 0 && errno == EINTR) {
+    }
     for (int fd = handle_stdin; fd <= handle_stderr; ++fd) {
-        if (SYS.fcntl_getfd(fd) == -1 && errno == EBADF) {
+        if (polled >= 0 && (standard[fd].revents & POLLNVAL)) {
             int got = SYS.open("/dev/null", O_RDWR, 0);
             if (got >= 0 && got != fd) {
                 SYS.dup2(got, fd);
