@@ -97,9 +97,6 @@ extern "C" void rt_terminate(void) {
     // The statement's item store goes; the console connections stay, as a
     // report written after this point still names them.
     plat_release(statement.items);
-    plat_release(statement.texts);
     statement.items = nullptr;
-    statement.texts = nullptr;
-    statement.item_count = statement.item_capacity = 0;
-    statement.text_size = statement.text_capacity = 0;
+    statement.item_bytes = statement.item_capacity = 0;
 }

@@ -4,6 +4,8 @@
 // console with its line control).
 #include <string.h>
 
+#include <bit>
+
 #include "unitio/internal.h"
 #include "unitio/number_text.h"
 
@@ -168,19 +170,23 @@ void lay_out_statement(Connection *c) {
     open_record(1);
     out.value_written = false;
     char number[real4_text_max];
-    for (size_t i = 0; i < statement.item_count; ++i) {
-        const OutputItem &item = statement.items[i];
-        switch (item.kind) {
+    const unsigned char *item = statement.items, *end = item + statement.item_bytes;
+    while (item < end) {
+        uint32_t word;  // a number's value, or a text's length
+        memcpy(&word, item + 1, sizeof word);
+        switch (static_cast<ItemKind>(item[0])) {
         case item_text:
-            place_text(c, statement.texts + item.text_offset, item.text_length);
+            place_text(c, reinterpret_cast<const char *>(item + item_head_bytes), word);
+            item += word;
             break;
         case item_int4:
-            place_number(c, number, int4_text(item.int_value, number), int4_field);
+            place_number(c, number, int4_text(static_cast<int32_t>(word), number), int4_field);
             break;
         case item_real4:
-            place_number(c, number, real4_text(item.real_value, number), real4_field);
+            place_number(c, number, real4_text(std::bit_cast<float>(word), number), real4_field);
             break;
         }
+        item += item_head_bytes;
     }
     end_output_record(c);
 }
