@@ -150,6 +150,11 @@ struct ListInputState {
     // where it lies; it is copied into value_text only when the buffer may
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
+    // A value found and converted in one pass: the result, kept for the
+    // item (and for the items of a repeat).
+    bool converted;
+    float converted_value;
+    int conversion_error;
     RealDecoder real;
     Int32Decoder count;
 };
@@ -282,6 +287,7 @@ void clear_value() {
     in.value_length = 0;
     in.value_streamed = false;
     in.value_in_buffer = nullptr;
+    in.converted = false;
 }
 
 bool value_empty() { return in.value_length == 0; }
@@ -347,11 +353,42 @@ void skip_separators(Connection *c) {
     c->next += k;
 }
 
+// The usual value, a plain number ended by a separator or a record end
+// within sixteen bytes, found and converted in one pass over its bytes.
+// Ends the value as the scanner's loop would and returns true; returns
+// false, having taken nothing, for the loop to scan what is there.
+bool take_delimited_value(Connection *c) {
+    if (c->last + 1 - c->next < 16)
+        return false;
+    const char *start = c->buffer + c->next;
+    size_t n = decode_real4_delimited(start, &in.converted_value, &in.conversion_error);
+    if (n == 0)
+        return false;
+    char stop = start[n];
+    if (stop != ' ' && stop != ',' && stop != '\t' && stop != '/' && stop != '\r' && stop != '\n')
+        return false;  // a repeat count, a parenthesis or a quote: the loop's rules
+    memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
+    in.value_length = static_cast<int>(n);
+    in.converted = true;
+    if (stop == '\r' || stop == '\n') {
+        c->next += static_cast<int>(n);  // the record end is finished from its first byte
+        finish_input_record(c);
+        in.separator = ' ';
+        in.record_finished = true;
+    } else {
+        c->next += static_cast<int>(n) + 1;
+        in.separator = stop == ',' || stop == '/' ? stop : ' ';
+    }
+    return true;
+}
+
 void scan_list_value(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
     skip_separators(c);
+    if (take_delimited_value(c))
+        return;
     bool count_given = false;
     int quote = 0;
     for (;;) {
@@ -450,11 +487,11 @@ void scan_list_value(Connection *c) {
 void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
-    float value;
+    float value = in.converted_value;
     const char *text = in.value_in_buffer ? in.value_in_buffer : in.value_text;
-    int error = in.value_streamed
-                    ? real_decoder_finish(&in.real, &value)
-                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
+    int error = in.converted        ? in.conversion_error
+                : in.value_streamed ? real_decoder_finish(&in.real, &value)
+                                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
     if (error)
         input_error(error);
     *variable = value;
