@@ -353,6 +353,23 @@ void skip_separators(Connection *c) {
     c->next += k;
 }
 
+// What the byte after a value's run makes of it: the separator class
+// (blank, comma, slash), a record end, or 0 for a byte that begins
+// another form of value.
+constexpr char record_end = 'r';
+struct ValueEnding {
+    char of[256];
+    constexpr ValueEnding() : of() {
+        of[static_cast<unsigned char>(' ')] = ' ';
+        of[static_cast<unsigned char>('\t')] = ' ';
+        of[static_cast<unsigned char>(',')] = ',';
+        of[static_cast<unsigned char>('/')] = '/';
+        of[static_cast<unsigned char>('\r')] = record_end;
+        of[static_cast<unsigned char>('\n')] = record_end;
+    }
+};
+constexpr ValueEnding value_ending;
+
 // The usual value, a plain number ended by a separator or a record end
 // within sixteen bytes, found and converted in one pass over its bytes.
 // Ends the value as the scanner's loop would and returns true; returns
@@ -364,21 +381,21 @@ bool take_delimited_value(Connection *c) {
     size_t n = decode_real4_delimited(start, &in.converted_value, &in.conversion_error);
     if (n == 0)
         return false;
-    char stop = start[n];
-    if (stop != ' ' && stop != ',' && stop != '\t' && stop != '/' && stop != '\r' && stop != '\n')
+    char ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    if (ending == 0)
         return false;  // a repeat count, a parenthesis or a quote: the loop's rules
     memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
     in.value_length = static_cast<int>(n);
     in.converted = true;
-    if (stop == '\r' || stop == '\n') {
+    if (ending == record_end) [[unlikely]] {
         c->next += static_cast<int>(n);  // the record end is finished from its first byte
         finish_input_record(c);
         in.separator = ' ';
         in.record_finished = true;
-    } else {
-        c->next += static_cast<int>(n) + 1;
-        in.separator = stop == ',' || stop == '/' ? stop : ' ';
+        return true;
     }
+    c->next += static_cast<int>(n) + 1;
+    in.separator = ending;
     return true;
 }
 
