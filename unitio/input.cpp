@@ -387,9 +387,17 @@ bool take_delimited_value(Connection *c) {
     memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
     in.value_length = static_cast<int>(n);
     in.converted = true;
-    if (ending == record_end) [[unlikely]] {
-        c->next += static_cast<int>(n);  // the record end is finished from its first byte
-        finish_input_record(c);
+    if (ending == record_end) {
+        // The record end is finished from its first byte; CR LF in the
+        // buffer of a byte stream is passed over at once.
+        c->next += static_cast<int>(n);
+        if (start[n] == '\r' && c->last - c->next >= 1 && start[n + 1] == '\n' && !reads_lines(c)) {
+            c->next += 2;
+            if (c->kind == kind_device)
+                c->write_state = false;
+        } else {
+            finish_input_record(c);
+        }
         in.separator = ' ';
         in.record_finished = true;
         return true;

@@ -168,7 +168,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
 static void place_number(Connection *c, ItemKind kind, uint32_t value, int width) {
     if (out.value_written)
         width += 1;
-    if (width >= record_budget)
+    if (width >= record_budget) [[unlikely]]
         rt_io_error(6602, statement.kind);
     out.value_written = true;
     if (width >= out.columns_left) {
@@ -178,8 +178,14 @@ static void place_number(Connection *c, ItemKind kind, uint32_t value, int width
         end_output_record(c);
         open_record(c, kept);
     }
+    // The state is brought up to date before the bytes are written: a
+    // store of characters could be one into it, and would make every
+    // field of it be read again.
     int run = out.pending_blanks + width;
     char *at = out.record + out.length;
+    out.length += run;
+    out.pending_blanks = 0;
+    out.columns_left -= width;
     if (run <= blank_run)
         memset(at, ' ', blank_run);  // one fixed store, past the run
     else
@@ -188,9 +194,6 @@ static void place_number(Connection *c, ItemKind kind, uint32_t value, int width
         int4_text_ending_at(static_cast<int32_t>(value), at + run);
     else
         real4_text_ending_at(std::bit_cast<float>(value), at + run);
-    out.length += run;
-    out.pending_blanks = 0;
-    out.columns_left -= width;
 }
 
 void lay_out_statement(Connection *c) {
