@@ -1,14 +1,24 @@
-// Arbitrary bytes as the console input of a READ of several items.
+// Arbitrary bytes as the console input of READ statements of several
+// items.
 //
 // The first byte chooses the number of items (1 to 8), whether the
 // console behaves as a terminal (one line per read) or as a pipe (chunks
-// of arbitrary size), and the chunk size.  The rest is the input.  Every
-// run must end in stored values or one report; a report ends the
-// "process" through the replaceable exit routine, which here unwinds
-// back to the fuzzer.  A floating-point trap inside the conversions is a
-// bug and aborts.  A pipe's input is read twice, in the chosen chunks
-// and in single bytes: where the reads end must not change what is
-// stored or reported.
+// of arbitrary size), and the chunk size.  The second chooses the kind
+// of each item (real, integer or text) and whether the statements are
+// trapped.  The rest is the input.
+//
+// Untrapped, one READ runs and must end in stored values or one report;
+// a report ends the "process" through the replaceable exit routine,
+// which here unwinds back to the fuzzer.  Trapped, READs run one after
+// another until the end of the data: no report may appear, a status once
+// returned stays for the rest of its statement, the item that failed and
+// those after it keep their variables untouched, and after the end of
+// the data the next READ fails with 6405.
+//
+// A floating-point trap inside the conversions is a bug and aborts.  A
+// pipe's input is read twice, in the chosen chunks and in single bytes:
+// where the reads end must not change what is stored, returned or
+// reported.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -65,6 +75,116 @@ void fuzz_exit(int) {
 
 bool started;
 
+enum FuzzItem { kind_real = 0, kind_int = 1, kind_text = 2, kind_real_too = 3 };
+enum { text_length = 5, max_statements = 6 };
+
+// The variables of one statement's items, all bytes of them compared.
+struct Variables {
+    uint32_t reals[8];
+    int32_t ints[8];
+    char texts[8][text_length];
+};
+
+struct Outcome {
+    Variables values[max_statements];
+    int32_t statuses[max_statements][10];  // begin, the items, the end
+    char report[sizeof ::report];
+    size_t report_length;
+};
+
+void fresh_variables(Variables *v) {
+    for (int i = 0; i < 8; ++i) {
+        v->reals[i] = 0x7FC01234u;  // a NaN, which no input text gives
+        v->ints[i] = 0x5A5A5A5A;
+        memset(v->texts[i], '~', text_length);
+    }
+}
+
+int32_t read_item(FuzzItem kind, Variables *v, int i) {
+    switch (kind) {
+    case kind_int:
+        return io_get_int4(&v->ints[i]);
+    case kind_text:
+        return io_get_text(v->texts[i], text_length);
+    case kind_real:
+    case kind_real_too:
+        break;
+    }
+    return io_get_real4(reinterpret_cast<float *>(&v->reals[i]));
+}
+
+// One READ of the items; with `trapped`, checks what a trapped statement
+// promises and returns its final status.
+int32_t read_statement(int items, const FuzzItem *kinds, bool trapped, Variables *v,
+                       int32_t *statuses) {
+    if (trapped)
+        io_trap(io_trap_error | io_trap_end);
+    statuses[0] = io_begin_read(io_unit_star_in);
+    int failed_at = statuses[0] ? 0 : -1;
+    for (int i = 0; i < items; ++i) {
+        Variables before = *v;
+        statuses[1 + i] = read_item(kinds[i], v, i);
+        if (statuses[1 + i] != 0 && failed_at < 0)
+            failed_at = i;
+        // A failed item, and every item after it, transfers nothing.
+        if (failed_at >= 0 && memcmp(&before, v, sizeof before) != 0)
+            std::abort();
+    }
+    statuses[1 + items] = io_end_read();
+    // Once a status is returned, every later call of the statement returns it.
+    int32_t status = 0;
+    for (int k = 0; k <= 1 + items; ++k) {
+        if (status != 0 && statuses[k] != status)
+            std::abort();
+        status = statuses[k];
+    }
+    return status;
+}
+
+void read_in_chunks(size_t chunk_size, int items, const FuzzItem *kinds, bool trapped,
+                    Outcome *out) {
+    memset(out, 0, sizeof *out);
+    chunk = chunk_size;
+    offset = 0;
+    trap_reported = false;
+    report_length = 0;
+    // A fresh console input connection for every run.
+    Connection *in = console_in;
+    in->next = 0;
+    in->last = -1;
+    in->bytes_read = 0;
+    in->end_of_file = false;
+    in->line_open_at_end = false;
+    in->write_state = false;
+    try {
+        if (!trapped) {
+            fresh_variables(&out->values[0]);
+            read_statement(items, kinds, false, &out->values[0], out->statuses[0]);
+        } else {
+            bool ended = false;
+            for (int s = 0; s < max_statements; ++s) {
+                fresh_variables(&out->values[s]);
+                int32_t status = read_statement(items, kinds, true, &out->values[s], out->statuses[s]);
+                // After the end of the data the next READ finds the flag.
+                if (ended && status != 6405)
+                    std::abort();
+                if (ended)
+                    break;
+                ended = status == io_status_end;
+            }
+            if (report_length != 0)
+                std::abort();  // a trapped condition was reported
+        }
+    } catch (const ReportEnded &) {
+        if (trapped)
+            std::abort();  // every condition of a READ is covered
+    }
+    if (offset > size)
+        std::abort();  // read past the data
+    memcpy(out->report, report, report_length);
+    out->report_length = report_length;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
@@ -80,53 +200,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
         rt_startup();
         started = true;
     }
+    if (n < 2)
+        return 0;
     int items = 1 + (bytes[0] & 7);
     terminal = bytes[0] & 8;
     size_t chosen_chunk = (bytes[0] >> 4) == 0 ? 1024 : (bytes[0] >> 4) * 9;
-    data = bytes + 1;
-    size = n - 1;
+    bool trapped = bytes[1] & 1;
+    FuzzItem kinds[8];
+    for (int i = 0; i < 8; ++i)
+        kinds[i] = static_cast<FuzzItem>((bytes[1] >> (1 + 2 * (i % 3))) & 3);
+    data = bytes + 2;
+    size = n - 2;
     stdin_interactive = terminal;
 
-    struct Outcome {
-        uint32_t values[8];
-        char report[sizeof ::report];
-        size_t report_length;
-    };
-    auto read_in_chunks = [&](size_t chunk_size, Outcome *out) {
-        chunk = chunk_size;
-        offset = 0;
-        trap_reported = false;
-        report_length = 0;
-        // A fresh console input connection for every run.
-        Connection *in = console_in;
-        in->next = 0;
-        in->last = -1;
-        in->bytes_read = 0;
-        in->end_of_file = false;
-        in->line_open_at_end = false;
-        in->write_state = false;
-        float values[8] = {};
-        try {
-            io_begin_read(io_unit_star_in);
-            for (int i = 0; i < items; ++i)
-                io_get_real4(&values[i]);
-            io_end_read();
-        } catch (const ReportEnded &) {
-        }
-        if (offset > size)
-            std::abort();  // read past the data
-        memcpy(out->values, values, sizeof values);
-        memcpy(out->report, report, report_length);
-        out->report_length = report_length;
-    };
-
     Outcome chosen, bytewise;
-    read_in_chunks(chosen_chunk, &chosen);
+    read_in_chunks(chosen_chunk, items, kinds, trapped, &chosen);
     if (!terminal) {
-        read_in_chunks(1, &bytewise);
-        if (memcmp(chosen.values, bytewise.values, sizeof chosen.values) != 0 ||
-            chosen.report_length != bytewise.report_length ||
-            memcmp(chosen.report, bytewise.report, chosen.report_length) != 0)
+        read_in_chunks(1, items, kinds, trapped, &bytewise);
+        if (memcmp(&chosen, &bytewise, sizeof chosen) != 0)
             std::abort();  // the chunk boundaries changed the result
     }
     return 0;

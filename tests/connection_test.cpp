@@ -70,6 +70,17 @@ TEST(Open, OutputAfterInputCutsAtThePositionInputConsumed) {
     EXPECT_EQ(read_file(dir.file("data")), "1 2\n" + one);
 }
 
+// A last record without its line end: the line end that ends it for the
+// scanner is no byte of the file, so the cut comes right after "2".
+TEST(Open, OutputAfterALastRecordWithoutItsLineEndFollowsItDirectly) {
+    TempDir dir;
+    write_file(dir.file("data"), "1 2");
+    RunResult r = script({"open 10 data", "rd 10", "g 0", "g 1", "er", "w 10", "t x", "ew"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("data")), "1 2 x\r\n");
+}
+
 TEST(Open, InputAfterOutputReadsWhatFollows) {
     TempDir dir;
     RunResult r = script({"open 10 data", "w 10", "i 1", "ew", "rd 10", "g 0", "er"},
@@ -179,6 +190,19 @@ TEST(Devices, ErrWritesRecordsToStandardErrorWithLineControl) {
     EXPECT_EQ(r.exit_code, 0);
     // Closing the device at the end ends its open line.
     EXPECT_EQ(r.err, "one\r\ntwo\r\n");
+}
+
+// Standard error stays open when a unit connected to ERR is closed:
+// otherwise the next file connected would take descriptor 2 and the
+// report would land in it.
+TEST(Devices, ClosingAUnitOnErrLeavesStandardErrorOpen) {
+    TempDir dir;
+    RunResult r = script({"open 10 ERR", "w 10", "t x", "ew", "open 10 f.dat", "w 10", "i 1", "ew",
+                          "div0"},
+                         in_dir(dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "x\r\n\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
+    EXPECT_EQ(read_file(dir.file("f.dat")), one);
 }
 
 TEST(Devices, NulMayServeSeveralUnitsAndCreatesNothing) {

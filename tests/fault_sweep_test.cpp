@@ -2,11 +2,26 @@
 // transfer call (open, read, write, lseek, ftruncate, close) fails for
 // N = 1, 2, 3, ... until a run sees no fault.  After every run: no
 // signal, a proper exit code, at most one report in the frame, and every
-// record either in its file or covered by a report (silent failures may
-// lose the one buffer they hit, never double it).
-#include <gtest/gtest.h>
+// record either in its file or covered by a report: on a file no failure
+// is silent.  Then a table of real faults and of single faults of the
+// platform table, each with its exact outcome.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/script.h"
 
@@ -20,7 +35,6 @@ struct Scenario {
     std::vector<std::string> files;  // files whose bytes are checked
     std::string input;               // standard input
     std::map<std::string, std::string> before;  // files that exist before the run
-    size_t first_write = 0;  // offset of the first byte written to the files
 };
 
 struct Outcome {
@@ -60,17 +74,6 @@ bool starts_with(const std::string &s, const std::string &prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// `actual` is `expected` with one buffer's worth of bytes missing; the
-// buffers begin where output began.
-bool lost_one_buffer(const std::string &actual, const std::string &expected, size_t first) {
-    for (size_t at = first; at < expected.size(); at += 1024) {
-        size_t len = std::min<size_t>(1024, expected.size() - at);
-        if (actual == expected.substr(0, at) + expected.substr(at + len))
-            return true;
-    }
-    return false;
-}
-
 void check(const Scenario &s, const Outcome &clean, const Outcome &got, const std::string &kind,
            long n) {
     std::string where = std::string(s.name) + " fault " + std::to_string(n) + ":" + kind;
@@ -99,11 +102,6 @@ void check(const Scenario &s, const Outcome &clean, const Outcome &got, const st
             continue;  // the failure came before the file was changed
         if (fault_reported && starts_with(expected, actual))
             continue;  // records up to the reported failure reached the file
-        if (!fault_reported && kind == "EIO" && lost_one_buffer(actual, expected, s.first_write))
-            continue;  // a silent failure: the buffer counts as written
-        if (!fault_reported && kind == "EIO" && before != s.before.end() &&
-            starts_with(actual, expected))
-            continue;  // a silent failure of the cut: the old tail stays
         ADD_FAILURE() << where << ": " << f << " has " << actual.size() << " bytes, expected "
                       << expected.size() << "\nstderr: " << r.err;
     }
@@ -150,7 +148,7 @@ const Scenario scenarios[] = {
      {"a.dat", "b.dat", "c.dat"}, "", {}},
     {"read, then cut and write",
      concat({{"open 10 old.dat", "rd 10", "g 0", "er"}, records(40, 30, 10)}),
-     {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}, 18},
+     {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
 };
 
 class FaultSweep : public ::testing::TestWithParam<Scenario> {};
@@ -193,6 +191,463 @@ TEST(FaultPersist, AFileThatCannotBeWrittenAnyMoreIsReportedOnce) {
         Outcome got = run_scenario(s, std::to_string(n) + ":ENOSPC:persist");
         check(s, clean, got, "ENOSPC persist", n);
     }
+}
+
+}  // namespace
+
+/* Real faults, and single faults of the platform table ----------------------
+ *
+ * Each case arranges one fault of a hostile system (a file-size limit, a
+ * FIFO, a closed standard handle with no /dev/null, a terminal where the
+ * other standard handle is not, ...) or injects one through the platform
+ * table, and checks the exact report, the exit code, the console bytes and
+ * every entry of the working directory afterwards.
+ */
+
+namespace {
+
+// What the run is given besides its commands.
+enum class Rig {
+    pipes,                  // standard input and output are pipes
+    stdout_closed,          // standard output closed
+    file_size_limit,        // RLIMIT_FSIZE of `limit` bytes in the child
+    no_dev_null,            // stdout closed, /dev/null hidden by a mount namespace
+    stdin_closed_no_dev_null,
+    no_inodes,              // the working directory a file system without free inodes
+    fifo_with_writer,       // `fifo` is a FIFO whose writer sends `input` and closes
+    fifo_late_writer,       // the writer opens `fifo` only once the program has
+    fifo_alone,             // `fifo` is a FIFO that nobody else opens
+    terminal_in_file_out,   // standard input a terminal, standard output out.txt
+    null_in_terminal_out,   // standard input /dev/null, standard output a terminal
+    two_terminals           // standard input and standard output two terminals
+};
+
+struct RealFault {
+    const char *what;
+    Rig rig;
+    std::vector<std::string> commands;  // script commands; empty: run operacije
+    std::map<std::string, std::string> before;  // files made before the run
+    std::string fault;   // UNITIO_FAULT, or empty
+    std::string err;     // the exact reports
+    int exit_code;
+    std::string out;     // standard output (a terminal's bytes for the terminal rigs)
+    std::map<std::string, std::string> after;  // every entry of the directory
+    std::string input = "";  // standard input, typed lines or the FIFO's data
+    std::string log = "";    // SCRIPT_LOG: values stored and statuses returned
+    std::string other_terminal = "";  // bytes on the second terminal
+    long limit = 0;
+    std::string fifo = "ulaz.dat";
+};
+
+void PrintTo(const RealFault &c, std::ostream *os) { *os << c.what; }
+
+std::string cause_report(const std::string &number, const std::string &kind,
+                         const std::string &unit, const std::string &text) {
+    return "\r\nrun-time error " + number + ": " + kind + "(" + unit + ")\r\n- " + text + "\r\n";
+}
+
+// Every entry of a directory: a file's bytes, or what else it is.
+std::map<std::string, std::string> entries_of(const std::string &path) {
+    std::map<std::string, std::string> found;
+    DIR *d = opendir(path.c_str());
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        lstat((path + "/" + name).c_str(), &st);
+        found[name] = S_ISFIFO(st.st_mode)  ? "<fifo>"
+                      : S_ISLNK(st.st_mode) ? "<link>"
+                      : S_ISDIR(st.st_mode) ? "<directory>"
+                                            : read_file(path + "/" + name);
+    }
+    if (d)
+        closedir(d);
+    return found;
+}
+
+// Whether a child may hide /dev behind a mount namespace of its own.
+bool can_hide_dev() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool hidden = unshare(CLONE_NEWNS) == 0 &&
+                      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      mount("tmpfs", "/dev", "tmpfs", 0, "size=16k") == 0;
+        _exit(hidden ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void hide_dev() {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/dev", "tmpfs", 0, "size=16k") != 0)
+        _exit(124);
+}
+
+// A terminal that passes bytes unchanged.
+struct PseudoTerminal {
+    int master = -1, slave = -1;
+    std::string path;
+    PseudoTerminal() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            std::abort();
+        termios t;
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        path = ptsname(master);
+    }
+    ~PseudoTerminal() {
+        close(slave);
+        close(master);
+    }
+    std::string drain() const {
+        std::string got;
+        char buf[4096];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+};
+
+// Writes `data` into the FIFO once the program has opened it for reading,
+// then closes it.  Either the FIFO has its writer before the program
+// starts, or the writer opens it only after the program has.
+struct FifoWriter {
+    int fd = -1;
+    std::thread thread;
+    FifoWriter(const std::string &path, const std::string &data, bool late) {
+        if (!late) {
+            int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            fd = open(path.c_str(), O_WRONLY);
+            close(reader);
+        }
+        thread = std::thread([this, path, data] {
+            for (int waited = 0; waited < 30000; ++waited) {
+                if (fd < 0) {
+                    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO without a reader
+                    if (fd >= 0)
+                        break;
+                } else {
+                    pollfd p{fd, POLLOUT, 0};
+                    if (poll(&p, 1, 0) == 1 && !(p.revents & POLLERR))
+                        break;  // the program has opened it: there is a reader
+                }
+                usleep(1000);
+            }
+            if (write(fd, data.data(), data.size()) < 0) {
+            }
+            close(fd);
+        });
+    }
+    ~FifoWriter() { thread.join(); }
+};
+
+// "status N" for each call of the statuses log that returned N, not 0.
+std::string nonzero_statuses(const std::string &log) {
+    std::string lines, line;
+    for (char ch : log) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        std::string status = line.substr(line.find(' ') + 1);
+        if (status != "0")
+            lines += "status " + status + "\n";
+        line.clear();
+    }
+    return lines;
+}
+
+class RealFaults : public ::testing::TestWithParam<RealFault> {};
+
+TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
+    const RealFault &c = GetParam();
+    if ((c.rig == Rig::no_dev_null || c.rig == Rig::stdin_closed_no_dev_null) && !can_hide_dev())
+        GTEST_SKIP() << "no mount namespace here";
+    TempDir dir, logs;
+    std::string cwd = dir.path;
+    if (c.rig == Rig::no_inodes) {
+        cwd = dir.file("full");
+        mkdir(cwd.c_str(), 0777);
+        if (geteuid() != 0 || mount("tmpfs", cwd.c_str(), "tmpfs", 0, "size=16k,nr_inodes=1") != 0)
+            GTEST_SKIP() << "a file system without free inodes cannot be mounted here";
+    }
+    for (const auto &[name, bytes] : c.before) {
+        if (bytes == "<link to itself>")
+            ASSERT_EQ(symlink(name.c_str(), (cwd + "/" + name).c_str()), 0);
+        else
+            write_file(cwd + "/" + name, bytes);
+    }
+    RunOptions o;
+    o.cwd = cwd;
+    o.input = c.input;
+    // The log is opened before start-up: it would take a closed handle.
+    if (!c.log.empty())
+        o.env = {"SCRIPT_LOG=" + logs.file("log"), "SCRIPT_STATUS=" + logs.file("status")};
+    if (!c.fault.empty())
+        o.env.push_back("UNITIO_FAULT=" + c.fault);
+    std::unique_ptr<FifoWriter> writer;
+    PseudoTerminal second;
+    std::string out_path = cwd + "/out.txt", second_path = second.path;
+    long limit = c.limit;
+    switch (c.rig) {
+    case Rig::pipes: break;
+    case Rig::stdout_closed: o.stdout_kind = Stdout::closed; break;
+    case Rig::file_size_limit:
+        o.in_child = [limit] {
+            rlimit l{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &l);
+        };
+        break;
+    case Rig::no_dev_null:
+        o.stdout_kind = Stdout::closed;
+        o.in_child = hide_dev;
+        break;
+    case Rig::stdin_closed_no_dev_null:
+        o.stdin_kind = Stdin::closed;
+        o.in_child = hide_dev;
+        break;
+    case Rig::no_inodes: break;
+    case Rig::fifo_with_writer:
+    case Rig::fifo_late_writer:
+    case Rig::fifo_alone:
+        ASSERT_EQ(mkfifo((cwd + "/" + c.fifo).c_str(), 0666), 0);
+        o.input = "";
+        if (c.rig != Rig::fifo_alone)
+            writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input,
+                                                  c.rig == Rig::fifo_late_writer);
+        break;
+    case Rig::terminal_in_file_out:
+        o.in_child = [out_path] {
+            int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            close(fd);
+        };
+        break;
+    case Rig::null_in_terminal_out:
+        o.in_child = [] {
+            int fd = open("/dev/null", O_RDONLY);
+            dup2(fd, 0);
+            close(fd);
+        };
+        break;
+    case Rig::two_terminals:
+        o.in_child = [second_path] {
+            int fd = open(second_path.c_str(), O_RDWR | O_NOCTTY);
+            dup2(fd, 1);
+            close(fd);
+        };
+        break;
+    }
+    bool on_terminal = c.rig == Rig::terminal_in_file_out || c.rig == Rig::null_in_terminal_out ||
+                       c.rig == Rig::two_terminals;
+    std::vector<std::string> commands = c.commands;
+    RunResult r;
+    if (on_terminal)
+        r = run_on_terminal(driver("script"), {c.input}, [&] {
+            o.args.insert(o.args.begin(), commands.begin(), commands.end());
+            return o;
+        }());
+    else if (commands.empty())
+        r = run(program("operacije"), o);
+    else
+        r = script(commands, o);
+    writer.reset();
+    std::map<std::string, std::string> after = entries_of(cwd);
+    if (c.rig == Rig::no_inodes)
+        umount(cwd.c_str());
+    EXPECT_FALSE(r.signalled) << r.exit_code;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(read_file(logs.file("log")) + nonzero_statuses(read_file(logs.file("status"))), c.log);
+    EXPECT_EQ(second.drain(), c.other_terminal);
+}
+
+const std::string one_record = std::string(11, ' ') + "1\r\n";
+// operacije's record for 3 and 4, and for 1 and 2, as the console shows it.
+const std::string record_3_4 = "      27.000000      240.000000    2.000000E-01        1.732051";
+const std::string record_1_2 = "      23.000000       40.000000    1.000000E-01        1.000000";
+const std::string fixed_startup_message =
+    "\r\nunitio: a closed standard handle cannot be taken to start the program\r\n";
+const std::string seven = "0 0x40E00000\n";  // slot 0 untouched
+const std::string three = "0 0x40400000\n";  // slot 0 holds 3
+
+const RealFault real_faults[] = {
+    // A file-size limit: the write fails with EFBIG instead of a signal.
+    {"operacije under a file-size limit of 0", Rig::file_size_limit, {}, {{"ulaz.dat", "3 4\n"}},
+     "", cause_report("F6422", "CLOSE", "izlaz.dat", "write of the file failed: file too large"),
+     0, record_3_4, {{"ulaz.dat", "3 4\n"}, {"izlaz.dat", ""}}, "", "", "", 0},
+    {"a buffer beyond a file-size limit of 1000", Rig::file_size_limit,
+     concat({{"open 10 big.dat"}, records(40, 40, 10)}), {}, "",
+     cause_report("F6422", "WRITE", "big.dat", "write of the file failed: file too large"), 1, "",
+     {{"big.dat", [] {
+           std::string s;
+           for (int i = 0; i < 40; ++i)
+               s += " " + std::string(40, static_cast<char>('a' + i % 26)) + "\r\n";
+           return s.substr(0, 1000);
+       }()}},
+     "", "", "", 1000},
+    {"a file-size limit through the table", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "write/1:EFBIG", cause_report("F6422", "CLOSE", "a.dat", "write of the file failed: file too large"),
+     0, "", {{"a.dat", ""}}},
+
+    // A console or device that cannot take the bytes yet is waited for.
+    {"a console answering EAGAIN", Rig::pipes, {"w -34000", "t hello", "ew"}, {}, "write/1:EAGAIN",
+     "", 0, "hello\r\n", {}},
+
+    // Closed standard handles when /dev/null cannot be opened.
+    {"operacije with standard output closed and no /dev/null", Rig::no_dev_null, {},
+     {{"ulaz.dat", "1 2\n"}}, "", "", 0, "",
+     {{"ulaz.dat", "1 2\n"}, {"izlaz.dat", " " + record_1_2 + "\r\n"}}},
+    {"a console read with standard input closed and no /dev/null", Rig::stdin_closed_no_dev_null,
+     {"open 10 a.dat", "rd -33000", "g 0", "er"}, {{"a.dat", "5\n"}}, "",
+     report("F6501", "READ", "CON"), 1, "", {{"a.dat", "5\n"}}},
+    {"/dev/null refused through the table", Rig::stdout_closed,
+     {"open 10 a.dat", "w 10", "i 1", "ew", "w -34000", "t console", "ew"}, {{"a.dat", "old\n"}},
+     "open/1:ENOENT", "", 0, "", {{"a.dat", one_record}}},
+    {"nothing can take a closed handle", Rig::stdout_closed, {"open 10 a.dat", "w 10", "i 1", "ew"},
+     {}, "1:EMFILE:persist", fixed_startup_message, 255, "", {}},
+
+    // Every failed write, cut or positioning of a file is reported.
+    {"a write failing with EIO", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "write/1:EIO", cause_report("F6421", "CLOSE", "a.dat", "write of the file failed: input/output error"),
+     0, "", {{"a.dat", ""}}},
+    {"a cut failing with EIO", Rig::pipes, {"open 10 old.dat", "rd 10", "g 0", "er", "w 10", "t NEW", "ew"},
+     {{"old.dat", "1 2\n3 4 5\n6 7 8 9 10 11 12\n"}}, "ftruncate/1:EIO",
+     cause_report("F6421", "WRITE", "old.dat", "cut of the file failed: input/output error"), 1, "",
+     {{"old.dat", "1 2\n3 4 5\n6 7 8 9 10 11 12\n"}}, "", "0 0x3F800000\n"},
+    {"a positioning failing with EIO", Rig::pipes,
+     {"open 10 old.dat", "rd 10", "g 0", "er", "w 10", "t NEW", "ew"},
+     {{"old.dat", "1 2\n3 4 5\n6 7 8 9 10 11 12\n"}}, "lseek/1:EIO",
+     cause_report("F6421", "WRITE", "old.dat", "positioning of the file failed: input/output error"), 1,
+     "", {{"old.dat", "1 2\n"}}, "", "0 0x3F800000\n"},
+    {"a full disk keeps its plain report", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "write/1:ENOSPC", report("F6422", "CLOSE", "a.dat"), 0, "", {{"a.dat", ""}}},
+    {"a console write failing with EIO stays silent", Rig::pipes,
+     {"w -34000", "t lost", "ew", "w -34000", "t shown", "ew"}, {}, "write/1:EIO", "", 0,
+     "\r\nshown\r\n", {}},
+
+    // Only a refusal of access leads to the read-only and write-only attempts.
+    {"too many open files at the create", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "open/1:EMFILE", report("F6417", "OPEN", "a.dat"), 1, "", {}},
+    {"no memory at the create", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "open/1:ENOMEM", report("F6700", "OPEN", "a.dat"), 1, "", {}},
+    {"an input/output error at the create", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
+     "open/1:EIO", cause_report("F6414", "OPEN", "a.dat", "open of the file failed: input/output error"),
+     1, "", {}},
+    {"no inode left for the create", Rig::no_inodes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {}, "",
+     cause_report("F6414", "OPEN", "a.dat", "open of the file failed: no space left on device"), 1,
+     "", {}},
+
+    // A FIFO is read or written, never both.
+    {"operacije reading a FIFO whose writer sends one value", Rig::fifo_with_writer, {}, {}, "",
+     report("F6501", "READ", "ulaz.dat"), 1, "", {{"ulaz.dat", "<fifo>"}, {"izlaz.dat", ""}}, "1\n"},
+    {"operacije reading a FIFO with two values and no line end", Rig::fifo_with_writer, {}, {}, "",
+     "", 0, record_1_2 + "\r\n", {{"ulaz.dat", "<fifo>"}, {"izlaz.dat", " " + record_1_2 + "\r\n"}},
+     "1 2"},
+    {"operacije reading a FIFO whose writer comes after the open", Rig::fifo_late_writer, {}, {}, "",
+     "", 0, record_1_2 + "\r\n", {{"ulaz.dat", "<fifo>"}, {"izlaz.dat", " " + record_1_2 + "\r\n"}},
+     "1 2\n"},
+    {"records for a FIFO without a reader", Rig::fifo_alone, {"open 10 out.fifo", "w 10", "i 1", "ew"},
+     {}, "", report("F6421", "WRITE", "out.fifo"), 1, "", {{"out.fifo", "<fifo>"}}, "", "", "", 0,
+     "out.fifo"},
+
+    // The console units by the statement's direction.
+    {"unit 5 in output statements, standard input a pipe", Rig::pipes,
+     {"w 5", "t hidden", "ew", "w 6", "t shown", "ew"}, {}, "", "", 0, "shown\r\n", {}},
+    {"unit 5 in an output statement, standard input a terminal", Rig::terminal_in_file_out,
+     {"w 5", "t typed", "ew", "w 6", "t out", "ew"}, {}, "", "", 0, "typed", {{"out.txt", "out\r\n"}}},
+    {"unit 6 in an input statement, standard output a terminal", Rig::null_in_terminal_out,
+     {"rd 6", "g 0", "er"}, {}, "", "", 0, "", {}, "3\n", three},
+    {"unit 6 in an input statement, one shared console", Rig::two_terminals,
+     {"w 6", "t x", "ew", "rd 6", "g 0", "er"}, {}, "", "", 0, "", {}, "3\n", three, "x\r\n"},
+    {"an implicit CON after a write", Rig::two_terminals, {"w -34000", "t x", "ew", "rd 7", "g 0", "er", "--", "CON"},
+     {}, "", "", 0, "", {}, "3\n", three, "x\r\n"},
+    {"an implicit USER after a write", Rig::two_terminals, {"w -34000", "t x", "ew", "rd 7", "g 0", "er", "--", "USER"},
+     {}, "", "", 0, "", {}, "3\n", three, "x\r\n"},
+    {"an implicit con.txt after a write", Rig::two_terminals, {"w -34000", "t x", "ew", "rd 7", "g 0", "er", "--", "con.txt"},
+     {}, "", "", 0, "", {}, "3\n", three, "x\r\n"},
+
+    // An error after termination has run.
+    {"an error in an exit routine after termination", Rig::pipes,
+     {"w -34000", "t main", "ew", "atexit", "rd -33000", "g 0", "w -34000", "t after", "ew"}, {}, "",
+     report("F6501", "READ", "CON"), 0, "main\r\nafter", {}, "", seven + "status 6501\n"},
+    {"an error after an explicit rt_terminate", Rig::pipes,
+     {"open 10 a.dat", "w 10", "i 1", "ew", "term", "w 40000", "w -34000", "t on", "ew"}, {}, "",
+     report_no_statement("F6314"), 0, "on", {{"a.dat", one_record}}, "", "status 6314\n"},
+    {"records for a file connected after termination", Rig::pipes,
+     {"open 10 a.dat", "w 10", "i 1", "ew", "term", "open 11 late.dat", "w 11", "i 1", "ew"}, {}, "",
+     "", 0, "", {{"a.dat", one_record}, {"late.dat", one_record}}},
+
+    // Smaller causes.
+    {"a symbolic-link loop given to io_open", Rig::pipes, {"open 10 loop"}, {{"loop", "<link to itself>"}},
+     "", report("F6412", "OPEN", "loop"), 1, "", {{"loop", "<link>"}}},
+    {"a symbolic-link loop for an implicit input", Rig::pipes, {"rd 7", "g 0", "er", "--", "loop"},
+     {{"loop", "<link to itself>"}}, "", report("F6412", "OPEN", "loop"), 1, "", {{"loop", "<link>"}}},
+    {"a failed write while a unit is reconnected", Rig::pipes,
+     {"open 10 /dev/full", "w 10", "i 1", "ew", "open 10 b.dat"}, {}, "",
+     report("F6422", "OPEN", "/dev/full"), 1, "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealFaults, ::testing::ValuesIn(real_faults),
+                         [](const ::testing::TestParamInfo<RealFault> &info) {
+                             std::string name;
+                             for (const char *p = info.param.what; *p; ++p)
+                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// A terminal standing in for COM1 whose reader takes a few bytes at a
+// time: the device writes wait for it, and every record arrives.
+TEST(RealFaultsOfDevices, ASlowTerminalOnCom1GetsEveryRecord) {
+    PseudoTerminal com1;
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.env = {"UNITIO_PATH_MAP=/dev/ttyS0=" + com1.path};
+    std::vector<std::string> commands{"open 10 COM1"};
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = "record " + std::to_string(i) + " " + std::string(60, static_cast<char>('a' + i % 26));
+        commands.insert(commands.end(), {"w 10", "t " + text, "ew"});
+        expected += (i ? "\r\n" : "") + text;
+    }
+    expected += "\r\n";  // the close ends the device's line
+    std::atomic<bool> done{false};
+    std::string got;
+    std::thread reader([&] {
+        char piece[64];
+        for (;;) {
+            pollfd p{com1.master, POLLIN, 0};
+            bool finished = done;
+            if (poll(&p, 1, finished ? 200 : 50) > 0 && (p.revents & POLLIN)) {
+                ssize_t n = read(com1.master, piece, sizeof piece);
+                if (n > 0)
+                    got.append(piece, static_cast<size_t>(n));
+                usleep(1000);
+            } else if (finished) {
+                break;
+            }
+        }
+    });
+    RunResult r = script(commands, o);
+    done = true;
+    reader.join();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(entries_of(dir.path), (std::map<std::string, std::string>{}));
 }
 
 }  // namespace

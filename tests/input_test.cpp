@@ -1,6 +1,9 @@
 // List-directed input through the console: records, separators, null
 // values, repeat counts, slashes, conversions and the reports, with
 // standard input a pipe, a regular file and a terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -251,10 +254,52 @@ TEST(ReadRecords, AReadWithoutItemsPassesOverOneRecord) {
     EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(2.0f)}));
 }
 
+// Nothing of one READ's separators carries over into the next: a READ
+// that ended at a slash, or at a blank before a comma, leaves the next
+// one to start at the beginning of its record like the first.
+TEST(ReadRecords, EachReadStartsWithAFreshSeparator) {
+    struct Case {
+        std::string input;
+        std::vector<uint32_t> values;
+    };
+    const Case cases[] = {
+        {"1/\n2 3\n", {bits(1.0f), bits(2.0f), bits(3.0f)}},
+        {"1 \n,5\n", {bits(1.0f), bits(8.0f), bits(5.0f)}},  // a null value, then 5
+    };
+    for (const Case &c : cases) {
+        Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "g 2", "er"}, c.input,
+                           Stdin::pipe);
+        EXPECT_EQ(r.run.exit_code, 0) << c.input << r.run.err;
+        EXPECT_EQ(r.values, c.values) << c.input;
+    }
+}
+
 TEST(ReadRecords, UnitFiveUnconnectedReadsTheConsole) {
     Read r = read_with({"rd 5", "g 0", "er"}, "3\n", Stdin::pipe);
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
     EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(3.0f)}));
+}
+
+// Unconnected, unit 6 is the console output connection whatever the
+// statement: a READ on it reads descriptor 1, here a file holding 4.5,
+// and not standard input, which holds 9.
+TEST(ReadRecords, UnitSixUnconnectedReadsStandardOutput) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.input = "9\n";
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    o.in_child = [] {
+        int fd = open("stdout.dat", O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (write(fd, "4.5\n", 4) != 4)
+            _exit(124);
+        lseek(fd, 0, SEEK_SET);
+        dup2(fd, 1);
+        close(fd);
+    };
+    RunResult r = script({"rd 6", "g 0", "er"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(parse_log(read_file(dir.file("log"))), (std::vector<uint32_t>{bits(4.5f)}));
 }
 
 TEST(ReadRecords, AValueOfAMillionDigitsConvertsInBoundedMemory) {
@@ -341,5 +386,109 @@ TEST(Terminal, ALineOf130CharactersIsAccepted) {
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
     EXPECT_EQ(r.values, (std::vector<uint32_t>{bits(1.0f), bits(2.0f)}));
 }
+
+}  // namespace
+
+/* Integer and text items ---------------------------------------------------- */
+
+namespace {
+
+struct ItemsCase {
+    std::string input;
+    std::vector<std::string> items;  // the item commands of one READ of the console
+    std::string logged;              // what the items stored, as the driver logs it
+    const char *number = nullptr;    // the error reported, if any
+};
+
+void PrintTo(const ItemsCase &c, std::ostream *os) {
+    *os << ::testing::PrintToString(c.input.substr(0, 40)) << (c.input.size() > 40 ? "..." : "");
+}
+
+class ReadItems : public ::testing::TestWithParam<ItemsCase> {};
+
+TEST_P(ReadItems, StoreTheirValuesOrReport) {
+    const ItemsCase &c = GetParam();
+    std::vector<std::string> commands = {"rd -33000"};
+    commands.insert(commands.end(), c.items.begin(), c.items.end());
+    commands.push_back("er");
+    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+        TempDir dir;
+        RunOptions o;
+        o.input = c.input;
+        o.stdin_kind = kind;
+        Logged l = logged_script(dir, commands, o);
+        EXPECT_EQ(l.values, c.logged);
+        if (c.number) {
+            EXPECT_EQ(l.run.exit_code, 1);
+            EXPECT_EQ(l.run.err, report(c.number, "READ", "CON"));
+        } else {
+            EXPECT_EQ(l.run.exit_code, 0);
+            EXPECT_EQ(l.run.err, "");
+        }
+    }
+}
+
+const std::vector<std::string> two_ints = {"gi 0", "gi 1"};
+const std::vector<std::string> two_texts = {"gt 0 4", "gt 1 6"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, ReadItems,
+    ::testing::Values(
+        ItemsCase{"12 -34\n", two_ints, "0 i 12\n1 i -34\n"},
+        ItemsCase{"+5,16#FF\n", two_ints, "0 i 5\n1 i 255\n"},
+        ItemsCase{"#ff 2#101\n", two_ints, "0 i 255\n1 i 5\n"},
+        ItemsCase{"36#z -10#99\n", two_ints, "0 i 35\n1 i -99\n"},
+        ItemsCase{"-2147483648 2147483647\n", two_ints, "0 i -2147483648\n1 i 2147483647\n"},
+        ItemsCase{"16#FFFFFFFF 16#80000000\n", two_ints, "0 i -1\n1 i -2147483648\n"},
+        ItemsCase{"007 -0\n", two_ints, "0 i 7\n1 i 0\n"},
+        ItemsCase{"2*9\n", two_ints, "0 i 9\n1 i 9\n"},
+        ItemsCase{"2*\n", two_ints, "0 i 7\n1 i 8\n"},
+        ItemsCase{",5\n", two_ints, "0 i 7\n1 i 5\n"},
+        ItemsCase{"1 / 5\n", two_ints, "0 i 1\n1 i 8\n"},
+        ItemsCase{"1\n\n  2\n", two_ints, "0 i 1\n1 i 2\n"},
+        ItemsCase{std::string(700, '0') + "5 -" + std::string(900, '0') + "6\n", two_ints,
+                  "0 i 5\n1 i -6\n"},
+        ItemsCase{"1.5 2\n", two_ints, "", "F6101"}, ItemsCase{"1e2 2\n", two_ints, "", "F6101"},
+        ItemsCase{"+ 2\n", two_ints, "", "F6101"}, ItemsCase{"16# 2\n", two_ints, "", "F6101"},
+        ItemsCase{"x 2\n", two_ints, "", "F6101"},
+        ItemsCase{"5 2.0\n", two_ints, "0 i 5\n", "F6101"},
+        ItemsCase{"2147483648\n", two_ints, "", "F6100"},
+        ItemsCase{"-2147483649\n", two_ints, "", "F6100"},
+        ItemsCase{"16#100000000\n", two_ints, "", "F6100"},
+        ItemsCase{std::string(700, '9') + "\n", two_ints, "", "F6100"},
+        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"1#1\n", two_ints, "", "F6303"},
+        ItemsCase{"'5'\n", two_ints, "", "F6504"}, ItemsCase{"(1,2)\n", two_ints, "", "F6504"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadItems,
+    ::testing::Values(
+        ItemsCase{"abc defghij\n", two_texts, "0 t 'abc '\n1 t 'defghi'\n"},
+        ItemsCase{"abc,def\n", two_texts, "0 t 'abc '\n1 t 'def   '\n"},
+        ItemsCase{"'a b' \"c'd\"\n", two_texts, "0 t 'a b '\n1 t 'c'd   '\n"},
+        ItemsCase{"'it''s' \"say \"\"hi\"\"\"\n", two_texts, "0 t 'it's'\n1 t 'say \"h'\n"},
+        ItemsCase{"'a,b/c' x\n", two_texts, "0 t 'a,b/'\n1 t 'x     '\n"},
+        // The continuation record's first character is its carriage
+        // control, not part of the text.
+        ItemsCase{"'ab\n cd' x\n", two_texts, "0 t 'abcd'\n1 t 'x     '\n"},
+        ItemsCase{"'ab\r\n cd' x\r\n", two_texts, "0 t 'abcd'\n1 t 'x     '\n"},
+        ItemsCase{",abc\n", two_texts, "0 t '~~~~'\n1 t 'abc   '\n"},
+        ItemsCase{"2*'xy'\n", two_texts, "0 t 'xy  '\n1 t 'xy    '\n"},
+        ItemsCase{"'' z\n", two_texts, "0 t '    '\n1 t 'z     '\n"},
+        ItemsCase{"a/b\n", two_texts, "0 t 'a   '\n1 t '~~~~~~'\n"},
+        ItemsCase{"1.5 -7\n", two_texts, "0 t '1.5 '\n1 t '-7    '\n"},
+        ItemsCase{"abc def\n", {"gt 0 -3", "gt 1 6"}, "0 t ''\n1 t 'def   '\n"},
+        ItemsCase{"7 'name' 2.5\n", {"gi 0", "gt 1 6", "g 2"},
+                  "0 i 7\n1 t 'name  '\n2 0x40200000\n"},
+        // An undelimited value keeps its first 519 characters, however it
+        // arrives; a quoted one keeps them all.
+        ItemsCase{std::string(700, 'b') + " x\n", {"gt 0 600", "gt 1 2"},
+                  "0 t '" + std::string(519, 'b') + std::string(81, ' ') + "'\n1 t 'x '\n"},
+        ItemsCase{"'" + std::string(520, 'q') + "' x\n", {"gt 0 600", "gt 1 2"},
+                  "0 t '" + std::string(520, 'q') + std::string(80, ' ') + "'\n1 t 'x '\n"},
+        ItemsCase{"2*'" + std::string(300, 'r') + "\n " + std::string(300, 's') + "'\n",
+                  {"gt 0 640", "gt 1 590"},
+                  "0 t '" + std::string(300, 'r') + std::string(300, 's') + std::string(40, ' ') +
+                      "'\n1 t '" + std::string(300, 'r') + std::string(290, 's') + "'\n"},
+        ItemsCase{"(a,b) x\n", two_texts, "", "F6504"}));
 
 }  // namespace

@@ -1,5 +1,8 @@
 // List-directed output records, seen as the bytes that reach a file and
 // the console.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/script.h"
@@ -176,6 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {"w -34000", "tn 100 b", "ew"},
                     chars(79, 'b') + "\r\n" + chars(21, 'b') + "\r\n"},
         ConsoleCase{"no output, no line end", {}, ""}));
+
+// Unconnected, unit 5 is the console input connection whatever the
+// statement: its records go to descriptor 0, here a file open for
+// reading and writing.  Unit 6 stays the console output connection.
+TEST(Console, UnitFiveWritesToStandardInputAndUnitSixToStandardOutput) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.in_child = [] {
+        int fd = open("stdin.dat", O_RDWR | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 0);
+        close(fd);
+    };
+    RunResult r = script({"w 5", "t five", "ew", "w 6", "t six", "ew"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(dir.file("stdin.dat")), "five");
+    EXPECT_EQ(r.out, "six\r\n");
+}
 
 TEST(Console, SharedTerminalGetsTheSameBytes) {
     RunResult r = script_on_terminal({"w -34000", "t ab", "ew", "w -34000", "t cd", "ew"}, {});

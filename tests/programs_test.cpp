@@ -1,7 +1,14 @@
 // The two programs as a user runs them: in a fresh working directory,
 // on a terminal and with redirected streams, comparing izlaz.dat,
 // ulaz.dat, standard output, standard error and the exit code.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <bit>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +164,54 @@ TEST(Fundemo, ADirectoryInTheWayIsReportedBeforeThePrompt) {
     EXPECT_EQ(r.out, "");
 }
 
+/* fundemo's console ---------------------------------------------------------- */
+
+// The console is one shared connection only when standard input and
+// standard output are both terminals.  With two connections the read does
+// not end the prompt line, so at the end of the input the report comes
+// before that line end; on a shared console the line end comes first.
+TEST(FundemoConsole, WithOneHandleATerminalThePromptLineStaysOpenThroughTheRead) {
+    struct Case {
+        const char *what;
+        Terminal terminal;
+        Stdin stdin_kind;
+        std::vector<std::string> typed;
+    };
+    const Case cases[] = {
+        {"input a file, output on the terminal", Terminal::out_and_err, Stdin::file, {}},
+        {"input /dev/null, output on the terminal", Terminal::out_and_err, Stdin::null, {}},
+        {"input a pipe, output on the terminal", Terminal::out_and_err, Stdin::pipe, {}},
+        {"input the terminal, output a pipe", Terminal::in_only, Stdin::pipe, {"\x04"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RunOptions o;
+        o.cwd = dir.path;
+        o.terminal = c.terminal;
+        o.stdin_kind = c.stdin_kind;
+        RunResult r = run_on_terminal(program("fundemo"), c.typed, o);
+        EXPECT_EQ(r.exit_code, 1);
+        // Standard output and standard error are one stream here.
+        EXPECT_EQ(r.out, prompt + report("F6501", "READ", "CON") + "\r\n");
+        EXPECT_EQ(read_file(dir.file("izlaz.dat")), "");
+    }
+}
+
+// On a shared console the line end before the read goes to standard
+// output, which may be a descriptor of its own, open for writing only.
+TEST(FundemoConsole, TheLineEndBeforeTheReadGoesToStandardOutput) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.terminal = Terminal::split_modes;
+    RunResult r = run_on_terminal(program("fundemo"), {"1 0.5\r\n"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, prompt + "\r\n");
+    EXPECT_EQ(read_file(dir.file("izlaz.dat")), fundemo_records("2.290994", "8.026080E-02", 2, 0));
+}
+
 /* operacije ------------------------------------------------------------------- */
 
 std::string operacije_record(float s, float p, float q, float r) {
@@ -269,6 +324,66 @@ TEST(Operacije, AMissingInputFileIsCreatedEmpty) {
     EXPECT_TRUE(file_exists(dir.file("ulaz.dat")));
     EXPECT_EQ(read_file(dir.file("ulaz.dat")), "");
     EXPECT_EQ(read_file(dir.file("izlaz.dat")), "kept\r\n");
+}
+
+// Whatever a non-blocking descriptor holds now.
+std::string drain(int fd) {
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        got.append(buf, static_cast<size_t>(n));
+    return got;
+}
+
+// izlaz.dat may name something that is not a regular file: there is
+// nothing to cut, and the record goes there as to any file.
+TEST(Operacije, AnIzlazDatThatIsNoRegularFileTakesTheRecord) {
+    struct Target {
+        const char *what;
+        // Makes izlaz.dat at `path`; returns a descriptor that reads what
+        // reaches it, and one more to close afterwards (or -1).
+        std::function<std::pair<int, int>(const std::string &path)> make;
+    };
+    const Target targets[] = {
+        {"a symbolic link to a terminal",
+         [](const std::string &path) {
+             int master = -1, slave = -1;
+             if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+                 return std::pair{-1, -1};
+             termios t;
+             tcgetattr(slave, &t);
+             t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+             tcsetattr(slave, TCSANOW, &t);
+             if (symlink(ttyname(slave), path.c_str()) != 0)
+                 return std::pair{-1, -1};
+             fcntl(master, F_SETFL, O_NONBLOCK);
+             return std::pair{master, slave};
+         }},
+        {"a FIFO with a reader",
+         [](const std::string &path) {
+             if (mkfifo(path.c_str(), 0666) != 0)
+                 return std::pair{-1, -1};
+             return std::pair{open(path.c_str(), O_RDONLY | O_NONBLOCK), -1};
+         }},
+    };
+    for (const Target &target : targets) {
+        SCOPED_TRACE(target.what);
+        TempDir dir;
+        write_file(dir.file("ulaz.dat"), "3 4\n");
+        auto [reader, other] = target.make(dir.file("izlaz.dat"));
+        ASSERT_GE(reader, 0);
+        RunOptions o;
+        o.cwd = dir.path;
+        RunResult r = run(program("operacije"), o);
+        std::string got = drain(reader);
+        close(reader);
+        if (other >= 0)
+            close(other);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(got, "       27.000000      240.000000    2.000000E-01        1.732051\r\n");
+    }
 }
 
 TEST(Operacije, NoStandardInputIsNeeded) {

@@ -6,7 +6,7 @@
  *   1. Connection records.
  *   2. Names: taking, trimming, devices, blank names.
  *   3. Connecting: conflicts, reconnection, opening, the table entry.
- *   4. Write state and closing.
+ *   4. Write state and closing (io_close).
  */
 #include <string.h>
 
@@ -179,6 +179,14 @@ static int error_of(OpenOutcome outcome) {
     return 6414;
 }
 
+// The error of a failed open.  A cause outside the known classes is
+// reported in its own words.
+[[noreturn]] static void open_failed(OpenOutcome outcome) {
+    if (outcome == open_other)
+        rt_io_error_cause(error_of(outcome), stmt_open, "open", plat_last_failure().cause);
+    open_error(error_of(outcome));
+}
+
 static int free_table_entry() {
     for (int i = 0; i < max_connections; ++i)
         if (!connection_table[i])
@@ -220,31 +228,49 @@ static Connection *open_device(const DeviceName *device) {
         OpenOutcome outcome = plat_open_device(device->path, &c->handle);
         if (outcome != open_ok) {
             free_connection(c);
-            open_error(error_of(outcome));
+            open_failed(outcome);
         }
     }
     return c;
 }
 
-static Connection *open_named_file(const char *name, bool exists, ConnectMode mode) {
+// What looking the name up found.
+struct NameFound {
+    OpenOutcome outcome;  // open_ok, open_not_found, or why it could not be looked up
+    FileIdentity id;
+    bool is_fifo;
+};
+
+static Connection *open_named_file(const char *name, const NameFound &found, ConnectMode mode) {
+    bool exists = found.outcome == open_ok;
+    if (!exists && found.outcome != open_not_found)
+        open_failed(found.outcome);  // a loop of symbolic links, say: nothing to create
     if (!exists && mode == mode_input)
         open_error(6416);
     bool with_fallbacks = mode == mode_open || open_executed;
     static const FileAccess attempts[] = {access_read_write, access_read, access_write};
     Connection *c = new_connection(kind_file);
     OpenOutcome outcome = open_other;
-    for (FileAccess access : attempts) {
-        outcome = plat_open_file(name, !exists, access, &c->handle, &c->identity);
-        c->access = access;
-        if (outcome == open_ok || !with_fallbacks)
-            break;
+    if (exists && found.is_fifo) {
+        outcome = plat_open_fifo(name, &c->access, &c->handle);
+    } else {
+        // Only a refusal of access leads to the next attempt: any other
+        // cause would fail again, or create a file with less access than
+        // asked for, whose records would then be lost.
+        for (FileAccess access : attempts) {
+            outcome = plat_open_file(name, !exists, access, &c->handle, &c->identity);
+            c->access = access;
+            if (outcome != open_denied || !with_fallbacks)
+                break;
+        }
     }
     if (outcome != open_ok) {
         free_connection(c);
-        open_error(error_of(outcome));
+        open_failed(outcome);
     }
     strcpy(c->name, name);
-    c->has_identity = true;  // the open gave it
+    // The open of a file gave its identity; a named pipe's is asked for.
+    c->has_identity = exists && found.is_fifo ? plat_identity_of_handle(c->handle, &c->identity) : true;
     // A new file has nothing to cut: its first output statement writes
     // straight away.
     c->write_state = !exists;
@@ -257,10 +283,11 @@ static void connect_name(int unit, ConnectMode mode) {
     if (equal_ignoring_case(name, strlen(name), "USER"))
         strcpy(name, "CON");
     const DeviceName *device = device_of(name);
-    FileIdentity id{};
-    bool exists = false;
+    NameFound found{open_not_found, {}, false};
     if (!device)
-        exists = plat_identity_of_name(name, &id);
+        found.outcome = plat_look_up(name, &found.id, &found.is_fifo);
+    bool exists = found.outcome == open_ok;
+    FileIdentity id = found.id;
 
     bool is_nul = device && !strcmp(device->name, "NUL");
     if (!is_nul && connected_elsewhere(unit, device, exists, id))
@@ -278,24 +305,26 @@ static void connect_name(int unit, ConnectMode mode) {
     if (entry < 0)
         open_error(6418);
 
-    Connection *c = device ? open_device(device) : open_named_file(name, exists, mode);
+    Connection *c = device ? open_device(device) : open_named_file(name, found, mode);
     c->unit = unit;
     apply_open_settings(c);
     connection_table[entry] = c;
 }
 
 extern "C" int4 io_open(int4 unit, const char *name, int4 name_len) {
+    take_trap_request();
     if (unit < lowest_unit || unit > highest_unit)
         return 6314;
-    open_executed = true;
-    statement.kind = stmt_open;
-    statement.connection = nullptr;
-    take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
-    if (!error_unit_name[0])
-        take_blank_name(unit, error_unit_name);
-    connect_name(unit, mode_open);
-    statement.kind = stmt_none;
-    return 0;
+    return statement_call([&] {
+        open_executed = true;
+        statement.kind = stmt_open;
+        statement.connection = nullptr;
+        take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
+        if (!error_unit_name[0])
+            take_blank_name(unit, error_unit_name);
+        connect_name(unit, mode_open);
+        statement.kind = stmt_none;
+    });
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {
@@ -305,20 +334,18 @@ Connection *connect_implicitly(int unit, Direction direction) {
     take_blank_name(unit, error_unit_name);
     connect_name(unit, direction == direction_input ? mode_input : mode_output);
     statement.kind = kind;
-    Connection *c = find_connection(unit);
-    if (c->is_console)
-        return direction == direction_input ? console_in : console_out;
-    return c;
+    return find_connection(unit);
 }
 
 /* 4. Write state and closing. -------------------------------------------- */
 
-void enter_write_state(Connection *c) {
-    c->write_state = true;
-    // The position that input has consumed; the appended LF of a short
-    // last line is no byte of the file.
+int64_t consumed_position(const Connection *c) {
+    // The appended LF of a short last line is no byte of the file.
     int consumed = c->next < c->bytes_read ? c->next : c->bytes_read;
-    int64_t position = c->buffer_offset + consumed;
+    return c->buffer_offset + consumed;
+}
+
+void empty_buffer_at(Connection *c, int64_t position) {
     c->buffer_offset = position;
     c->next = 0;
     c->last = -1;
@@ -326,7 +353,15 @@ void enter_write_state(Connection *c) {
     c->line_open_at_end = false;
     c->fill = 0;
     c->output_pending = false;
-    report_write_outcome(plat_cut(c->handle, position));
+}
+
+void enter_write_state(Connection *c) {
+    int64_t position = consumed_position(c);
+    // A cut that fails changes nothing, so that a later output statement
+    // (after a trapped error) tries it again at the same position.
+    report_write_outcome(c, plat_cut(c->handle, position));
+    c->write_state = true;
+    empty_buffer_at(c, position);
 }
 
 void close_connection(Connection *c) {
@@ -347,6 +382,27 @@ void close_connection(Connection *c) {
             entry = nullptr;
     free_connection(c);
     statement.connection = was == c ? nullptr : was;
+}
+
+extern "C" int4 io_close(int4 unit, int4 disposition) {
+    return unit_statement(stmt_close, unit, [&](Connection *c) {
+        if (disposition == io_delete && c->kind == kind_file) {
+            // Only the ordinary file that the unit has open is removed: never
+            // a device or pipe named as a file, nor another file that has
+            // taken the name since.
+            FileIdentity now;
+            if (plat_is_regular_file(c->handle) && c->has_identity &&
+                plat_identity_of_name(c->name, &now) && same_file(now, c->identity)) {
+                OpenOutcome outcome = plat_remove_file(c->name);
+                if (outcome != open_ok && outcome != open_not_found)
+                    rt_io_error(error_of(outcome), stmt_close);
+                // Nothing is written to a file that is gone.
+                c->fill = 0;
+                c->output_pending = false;
+            }
+        }
+        close_connection(c);
+    });
 }
 
 void close_all_connections() {

@@ -26,6 +26,9 @@ enum {
 
 int decode_real4(const char *text, size_t len, float *out);
 int decode_int32(const char *text, size_t len, int32_t *out);
+// An integer value of an input item: the form of a repeat count, which
+// must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).
+int decode_int4(const char *text, size_t len, int32_t *out);
 
 // For a scanner that has not yet found where a value ends: `text` has at
 // least 16 readable bytes.  When the bytes from `text` on are a run of
@@ -51,5 +54,6 @@ int real_decoder_finish(const RealDecoder *d, float *out);
 void int32_decoder_start(Int32Decoder *d);
 void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len);
 int int32_decoder_finish(const Int32Decoder *d, int32_t *out);
+int int4_decoder_finish(const Int32Decoder *d, int32_t *out);
 
 #endif

@@ -119,3 +119,17 @@ int decode_int32(const char *text, size_t len, int32_t *out) {
     int32_decoder_feed(&d, text, len);
     return int32_decoder_finish(&d, out);
 }
+
+int int4_decoder_finish(const Int32Decoder *d, int32_t *out) {
+    // A sign or a base with no digits after it is no number.
+    if (d->error == 0 && !d->digits_seen)
+        return err_repeat_not_digit;
+    return int32_decoder_finish(d, out);
+}
+
+int decode_int4(const char *text, size_t len, int32_t *out) {
+    Int32Decoder d;
+    int32_decoder_start(&d);
+    int32_decoder_feed(&d, text, len);
+    return int4_decoder_finish(&d, out);
+}

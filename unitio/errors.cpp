@@ -99,14 +99,38 @@ extern "C" void rt_report_error(int number, const char *text, size_t text_length
         plat_exit(1);
 }
 
+// The name of the unit concerned.  An OPEN names the file being
+// connected, except while it closes the unit's old connection: records
+// lost then are the old file's.
+static void take_unit_name(StatementKind kind) {
+    const Connection *c = statement.connection;
+    if (!kind_shows_unit(kind) || (kind == stmt_open && !c))
+        return;
+    const char *name = c ? c->name : "";
+    size_t len = strlen(name);
+    memcpy(error_unit_name, name, len + 1);
+}
+
+[[noreturn]] static void raise_error(int number, StatementKind kind, const char *text, size_t length) {
+    trap_condition(number, kind);  // a trapped condition goes back to the program
+    take_unit_name(kind);
+    rt_report_error(number, text, length, kind);
+    abandon_closes(number);
+}
+
 void rt_io_error(int number, StatementKind kind) {
-    if (kind_shows_unit(kind) && kind != stmt_open) {
-        const Connection *c = statement.connection;
-        const char *name = c ? c->name : "";
-        size_t len = strlen(name);
-        memcpy(error_unit_name, name, len + 1);
-    }
     const char *text = error_message(number);
-    rt_report_error(number, text, strlen(text), kind);
-    abandon_closes();
+    raise_error(number, kind, text, strlen(text));
+}
+
+void rt_io_error_cause(int number, StatementKind kind, const char *operation, const char *cause) {
+    char text[160];
+    size_t n = 0;
+    const char *parts[] = {operation, " of the file failed: ", cause};
+    for (const char *part : parts) {
+        size_t len = strnlen(part, sizeof text - n);
+        memcpy(text + n, part, len);
+        n += len;
+    }
+    raise_error(number, kind, text, n);
 }

@@ -8,6 +8,7 @@
 
 namespace {
 struct ClosesAbandoned {};
+bool closes_running;  // rt_terminate is closing the units: its recovery point holds
 
 int command_line_count;
 char **command_line_words;
@@ -25,14 +26,28 @@ const char *next_command_line_word() {
     return command_line_words[command_line_cursor++];
 }
 
-void abandon_closes() { throw ClosesAbandoned{}; }
+void abandon_closes(int number) {
+    if (closes_running)
+        throw ClosesAbandoned{};
+    // Termination has run already (a statement in a later exit routine,
+    // or after an explicit rt_terminate): only the statement is given up.
+    statement.started = false;
+    statement.connection = nullptr;
+    statement.item_bytes = 0;
+    statement.status = number;
+    statement.abandoned = true;
+    throw StatementAbandoned{};
+}
 
-// Start-up cannot go on without its tables: say so and end at once,
-// running no exit routine.
+// Start-up cannot go on: say why and end at once, running no exit routine.
+[[noreturn]] static void startup_failed(const char *message, size_t length) {
+    plat_write_ignoring_errors(handle_stderr, message, length);
+    plat_quick_exit(255);
+}
+
 [[noreturn]] static void startup_out_of_memory() {
     static const char message[] = "\r\nunitio: not enough memory to start the program\r\n";
-    plat_write_ignoring_errors(handle_stderr, message, sizeof message - 1);
-    plat_quick_exit(255);
+    startup_failed(message, sizeof message - 1);
 }
 
 static Connection *make_console(int in, int out, bool shared) {
@@ -61,7 +76,11 @@ static Connection *make_console(int in, int out, bool shared) {
 }
 
 extern "C" void rt_startup(void) {
-    plat_prepare_process();
+    if (!plat_prepare_process()) {
+        static const char message[] =
+            "\r\nunitio: a closed standard handle cannot be taken to start the program\r\n";
+        startup_failed(message, sizeof message - 1);
+    }
     stdin_interactive = plat_is_console(handle_stdin);
     statement = Statement{};
     statement.kind = stmt_none;
@@ -84,6 +103,7 @@ extern "C" void rt_terminate(void) {
         return;
     termination_in_progress = true;
     statement.kind = stmt_close;
+    closes_running = true;
     try {
         close_all_connections();
         if (console_out) {
@@ -94,6 +114,7 @@ extern "C" void rt_terminate(void) {
         // An error while closing has been reported; the remaining units
         // stay as they are and the exit code is the one the exit began with.
     }
+    closes_running = false;
     // The statement's item store goes; the console connections stay, as a
     // report written after this point still names them.
     plat_release(statement.items);

@@ -155,6 +155,12 @@ struct ListInputState {
     bool converted;
     float converted_value;
     int conversion_error;
+    bool items_begun;      // the statement start is done and items are being read
+    // A quoted value longer than value_text is kept whole, for a text
+    // item, in storage that grows as needed.
+    char *long_text;       // all its characters, or null
+    size_t long_length;    // characters held there
+    size_t long_capacity;
     RealDecoder real;
     Int32Decoder count;
 };
@@ -169,9 +175,39 @@ void keep_value_text() {
     in.value_in_buffer = nullptr;
 }
 
-// Appends characters of a plain value: into value_text while it has room,
-// through both streaming conversions beyond that.
+// Appends characters of a quoted value, which only a text item takes:
+// into value_text while it has room, then into the long storage.
+void append_quoted(const char *chars, size_t n) {
+    size_t held = in.long_text ? in.long_length : static_cast<size_t>(in.value_length);
+    if (!in.long_text && held + n <= value_text_capacity) {
+        memcpy(in.value_text + held, chars, n);
+        in.value_length += static_cast<int>(n);
+        return;
+    }
+    if (!in.long_text || in.long_capacity - in.long_length < n) {
+        size_t grown = in.long_capacity ? in.long_capacity * 2 : 2 * value_text_capacity;
+        while (grown - held < n)
+            grown *= 2;
+        bool first = !in.long_text;
+        in.long_text = static_cast<char *>(grow_storage(in.long_text, in.long_length, grown));
+        in.long_capacity = grown;
+        if (first)
+            memcpy(in.long_text, in.value_text, held);
+        in.long_length = held;
+    }
+    memcpy(in.long_text + in.long_length, chars, n);
+    in.long_length += n;
+    in.value_length = 1;  // not empty: the length is long_length
+}
+
+// Appends characters of a value: a quoted one as above; a plain one into
+// value_text while it has room, through both streaming conversions beyond
+// that.
 void append_value(const char *chars, size_t n) {
+    if (in.value_form == form_quoted) {
+        append_quoted(chars, n);
+        return;
+    }
     keep_value_text();
     if (!in.value_streamed) {
         size_t room = static_cast<size_t>(value_text_capacity - in.value_length);
@@ -180,11 +216,17 @@ void append_value(const char *chars, size_t n) {
             in.value_length += static_cast<int>(n);
             return;
         }
+        // value_text keeps the value's first characters, as many as it
+        // holds (a text item takes them from there).
+        memcpy(in.value_text + in.value_length, chars, room);
+        chars += room;
+        n -= room;
+        in.value_length = value_text_capacity;
         in.value_streamed = true;
         real_decoder_start(&in.real);
         int32_decoder_start(&in.count);
-        real_decoder_feed(&in.real, in.value_text, static_cast<size_t>(in.value_length));
-        int32_decoder_feed(&in.count, in.value_text, static_cast<size_t>(in.value_length));
+        real_decoder_feed(&in.real, in.value_text, value_text_capacity);
+        int32_decoder_feed(&in.count, in.value_text, value_text_capacity);
     }
     real_decoder_feed(&in.real, chars, n);
     int32_decoder_feed(&in.count, chars, n);
@@ -288,6 +330,11 @@ void clear_value() {
     in.value_streamed = false;
     in.value_in_buffer = nullptr;
     in.converted = false;
+    if (in.long_text) {
+        plat_release(in.long_text);
+        in.long_text = nullptr;
+        in.long_length = in.long_capacity = 0;
+    }
 }
 
 bool value_empty() { return in.value_length == 0; }
@@ -508,12 +555,16 @@ void scan_list_value(Connection *c) {
     }
 }
 
+// The characters of the current value: where it lies in the buffer, or
+// its copy.
+const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.value_text; }
+
 // Converts the current value for a real4 item and stores it.
 void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
     float value = in.converted_value;
-    const char *text = in.value_in_buffer ? in.value_in_buffer : in.value_text;
+    const char *text = value_chars();
     int error = in.converted        ? in.conversion_error
                 : in.value_streamed ? real_decoder_finish(&in.real, &value)
                                     : decode_real4(text, static_cast<size_t>(in.value_length), &value);
@@ -522,13 +573,78 @@ void store_value(float *variable) {
     *variable = value;
 }
 
+// Converts the current value for an int4 item and stores it: the form of
+// a repeat count, with at least one digit.
+void store_int4(int32_t *variable) {
+    if (in.value_form != form_plain)
+        input_error(6504);
+    int32_t value;
+    int error = in.value_streamed
+                    ? int4_decoder_finish(&in.count, &value)
+                    : decode_int4(value_chars(), static_cast<size_t>(in.value_length), &value);
+    if (error)
+        input_error(error);
+    *variable = value;
+}
+
+// Stores the current value in a text item: left-justified, padded with
+// blanks or cut.  A value in parentheses is a complex number, no text.
+void store_text(char *variable, int length) {
+    if (in.value_form == form_parenthesised)
+        input_error(6504);
+    if (length <= 0)
+        return;
+    // A plain value too long for value_text keeps its first characters only.
+    const char *chars = in.long_text ? in.long_text : value_chars();
+    size_t held = in.long_text ? in.long_length
+                               : static_cast<size_t>(in.value_streamed ? int(value_text_capacity)
+                                                                       : in.value_length);
+    size_t n = held < static_cast<size_t>(length) ? held : static_cast<size_t>(length);
+    memcpy(variable, chars, n);
+    memset(variable + n, ' ', static_cast<size_t>(length) - n);
+}
+
 bool value_is_null() { return value_empty() && in.value_form == form_plain; }
+
+// Takes the value for the next item of the statement: false when the
+// item is not read (after a slash) or the value is null, so that the
+// variable keeps its value.
+bool take_item_value(Connection *c) {
+    if (in.separator == '/' && in.repeat_left == 0)
+        return false;
+    if (in.repeat_left != 0) {
+        if (in.repeat_left > 0)
+            --in.repeat_left;
+        return !value_is_null();
+    }
+    scan_list_value(c);
+    if (in.repeat_left != 0)
+        keep_value_text();  // later items convert it again
+    return !value_is_null();
+}
+
+// After a typed line too long for the buffer: its remaining pieces are
+// read and dropped, up to the line end.
+void drop_rest_of_typed_line(Connection *c) {
+    while (c->last < 0 || c->buffer[c->last] != '\n') {
+        long n = plat_read(c->handle, c->buffer, static_cast<size_t>(c->capacity));
+        if (n <= 0) {
+            c->end_of_file = n == 0;
+            break;
+        }
+        c->last = static_cast<int>(n) - 1;
+    }
+    c->next = 0;
+    c->last = -1;
+    c->bytes_read = 0;
+}
 
 }  // namespace
 
 /* 3. Items and statements. ----------------------------------------------- */
 
 void start_list_input(Connection *c) {
+    in.items_begun = false;
     if (c->end_of_file)
         input_error(6405);
     if (c->write_state) {
@@ -551,27 +667,51 @@ void start_list_input(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
+    in.items_begun = true;
 }
 
 void read_list_item(Connection *c, float *variable) {
-    if (in.separator == '/' && in.repeat_left == 0)
-        return;
-    if (in.repeat_left != 0) {
-        if (in.repeat_left > 0)
-            --in.repeat_left;
-        if (!value_is_null())
-            store_value(variable);
-        return;
-    }
-    scan_list_value(c);
-    if (in.repeat_left != 0)
-        keep_value_text();  // later items convert it again
-    if (!value_is_null())
+    if (take_item_value(c))
         store_value(variable);
 }
 
+void read_list_int4(Connection *c, int32_t *variable) {
+    if (take_item_value(c))
+        store_int4(variable);
+}
+
+void read_list_text(Connection *c, char *variable, int length) {
+    if (take_item_value(c))
+        store_text(variable, length);
+}
+
 void end_list_input(Connection *c) {
+    in.items_begun = false;
+    clear_value();
     if (!in.record_finished)
         finish_input_record(c);
     in.repeat_left = 0;
+}
+
+void recover_list_input(Connection *c, int status) {
+    bool reading = in.items_begun;
+    in.items_begun = false;
+    in.repeat_left = 0;
+    clear_value();
+    // A failure before the items, or of the record layer itself (the end
+    // of the data, a failed read), leaves nothing of a record to pass over.
+    if (!reading || status == io_status_end || status == 6501 || status == 6500)
+        return;
+    if (status == 6407) {
+        drop_rest_of_typed_line(c);
+        return;
+    }
+    if (in.record_finished)
+        return;  // the bad value ended its record
+    try {
+        finish_input_record(c);
+    } catch (const StatementAbandoned &) {
+        // The record could not be passed over (its end is the end of the
+        // data): the end-of-file flag tells the next READ.
+    }
 }

@@ -86,6 +86,11 @@ Connection *connect_implicitly(int unit, Direction direction);
 void enter_write_state(Connection *c);
 // Writes a file connection's unwritten output (before input reads, and at close).
 void flush_output(Connection *c);
+// The file position just after the last byte that input has consumed.
+int64_t consumed_position(const Connection *c);
+// Empties a file connection's transfer buffer, which then begins at
+// `position` of the file.
+void empty_buffer_at(Connection *c, int64_t position);
 // Closes and removes one table entry; close_all runs at termination.
 void close_connection(Connection *c);
 void close_all_connections();
@@ -104,8 +109,10 @@ void put_file_bytes(Connection *c, const char *bytes, size_t n);
 void end_console_line(Connection *c);
 // Lays out the items of the output statement in progress on `c`.
 void lay_out_statement(Connection *c);
-// Reports a failed write by its outcome (F6422, F6421; others silent).
-void report_write_outcome(WriteOutcome outcome);
+// Reports a failed write, cut or positioning of `c` by its outcome:
+// F6422 for lack of space, F6421 for a refusal and, on a file, for any
+// other cause, which the console and devices let pass.
+void report_write_outcome(const Connection *c, WriteOutcome outcome);
 
 /* The statement in progress ---------------------------------------------- */
 
@@ -140,6 +147,9 @@ struct Statement {
     StatementKind kind;      // shown in reports
     int unit;                // unit or designator given to the begin call
     bool started;            // input: the statement has begun transferring
+    int trap;                // conditions it traps: io_trap_error, io_trap_end
+    int status;              // 0, or the status of the trapped condition that ended it
+    bool abandoned;          // a trapped condition has ended its transfers
     Connection *connection;  // the resolved connection, once resolved
     unsigned char *items;    // output: the items collected so far
     size_t item_bytes;       // bytes of the store in use
@@ -148,9 +158,58 @@ struct Statement {
 
 extern Statement statement;
 
+// Begins a statement that acts on a unit's connection as it stands (CLOSE
+// and the positioning statements): the unit's table connection, or null
+// for an unconnected unit and for the console, which they leave alone.
+Connection *begin_unit_statement(StatementKind kind, int unit);
+
 // Grows a buffer for the statement's item list; reports F6700 when no
 // memory is left.
 void *grow_storage(void *old, size_t old_bytes, size_t new_bytes);
+
+/* Trapped statements ----------------------------------------------------- */
+
+// Thrown when a trapped condition abandons the statement in progress;
+// every entry point of a statement catches it (statement_call).
+struct StatementAbandoned {};
+
+// Marks the statement being begun with the conditions io_trap asked for
+// (and clears the request), and resets its status.
+void take_trap_request();
+
+// Called by rt_io_error before anything is reported.  Returns when the
+// statement in progress does not trap the condition; otherwise records
+// the status and throws StatementAbandoned.
+void trap_condition(int number, StatementKind kind);
+
+// Puts the statement's transfer state in order after it was abandoned.
+void finish_abandoned_statement();
+
+// A statement on a unit's connection as it stands (CLOSE and the
+// positioning statements): runs `body` with the unit's table connection;
+// an unconnected unit and the console are left alone.
+template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body);
+
+// One call of a statement: returns the statement's status.  A call of a
+// statement already abandoned transfers nothing.
+template <class Body> int4 statement_call(Body &&body) {
+    if (statement.abandoned)
+        return statement.status;
+    try {
+        body();
+    } catch (const StatementAbandoned &) {
+        finish_abandoned_statement();
+    }
+    return statement.status;
+}
+
+template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body) {
+    take_trap_request();
+    return statement_call([&] {
+        if (Connection *c = begin_unit_statement(kind, unit))
+            body(c);
+    });
+}
 
 /* Errors and termination ------------------------------------------------- */
 
@@ -162,9 +221,15 @@ extern bool termination_in_progress;
 
 // Raises an F error of a statement: copies the name of the statement's
 // unit (kinds 0 to 10 other than OPEN), formats the message, reports.
-// Never returns: the process ends, or during termination the closes are
-// abandoned.
+// Never returns: the process ends, during termination the closes are
+// abandoned, and a condition that the statement traps unwinds to the
+// entry point the program called.
 [[noreturn]] void rt_io_error(int number, StatementKind kind);
+// The same with a message that names the failed operation and its cause
+// in place of the number's text: "write of the file failed: input/output
+// error".
+[[noreturn]] void rt_io_error_cause(int number, StatementKind kind, const char *operation,
+                                    const char *cause);
 
 // Writes one report; ends the process with exit code 1 unless
 // termination is in progress, in which case it returns.

@@ -54,11 +54,25 @@ void place(const char *chars, int n) {
 
 /* Handing records to the connection -------------------------------------- */
 
-void report_write_outcome(WriteOutcome outcome) {
-    if (outcome == write_device_full)
-        rt_io_error(6422, statement.kind);
-    if (outcome == write_access_denied)
+void report_write_outcome(const Connection *c, WriteOutcome outcome) {
+    if (outcome == write_ok)
+        return;
+    if (c->kind != kind_file) {
+        // The console and devices: a reader that has gone, or a handle
+        // that takes no output, loses only what it would have shown.
+        if (outcome == write_failed)
+            return;
+        rt_io_error(outcome == write_device_full ? 6422 : 6421, statement.kind);
+    }
+    // A file loses records with every failure, so every one is reported.
+    // A connection granted read access only refuses writes (EBADF).
+    if (outcome == write_failed && !(c->access & access_write))
         rt_io_error(6421, statement.kind);
+    int number = outcome == write_device_full ? 6422 : 6421;
+    PlatFailure failure = plat_last_failure();
+    if (failure.plain)
+        rt_io_error(number, statement.kind);
+    rt_io_error_cause(number, statement.kind, failure.call, failure.cause);
 }
 
 void flush_output(Connection *c) {
@@ -70,7 +84,16 @@ void flush_output(Connection *c) {
     c->fill = 0;
     c->output_pending = false;
     c->buffer_offset += n;
-    report_write_outcome(plat_write(c->handle, c->buffer, static_cast<size_t>(n)));
+    WriteOutcome outcome = plat_write(c->handle, c->buffer, static_cast<size_t>(n));
+    if (outcome != write_ok) {
+        // The file holds fewer bytes than were handed over: where the
+        // handle stands is where output, a cut or a backspace goes on from
+        // when a trapped error lets the program continue.
+        int64_t at = plat_tell(c->handle);
+        if (at >= 0)
+            c->buffer_offset = at;
+    }
+    report_write_outcome(c, outcome);
 }
 
 void put_file_bytes(Connection *c, const char *bytes, size_t n) {
@@ -87,11 +110,19 @@ void put_file_bytes(Connection *c, const char *bytes, size_t n) {
     }
 }
 
+// The handle that console and device records go to: the standard
+// output of a shared console, whatever direction it reads in now;
+// otherwise the connection's own handle (unit 5 in an output statement
+// writes to standard input's).
+static int record_handle(const Connection *c) {
+    return c->is_shared_console ? c->output_handle : c->handle;
+}
+
 void end_console_line(Connection *c) {
     if (!c->write_state || c->final_line_end_written)
         return;
     c->write_state = false;
-    plat_write_ignoring_errors(c->is_console ? c->output_handle : c->handle, "\r\n", 2);
+    plat_write_ignoring_errors(record_handle(c), "\r\n", 2);
 }
 
 // The line control that a record's first character selects, by whether
@@ -133,13 +164,13 @@ static void end_output_record(Connection *c) {
     }
     // Console and devices: the first character is line control and is not
     // shown; the line stays open after the record.
-    int handle = c->is_console ? c->output_handle : c->handle;
+    int handle = record_handle(c);
     write_line_control(c, out.record[0], handle);
     WriteOutcome outcome =
         plat_write(handle, out.record + 1, static_cast<size_t>(out.length - 1));
     c->write_state = true;
     c->final_line_end_written = false;
-    report_write_outcome(outcome);
+    report_write_outcome(c, outcome);
 }
 
 /* Layout ----------------------------------------------------------------- */

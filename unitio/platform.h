@@ -6,9 +6,9 @@
 #ifndef UNITIO_PLATFORM_H
 #define UNITIO_PLATFORM_H
 
+#include <poll.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -23,12 +23,16 @@ struct SyscallTable {
     int (*fstat)(int fd, struct stat *st);
     int (*stat)(const char *path, struct stat *st);
     int (*isatty)(int fd);
-    int (*poll)(struct pollfd *fds, nfds_t count, int timeout);  // tells closed handles (POLLNVAL)
+    int (*fcntl_getfd)(int fd);  // fcntl(fd, F_GETFD): -1 when fd is closed
     int (*fcntl_getfl)(int fd);  // fcntl(fd, F_GETFL): the access mode
     int (*dup2)(int from, int to);
     void *(*malloc)(size_t n);
     void (*free)(void *p);
     void (*exit)(int status);    // ends the process, running the exit routines
+    int (*fcntl_setfl)(int fd, int flags);  // fcntl(fd, F_SETFL, flags)
+    int (*poll)(struct pollfd *fds, nfds_t n, int timeout);
+    int (*pipe)(int fds[2]);
+    int (*unlink)(const char *path);
 };
 extern "C" SyscallTable unitio_syscalls;
 
@@ -40,10 +44,21 @@ enum WriteOutcome {
     write_ok,             // everything written
     write_device_full,    // no space: reported as F6422
     write_access_denied,  // refused: reported as F6421
-    write_failed_silent   // any other failure: the bytes count as written
+    write_failed          // any other cause: reported as F6421 on a file; on the
+                          // console and devices the bytes count as written
 };
 
-// Writes all `n` bytes, going on after a short count and after EINTR.
+// The last failed call and its cause, for a report that names them.
+struct PlatFailure {
+    const char *call;   // "open", "write", "cut" or "positioning"
+    const char *cause;  // what the system answered: "input/output error", ...
+    bool plain;         // the cause is the one its class is named for: no
+                        // space (ENOSPC) or access denied (EACCES, EPERM, EROFS)
+};
+PlatFailure plat_last_failure();
+
+// Writes all `n` bytes, going on after a short count and after EINTR,
+// and waiting for a handle that cannot take the bytes yet (EAGAIN).
 WriteOutcome plat_write(int handle, const char *bytes, size_t n);
 // Same for the report on standard error: every failure ignored.
 void plat_write_ignoring_errors(int handle, const char *bytes, size_t n);
@@ -78,27 +93,49 @@ enum FileAccess { access_read = 1, access_write = 2, access_read_write = 3 };
 
 bool plat_exists(const char *name);
 bool plat_identity_of_name(const char *name, FileIdentity *id);
+// Looks a name up: open_ok with its identity, open_not_found when it
+// does not exist, or the class of the cause that kept it from being
+// looked up (a loop of symbolic links: open_bad_name).  `is_fifo` tells
+// a named pipe.
+OpenOutcome plat_look_up(const char *name, FileIdentity *id, bool *is_fifo);
+bool plat_identity_of_handle(int handle, FileIdentity *id);
 // Opens an existing file (create = false) or creates a new one, failing
 // if it exists (create = true), with the given access, no truncation,
 // no line-end translation, and gives the identity of what was opened.
 // A directory is refused as open_denied.
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
                            FileIdentity *identity);
-// Opens a device by its platform path for reading and writing.
+// Opens a named pipe in one direction: for writing when a reader is
+// there already, otherwise for reading.  Neither open waits; the first
+// read waits for a writer.
+OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle);
+// Opens a device by its platform path for reading and writing.  The open
+// does not wait for an absent line; the transfers afterwards wait for
+// the device.
 OpenOutcome plat_open_device(const char *path, int *handle);
 void plat_close(int handle);
 // Cuts the file at `position` and continues writing there.  A handle
-// without write access fails as access denied.
+// without write access fails as access denied; a failed move to the
+// position fails as the positioning (plat_last_failure).
 WriteOutcome plat_cut(int handle, int64_t position);
 // Moves the handle's position (used after reading ahead).
 bool plat_seek(int handle, int64_t position);
+// The handle's position, or -1 when it has none (a pipe).
+int64_t plat_tell(int handle);
+// Whether the handle is an ordinary file (not a device, pipe or directory).
+bool plat_is_regular_file(int handle);
+// Removes a file by name: open_ok, or the class of the failure as for
+// opening (open_not_found when it is gone already).
+OpenOutcome plat_remove_file(const char *name);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);
 void plat_release(void *p);
 
 // Process.
-void plat_prepare_process();  // standard handles, broken pipes
+// Standard handles, broken pipes, file-size limits.  False when a closed
+// standard handle cannot be taken by anything safe.
+bool plat_prepare_process();
 [[noreturn]] void plat_exit(int code);        // runs the exit routines
 [[noreturn]] void plat_quick_exit(int code);  // runs none
 bool plat_register_exit_routine(void (*routine)());

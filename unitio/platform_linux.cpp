@@ -4,9 +4,10 @@
  *
  *   1. The system-call table (replaceable by tests).
  *   2. Standard handles: read, write, terminal test.
- *   3. Files: existence, identity, open or create, cut, close.
+ *   3. Files: existence, identity, open or create, cut, close, remove.
  *   4. Memory.
- *   5. The process: standard handles at start, broken pipes, exit.
+ *   5. The process: standard handles at start, broken pipes, file-size
+ *      limits, exit.
  *   6. Floating point: traps, the trap signal, masked computation.
  *   7. Floating point: the trapping truncation.
  */
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -26,18 +28,72 @@ static_assert(sizeof(FpSaved) >= sizeof(fenv_t), "FpSaved too small for fenv_t")
 /* 1. The system-call table. ------------------------------------------ */
 
 static int sys_open(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+static int sys_fcntl_getfd(int fd) { return ::fcntl(fd, F_GETFD); }
 static int sys_fcntl_getfl(int fd) { return ::fcntl(fd, F_GETFL); }
+static int sys_fcntl_setfl(int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); }
 
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
-    ::stat, ::isatty, ::poll, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
+    ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
+    sys_fcntl_setfl, ::poll, ::pipe, ::unlink,
 };
 
 #define SYS unitio_syscalls
 
 /* 2. Standard handles and transfers. --------------------------------- */
 
-static WriteOutcome classify_write_error(int error) {
+// The last failed call, kept for the report that names its cause.
+static const char *failed_call = "";
+static int failed_errno;
+static bool failed_plain;
+
+// The causes a report may name, in words that do not depend on a locale.
+static const char *cause_text(int error) {
+    switch (error) {
+    case 0: return "no progress";  // a call that neither failed nor moved on
+    case EIO: return "input/output error";
+    case ENOSPC: return "no space left on device";
+    case EDQUOT: return "disk quota exceeded";
+    case EFBIG: return "file too large";
+    case EACCES: return "permission denied";
+    case EPERM: return "operation not permitted";
+    case EROFS: return "read-only file system";
+    case EBADF: return "bad file descriptor";
+    case EINVAL: return "invalid argument";
+    case ESPIPE: return "illegal seek";
+    case EOVERFLOW: return "value too large";
+    case EPIPE: return "broken pipe";
+    case ENXIO: return "no such device or address";
+    case ENODEV: return "no such device";
+    case ENOMEM: return "out of memory";
+    case EMFILE: return "too many open files";
+    case ENFILE: return "too many open files in system";
+    case EAGAIN: return "resource temporarily unavailable";
+    case EBUSY: return "device or resource busy";
+    case ENOLCK: return "no locks available";
+    case ESTALE: return "stale file handle";
+    case ETIMEDOUT: return "timed out";
+    case ENOTSUP: return "operation not supported";
+    default: return "system error";
+    }
+}
+
+static void note_failure(const char *call, int error) {
+    failed_call = call;
+    failed_errno = error;
+    failed_plain = error == ENOSPC || error == EACCES || error == EPERM || error == EROFS;
+}
+
+PlatFailure plat_last_failure() {
+    return PlatFailure{failed_call, cause_text(failed_errno), failed_plain};
+}
+
+// ENOSPC, EDQUOT and EFBIG (a file-size limit) are all lack of space;
+// EACCES, EPERM and EROFS a refusal.  Anything else, EBADF included,
+// is left to the connection: a file reports it, the console and devices
+// let it pass.
+static WriteOutcome classify_write_error(const char *call, int error) {
+    note_failure(call, error);
     switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -46,10 +102,17 @@ static WriteOutcome classify_write_error(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EBADF:  // a write to a descriptor opened for reading only
         return write_access_denied;
     default:
-        return write_failed_silent;
+        return write_failed;
+    }
+}
+
+// A handle that cannot take bytes now (non-blocking, and the device or
+// pipe is slower than the program): wait until it can.
+static void wait_until_writable(int handle) {
+    struct pollfd p = {handle, POLLOUT, 0};
+    while (SYS.poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
 }
 
@@ -59,10 +122,14 @@ WriteOutcome plat_write(int handle, const char *bytes, size_t n) {
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            return classify_write_error(errno);
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                wait_until_writable(handle);
+                continue;
+            }
+            return classify_write_error("write", errno);
         }
-        if (done == 0)  // no progress and no error: give up quietly
-            return write_failed_silent;
+        if (done == 0)  // no progress and no error
+            return classify_write_error("write", 0);
         bytes += done;
         n -= static_cast<size_t>(done);
     }
@@ -73,7 +140,32 @@ void plat_write_ignoring_errors(int handle, const char *bytes, size_t n) {
     (void)plat_write(handle, bytes, n);
 }
 
+// FIFOs opened for reading whose first read has not come yet.  Until a
+// writer has come, the end of the data cannot be told from its not having
+// begun, so that read waits for a writer: its data, or its close.
+static int fifo_readers[64];
+static int fifo_reader_count;
+
+static void forget_fifo_reader(int handle) {
+    for (int i = 0; i < fifo_reader_count; ++i)
+        if (fifo_readers[i] == handle)
+            fifo_readers[i] = fifo_readers[--fifo_reader_count];
+}
+
+static void wait_for_fifo_writer(int handle) {
+    for (int i = 0; i < fifo_reader_count; ++i) {
+        if (fifo_readers[i] != handle)
+            continue;
+        forget_fifo_reader(handle);
+        struct pollfd p = {handle, POLLIN, 0};
+        while (SYS.poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+}
+
 long plat_read(int handle, char *bytes, size_t n) {
+    wait_for_fifo_writer(handle);
     for (;;) {
         ssize_t got = SYS.read(handle, bytes, n);
         if (got >= 0)
@@ -104,7 +196,16 @@ bool plat_identity_of_name(const char *name, FileIdentity *id) {
     return true;
 }
 
+bool plat_identity_of_handle(int handle, FileIdentity *id) {
+    struct stat st;
+    if (SYS.fstat(handle, &st) != 0)
+        return false;
+    *id = identity_of(st);
+    return true;
+}
+
 static OpenOutcome classify_open_error(int error) {
+    note_failure("open", error);
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -131,6 +232,15 @@ static OpenOutcome classify_open_error(int error) {
     default:
         return open_other;
     }
+}
+
+OpenOutcome plat_look_up(const char *name, FileIdentity *id, bool *is_fifo) {
+    struct stat st;
+    if (SYS.stat(name, &st) != 0)
+        return errno == ENOENT ? open_not_found : classify_open_error(errno);
+    *id = identity_of(st);
+    *is_fifo = S_ISFIFO(st.st_mode);
+    return open_ok;
 }
 
 static int open_retrying(const char *name, int flags, mode_t mode) {
@@ -160,43 +270,74 @@ OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int
     return open_ok;
 }
 
-OpenOutcome plat_open_device(const char *path, int *handle) {
-    int fd = open_retrying(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+// An open that must not wait (an absent line, a pipe without its other
+// end), after which the transfers wait as on any other handle.
+static OpenOutcome open_without_waiting(const char *path, int flags, int *handle) {
+    int fd = open_retrying(path, flags | O_NONBLOCK, 0);
     if (fd < 0)
         return classify_open_error(errno);
+    int now = SYS.fcntl_getfl(fd);
+    if (now < 0 || SYS.fcntl_setfl(fd, now & ~O_NONBLOCK) != 0) {
+        OpenOutcome outcome = classify_open_error(errno);
+        SYS.close(fd);
+        return outcome;
+    }
     *handle = fd;
     return open_ok;
 }
 
+// Read and write at once would make the program its own writer, and the
+// end of the data would never come.  A reader already there means the
+// program is to write (an open for writing without one fails with ENXIO);
+// otherwise it reads what the writers send, and its first read waits for
+// a writer.
+OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle) {
+    OpenOutcome outcome = open_without_waiting(name, O_WRONLY | O_CLOEXEC, handle);
+    if (outcome == open_ok) {
+        *granted = access_write;
+        return outcome;
+    }
+    *granted = access_read;
+    outcome = open_without_waiting(name, O_RDONLY | O_CLOEXEC, handle);
+    if (outcome == open_ok && fifo_reader_count < 64)
+        fifo_readers[fifo_reader_count++] = *handle;
+    return outcome;
+}
+
+OpenOutcome plat_open_device(const char *path, int *handle) {
+    return open_without_waiting(path, O_RDWR | O_CLOEXEC | O_NOCTTY, handle);
+}
+
 void plat_close(int handle) {
+    forget_fifo_reader(handle);
     if (handle > handle_stderr)
         SYS.close(handle);
 }
 
 WriteOutcome plat_cut(int handle, int64_t position) {
     int flags = SYS.fcntl_getfl(handle);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        note_failure("cut", EACCES);
         return write_access_denied;  // Linux would answer EINVAL
+    }
     struct stat st;
     if (SYS.fstat(handle, &st) == 0 && !S_ISREG(st.st_mode))
         return write_ok;  // a device or pipe named as a file: nothing to cut
-    WriteOutcome outcome = write_ok;
     for (;;) {
         if (SYS.ftruncate(handle, static_cast<off_t>(position)) == 0)
             break;
-        if (errno == EINTR)
-            continue;
-        outcome = classify_write_error(errno);
-        if (outcome != write_failed_silent)
-            return outcome;
-        break;  // a silent failure: the old bytes stay, output goes on in place
+        if (errno != EINTR)
+            return classify_write_error("cut", errno);
     }
-    // Input has read ahead of the position: output must start at it.  If
-    // the handle cannot be moved there, records would land in the wrong
-    // place in the file, so that is refused outright.
-    if (!plat_seek(handle, position))
-        return errno == ENOSPC ? write_device_full : write_access_denied;
-    return outcome;
+    // Input has read ahead of the position: output must start at it, or
+    // records would land in the wrong place in the file.
+    // A failed move is never a plain refusal: its own cause is reported.
+    if (!plat_seek(handle, position)) {
+        note_failure("positioning", errno);
+        failed_plain = false;
+        return write_failed;
+    }
+    return write_ok;
 }
 
 bool plat_seek(int handle, int64_t position) {
@@ -208,6 +349,19 @@ bool plat_seek(int handle, int64_t position) {
     }
 }
 
+int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
+
+bool plat_is_regular_file(int handle) {
+    struct stat st;
+    return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+OpenOutcome plat_remove_file(const char *name) {
+    if (SYS.unlink(name) == 0)
+        return open_ok;
+    return classify_open_error(errno);
+}
+
 /* 4. Memory. ---------------------------------------------------------- */
 
 void *plat_alloc(size_t n) { return SYS.malloc(n); }
@@ -215,26 +369,50 @@ void plat_release(void *p) { SYS.free(p); }
 
 /* 5. The process. ----------------------------------------------------- */
 
-void plat_prepare_process() {
+// Takes a closed standard descriptor with something that can never carry
+// bytes into a data file: /dev/null, or, where that cannot be opened, the
+// end of a pipe whose other end is closed (reads find the end of the
+// data, writes fail as to a reader that has gone).
+static bool take_closed_descriptor(int fd) {
+    int got = SYS.open("/dev/null", O_RDWR, 0);
+    if (got < 0) {
+        int ends[2];
+        if (SYS.pipe(ends) != 0)
+            return false;
+        got = fd == handle_stdin ? ends[0] : ends[1];
+        int other = fd == handle_stdin ? ends[1] : ends[0];
+        if (other != fd)  // when it is, the dup2 below closes it
+            SYS.close(other);
+    }
+    if (got != fd) {
+        if (SYS.dup2(got, fd) != fd)
+            return false;
+        SYS.close(got);
+    }
+    return true;
+}
+
+bool plat_prepare_process() {
+    // A write to a pipe whose reader has gone must fail with EPIPE, and a
+    // write beyond the file-size limit with EFBIG, instead of killing the
+    // process before the units are closed.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // A standard handle closed at start would be taken by the next open,
-    // and console output would land in a data file: park /dev/null there.
-    // One poll asks about all three at once: a closed one answers POLLNVAL.
+    // and console output would land in a data file.  One poll asks about
+    // all three at once (a closed one answers POLLNVAL); only if it fails
+    // is each asked on its own.
     struct pollfd standard[3] = {{handle_stdin, 0, 0}, {handle_stdout, 0, 0}, {handle_stderr, 0, 0}};
     int polled;
     while ((polled = SYS.poll(standard, 3, 0)) < 0 && errno == EINTR) {
     }
     for (int fd = handle_stdin; fd <= handle_stderr; ++fd) {
-        if (polled >= 0 && (standard[fd].revents & POLLNVAL)) {
-            int got = SYS.open("/dev/null", O_RDWR, 0);
-            if (got >= 0 && got != fd) {
-                SYS.dup2(got, fd);
-                SYS.close(got);
-            }
-        }
+        bool closed = polled >= 0 ? (standard[fd].revents & POLLNVAL) != 0
+                                  : SYS.fcntl_getfd(fd) == -1 && errno == EBADF;
+        if (closed && !take_closed_descriptor(fd))
+            return false;
     }
-    // A write to a pipe whose reader has gone must fail with EPIPE, not
-    // kill the process before the units are closed.
-    std::signal(SIGPIPE, SIG_IGN);
+    return true;
 }
 
 void plat_exit(int code) {

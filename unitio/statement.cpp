@@ -5,6 +5,7 @@
 
 #include "unitio/input.h"
 #include "unitio/internal.h"
+#include "unitio/termination.h"
 
 Statement statement;
 Connection *console_in;
@@ -28,29 +29,37 @@ Connection *find_connection(int unit) {
 
 static bool unit_in_range(int unit) { return unit >= lowest_unit && unit <= highest_unit; }
 
-// The console connection of a direction; the shared connection switches
-// to the handle of that direction.
-static Connection *console_for(Direction direction) {
-    Connection *c = direction == direction_input ? console_in : console_out;
-    c->handle = direction == direction_input ? c->input_handle : c->output_handle;
+// A console connection for a statement of the given direction.  The
+// shared connection switches to the handle of the statement's direction,
+// whichever unit named it; a connection of its own keeps its handle.
+static Connection *console_for(Connection *c, Direction direction) {
+    if (c->is_shared_console)
+        c->handle = direction == direction_input ? c->input_handle : c->output_handle;
     return c;
+}
+
+static Connection *console_for(Direction direction) {
+    return console_for(direction == direction_input ? console_in : console_out, direction);
 }
 
 Connection *resolve_unit(int unit, Direction direction) {
     if (unit == io_unit_star_out || unit == io_unit_star_in)
         return console_for(direction);
-    if (Connection *c = find_connection(unit))
-        return c->is_console ? console_for(direction) : c;
-    switch (unit) {
-    case 0:
-        return console_for(direction);
-    case 5:
-        return console_for(direction_input);
-    case 6:
-        return console_for(direction_output);
-    default:
-        return connect_implicitly(unit, direction);
+    Connection *c = find_connection(unit);
+    if (!c) {
+        switch (unit) {
+        case 0:
+            return console_for(direction);
+        case 5:
+            return console_for(console_in, direction);
+        case 6:
+            return console_for(console_out, direction);
+        default:
+            c = connect_implicitly(unit, direction);
+            break;
+        }
     }
+    return c->is_console ? console_for(direction) : c;
 }
 
 void *grow_storage(void *old, size_t old_bytes, size_t new_bytes) {
@@ -71,6 +80,16 @@ static void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.item_bytes = 0;
     if (unit != own_designator && !unit_in_range(unit))
         rt_io_error(6314, stmt_none);
+}
+
+Connection *begin_unit_statement(StatementKind kind, int unit) {
+    bool console = unit == io_unit_star_in || unit == io_unit_star_out;
+    begin_statement(kind, unit, console ? unit : io_unit_star_out);
+    Connection *c = console ? nullptr : find_connection(unit);
+    if (!c || c->is_console)
+        return nullptr;
+    statement.connection = c;
+    return c;
 }
 
 /* Output statements ------------------------------------------------------ */
@@ -97,49 +116,56 @@ static void append_item(ItemKind kind, uint32_t word) {
 }
 
 extern "C" int4 io_begin_write(int4 unit) {
-    begin_statement(stmt_write, unit, io_unit_star_out);
-    return 0;
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
 
-extern "C" int4 io_put_text(const char *text, int4 len) {
+static void put_text(const char *text, int4 len) {
     uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0;
     unsigned char *at = item_room(item_head_bytes + size_t(n));
     at[0] = item_text;
     memcpy(at + 1, &n, sizeof n);
     if (n)
         memcpy(at + item_head_bytes, text, n);
-    return 0;
+}
+
+extern "C" int4 io_put_text(const char *text, int4 len) {
+    return statement_call([&] { put_text(text, len); });
 }
 
 extern "C" int4 io_put_int4(int4 value) {
-    append_item(item_int4, static_cast<uint32_t>(value));
-    return 0;
+    return statement_call([&] { append_item(item_int4, static_cast<uint32_t>(value)); });
 }
 
 extern "C" int4 io_put_real4(real4 value) {
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    append_item(item_real4, bits);
-    return 0;
+    return statement_call([&] {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        append_item(item_real4, bits);
+    });
 }
 
-extern "C" int4 io_end_write(void) {
+static void end_write() {
     Connection *c = resolve_unit(statement.unit, direction_output);
     statement.kind = stmt_write;
     statement.connection = c;
     if (c->kind == kind_file && !c->write_state)
         enter_write_state(c);
     lay_out_statement(c);
+    // Once termination has run, no close will come to write the buffer.
+    if (termination_in_progress && c->kind == kind_file)
+        flush_output(c);
     c->final_line_end_written = false;
     statement.item_bytes = 0;
-    return 0;
 }
+
+extern "C" int4 io_end_write(void) { return statement_call(end_write); }
 
 /* Input statements ------------------------------------------------------- */
 
 extern "C" int4 io_begin_read(int4 unit) {
-    begin_statement(stmt_read, unit, io_unit_star_in);
-    return 0;
+    take_trap_request();
+    return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
 static void start_input_statement() {
@@ -150,17 +176,32 @@ static void start_input_statement() {
     start_list_input(c);
 }
 
+// One input item: the statement starts at its first item.
+template <class Read> static int4 get_item(Read read) {
+    return statement_call([&] {
+        if (!statement.started)
+            start_input_statement();
+        read(statement.connection);
+    });
+}
+
 extern "C" int4 io_get_real4(real4 *variable) {
-    if (!statement.started)
-        start_input_statement();
-    read_list_item(statement.connection, variable);
-    return 0;
+    return get_item([&](Connection *c) { read_list_item(c, variable); });
+}
+
+extern "C" int4 io_get_int4(int4 *variable) {
+    return get_item([&](Connection *c) { read_list_int4(c, variable); });
+}
+
+extern "C" int4 io_get_text(char *variable, int4 length) {
+    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
 }
 
 extern "C" int4 io_end_read(void) {
-    if (!statement.started)
-        start_input_statement();
-    end_list_input(statement.connection);
-    statement.started = false;
-    return 0;
+    return statement_call([] {
+        if (!statement.started)
+            start_input_statement();
+        end_list_input(statement.connection);
+        statement.started = false;
+    });
 }

@@ -3,9 +3,11 @@
 #ifndef UNITIO_TERMINATION_H
 #define UNITIO_TERMINATION_H
 
-// Unwinds to rt_terminate, which then returns.  Only called while
-// termination is in progress.
-[[noreturn]] void abandon_closes();
+// After a report while termination is in progress: unwinds to
+// rt_terminate while it closes the units, which then returns; once it
+// has finished, abandons the failing statement, whose entry point then
+// returns the error number (statement_call).
+[[noreturn]] void abandon_closes(int number);
 
 // Command-line words, taken in order as names for blank file names.
 // Returns null when no word is left; otherwise advances the cursor.

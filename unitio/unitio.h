@@ -10,8 +10,11 @@
  *
  * Every entry point either succeeds and returns 0, or writes a
  * run-time error report to standard error and ends the process with
- * exit code 1.  No error is ever returned to the caller (the one
- * exception: io_open with a unit number out of range returns 6314).
+ * exit code 1.  No error is returned to the caller unless the statement
+ * was trapped with io_trap (below).  The other exceptions: io_open with
+ * a unit number out of range returns 6314, and a statement that fails
+ * after rt_terminate has run writes its report and returns its error
+ * number, leaving the exit code as it was.
  */
 #ifndef UNITIO_UNITIO_H
 #define UNITIO_UNITIO_H
@@ -35,12 +38,75 @@ enum {
  * becomes the exit code of a normal end. */
 int4 unitio_main(void);
 
+/* Trapping the conditions of one statement.  io_trap applies to the
+ * next statement begun (io_open, io_begin_read, io_begin_write,
+ * io_close, io_rewind, io_backspace, io_endfile) and to it alone.
+ * `conditions` combines io_trap_error (an error branch) and io_trap_end
+ * (an end-of-file branch); both together are a status variable.
+ *
+ * In a trapped statement a covered condition writes no report and does
+ * not end the process: the statement is abandoned, its remaining item
+ * calls transfer nothing, and every later call of the statement returns
+ * its status.  The status is 0 while nothing has failed, the F number
+ * of an error (6103, 6422, ...), or io_status_end for the end of the
+ * data in a READ (covered by io_trap_end; io_trap_error alone does not
+ * cover it).  A condition that is not covered is reported and ends the
+ * process as without io_trap.  Floating-point traps and math errors
+ * (M numbers) belong to no statement and are never trapped.
+ *
+ * After a trapped condition the connection stays usable: the end of
+ * the data sets the unit's end-of-file flag, so that the next READ
+ * fails with 6405 until io_rewind or io_backspace; after a bad value
+ * the variables stored before it keep their values and the rest of the
+ * record is passed over; a failed write counts the bytes handed to the
+ * system as handled and drops the statement's later records; a failed
+ * io_open connects nothing.  io_trap returns 0. */
+enum {
+    io_trap_error = 1,  /* errors return their F number */
+    io_trap_end = 2,    /* the end of the data returns io_status_end */
+    io_status_end = -1  /* the status of the end of the data */
+};
+int4 io_trap(int4 conditions);
+
 /* Connect statement: connect `unit` to the file named by the `name_len`
- * characters at `name` (not zero-terminated). */
+ * characters at `name` (not zero-terminated).  Returns its status. */
 int4 io_open(int4 unit, const char *name, int4 name_len);
 
+/* Close statement: writes what the unit still holds, ends an open
+ * device line, closes the file and frees the unit number.  io_delete
+ * removes the file instead of writing to it: only an ordinary file, and
+ * only while its name still names the file the unit has open.  Any other
+ * disposition keeps the file.  An unconnected unit and the console are
+ * left alone (status 0). */
+enum {
+    io_keep = 0,   /* the file stays */
+    io_delete = 1  /* the file is removed */
+};
+int4 io_close(int4 unit, int4 disposition);
+
+/* File positioning.  On the console, on other devices and on a unit that
+ * nothing has connected these do nothing.
+ * io_rewind: writes pending output, goes to the start of the file,
+ *   clears the end-of-file flag; the next output statement cuts the file
+ *   at 0.
+ * io_backspace: goes to the start of the record before the current
+ *   position (after a READ, the last record that READ finished; after
+ *   output, the last record written) and clears the end-of-file flag.
+ *   After the end of the data it steps back over the end only: a READ
+ *   meets the end again, and output appends after the last record.
+ * io_endfile: cuts the file at the current position and sets the
+ *   end-of-file flag.
+ * The next output statement after any of them cuts the file where the
+ * unit stands.  Each returns its status.  For io_close and these, either
+ * console designator names the console, and a unit out of range is
+ * error 6314 as for the begin calls. */
+int4 io_rewind(int4 unit);
+int4 io_backspace(int4 unit);
+int4 io_endfile(int4 unit);
+
 /* Output statement: begin, one call per item in list order, end.  Text
- * items are copied at the call; a negative length is an empty text. */
+ * items are copied at the call; a negative length is an empty text.
+ * Every call returns the statement's status. */
 int4 io_begin_write(int4 unit);
 int4 io_put_text(const char *text, int4 len);
 int4 io_put_int4(int4 value);
@@ -48,9 +114,28 @@ int4 io_put_real4(real4 value);
 int4 io_end_write(void);
 
 /* Input statement: begin, one call per item, end.  Each item's value
- * is stored before the call returns. */
+ * is stored before the call returns; a null value, or an item after a
+ * slash, leaves the variable unchanged, and a value that fails leaves
+ * it unchanged too.  Every call returns the statement's status.
+ * io_get_int4: an optional sign and decimal digits, or the radix form
+ *   [base]#digits (base 2 to 36, 16 when omitted), as "-12" or "16#FF";
+ *   a radix value of 2^31 or more stands for a negative int4.  Repeat
+ *   counts and null values as for real items.  Errors: 6101 not an
+ *   integer ("1.5", "+"), 6100 beyond the int4 range, 6302 a second
+ *   "#", 6303 a base outside 2 to 36, 6504 a quoted or parenthesised
+ *   value.
+ * io_get_text: a value delimited by apostrophes or quotation marks (a
+ *   doubled delimiter stands for one; it may continue over records, a
+ *   record end adding nothing and the first character of the next record,
+ *   its carriage-control column, being passed over), or undelimited up to
+ *   the next blank, comma, slash or record end; stored left-justified in
+ *   the `length` characters at `variable`, padded with blanks or cut (an
+ *   undelimited value keeps at most its first 519 characters).  A value in
+ *   parentheses fails with 6504, as a text does for a number. */
 int4 io_begin_read(int4 unit);
 int4 io_get_real4(real4 *variable);
+int4 io_get_int4(int4 *variable);
+int4 io_get_text(char *variable, int4 length);
 int4 io_end_read(void);
 
 /* Intrinsic functions.  Arguments and results are binary64 so that an

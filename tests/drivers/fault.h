@@ -4,10 +4,16 @@
 // (for read and write) comes back short.
 //
 // UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
-// ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE.
+// ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE, ENOENT, ...
+// "NAME/N:ERRNO" counts only the calls of that name: "ftruncate/1:EIO"
+// fails the first ftruncate.
 // UNITIO_FAULT_LOG=path appends one line per counted call ("n name"), so
 // that a sweep knows when a run saw no fault.
 // UNITIO_NO_MEMORY=K makes the Kth and later malloc calls fail.
+// UNITIO_PATH_MAP="FROM=TO" opens TO whenever the library opens FROM (a
+// device path, say); an empty TO makes that open fail with ENOENT.
+// A driver may also arm a fault while it runs: arm("write", "ENOSPC", 1)
+// makes the next write fail once, arm("read", "EIO", 2) the read after it.
 #ifndef TESTS_DRIVERS_FAULT_H
 #define TESTS_DRIVERS_FAULT_H
 
@@ -28,8 +34,13 @@ inline int error = 0;         // errno to fail with
 inline bool persist = false;  // fail every call from the target on
 inline bool short_count = false;
 inline long calls = 0;
+inline char only[16];         // counts only calls of this name when set
+inline long only_calls = 0;
 inline int log_fd = -1;
 inline long alloc_limit = 0, allocs = 0;
+inline char map_from[256], map_to[256];
+inline const char *armed = nullptr;  // the name of the call to fail, if any
+inline long armed_count = 0;         // which of the next calls of that name
 
 inline bool hit(const char *name) {
     ++calls;
@@ -39,7 +50,17 @@ inline bool hit(const char *name) {
         if (::write(log_fd, line, static_cast<size_t>(n)) < 0) {
         }
     }
-    return target && (calls == target || (persist && calls > target));
+    if (armed && !strcmp(armed, name) && --armed_count == 0) {
+        armed = nullptr;
+        return true;
+    }
+    long counted = calls;
+    if (only[0]) {
+        if (strcmp(only, name) != 0)
+            return false;
+        counted = ++only_calls;
+    }
+    return target && (counted == target || (persist && counted > target));
 }
 
 inline int f_open(const char *p, int fl, mode_t m) {
@@ -47,7 +68,21 @@ inline int f_open(const char *p, int fl, mode_t m) {
         errno = error;
         return -1;
     }
+    if (map_from[0] && !strcmp(p, map_from)) {
+        if (!map_to[0]) {
+            errno = ENOENT;
+            return -1;
+        }
+        p = map_to;
+    }
     return real.open(p, fl, m);
+}
+inline int f_pipe(int fds[2]) {
+    if (hit("pipe") && !short_count) {
+        errno = error;
+        return -1;
+    }
+    return real.pipe(fds);
 }
 inline int f_close(int fd) {
     if (hit("close") && !short_count) {
@@ -102,11 +137,32 @@ inline int errno_named(const char *s) {
         int value;
     } names[] = {{"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EIO", EIO},       {"EINTR", EINTR},
                  {"EBADF", EBADF},   {"EMFILE", EMFILE}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
-                 {"EDQUOT", EDQUOT}, {"EPERM", EPERM}};
+                 {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT}, {"EFBIG", EFBIG},
+                 {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE}};
     for (auto &n : names)
         if (!strcmp(n.name, s))
             return n.value;
     return EIO;
+}
+
+inline void install_wrappers() {
+    unitio_syscalls.open = f_open;
+    unitio_syscalls.pipe = f_pipe;
+    unitio_syscalls.close = f_close;
+    unitio_syscalls.read = f_read;
+    unitio_syscalls.write = f_write;
+    unitio_syscalls.lseek = f_lseek;
+    unitio_syscalls.ftruncate = f_ftruncate;
+}
+
+// Makes the `count`th next call named `name` (open, close, read, write,
+// lseek, ftruncate) fail once with the errno named `what`.
+inline void arm(const char *name, const char *what, long count) {
+    install_wrappers();
+    armed = name;
+    armed_count = count > 0 ? count : 1;
+    error = errno_named(what);
+    short_count = false;
 }
 
 // Installs the wrappers as the environment asks; call before rt_startup.
@@ -118,11 +174,24 @@ inline void install_from_environment() {
     }
     if (const char *log = getenv("UNITIO_FAULT_LOG"))
         log_fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const char *map = getenv("UNITIO_PATH_MAP");
+    if (map) {
+        const char *eq = strchr(map, '=');
+        size_t from = eq ? static_cast<size_t>(eq - map) : strlen(map);
+        snprintf(map_from, sizeof map_from, "%.*s", static_cast<int>(from), map);
+        snprintf(map_to, sizeof map_to, "%s", eq ? eq + 1 : "");
+    }
     const char *setting = getenv("UNITIO_FAULT");
     if (setting) {
         char copy[128];
         snprintf(copy, sizeof copy, "%s", setting);
-        char *count = strtok(copy, ":");
+        char *at = copy;
+        if (char *slash = strchr(copy, '/')) {
+            *slash = '\0';
+            snprintf(only, sizeof only, "%.15s", copy);
+            at = slash + 1;
+        }
+        char *count = strtok(at, ":");
         char *what = strtok(nullptr, ":");
         char *mode = strtok(nullptr, ":");
         target = count ? atol(count) : 0;
@@ -132,14 +201,8 @@ inline void install_from_environment() {
             error = errno_named(what);
         persist = mode && !strcmp(mode, "persist");
     }
-    if (setting || log_fd >= 0) {
-        unitio_syscalls.open = f_open;
-        unitio_syscalls.close = f_close;
-        unitio_syscalls.read = f_read;
-        unitio_syscalls.write = f_write;
-        unitio_syscalls.lseek = f_lseek;
-        unitio_syscalls.ftruncate = f_ftruncate;
-    }
+    if (setting || log_fd >= 0 || map)
+        install_wrappers();
 }
 
 }  // namespace fault

@@ -15,10 +15,31 @@
 //   r VALUE          io_put_real4 (VALUE parsed as a float; 0x... is bits)
 //   rd U | er        io_begin_read(U) | io_end_read()
 //   g K              io_get_real4(&slot[K]); the slot is then logged
+//   gi K             io_get_int4(&int_slot[K]); logged as "K i VALUE"
+//   gt K L           io_get_text(text_slot[K], L); logged as "K t 'CHARS'"
+//                    with the first L characters of the slot
 //   set K VALUE      slot[K] = VALUE (slots start at 7, 8, 9, ...)
+//                    (int slots start at 7, 8, 9, ...; text slots hold
+//                    640 characters '~')
+//   trap C           io_trap(C)
+//   close U D        io_close(U, D)
+//   rewind U | backspace U | endfile U
+//   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
+//                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
+//                    EACCES, EIO, ...)
 //   div0             a trapped division 1/0 of the program's own
 //   exit N           exit(N) at once
+//   term             rt_terminate() called by the program itself
+//   atexit           the commands after it run in an exit routine that
+//                    was registered before rt_startup, so it runs after
+//                    rt_terminate
 // SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
+// SCRIPT_STATUS=path receives "OP STATUS" after every call of the library
+// (OP the command's name).
+// SCRIPT_CALLS=path receives, after every command, how many transfer
+// calls the fault wrappers have counted so far (with UNITIO_FAULT or
+// UNITIO_FAULT_LOG set), so that a test knows which command a call
+// belonged to.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -26,6 +47,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <string>
@@ -37,7 +59,12 @@
 namespace {
 
 float slots[16];
+int4 int_slots[16];
+enum { text_slot_size = 640 };
+char text_slots[16][text_slot_size];
 int log_fd = -1;
+int status_fd = -1;
+int calls_fd = -1;
 
 float parse_real(const std::string &s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
@@ -52,6 +79,7 @@ struct Command {
     long a = 0, b = 0;
     std::string text;
     float real = 0;
+    std::string errno_name;  // fault
 };
 
 std::string rest_after(const std::string &s, int words) {
@@ -87,7 +115,21 @@ Command parse(const std::string &s) {
         c.real = parse_real(rest_after(s, 1));
     else if (c.op == "set")
         c.real = parse_real(rest_after(s, 2));
+    else if (c.op == "close" || c.op == "gt")
+        c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
+    else if (c.op == "fault") {
+        c.text = rest_after(s, 1);
+        c.text = c.text.substr(0, c.text.find(' '));
+        c.errno_name = rest_after(s, 2);
+        c.errno_name = c.errno_name.substr(0, c.errno_name.find(' '));
+        c.b = strtol(rest_after(s, 3).c_str(), nullptr, 10);
+    }
     return c;
+}
+
+void append_line(int fd, const std::string &line) {
+    if (fd >= 0 && write(fd, line.data(), line.size()) < 0) {
+    }
 }
 
 void log_slot(long k) {
@@ -96,14 +138,92 @@ void log_slot(long k) {
     char line[64];
     int n = snprintf(line, sizeof line, "%ld 0x%08X\n", k,
                      std::bit_cast<uint32_t>(slots[k]));
-    if (write(log_fd, line, static_cast<size_t>(n)) < 0) {
+    append_line(log_fd, std::string(line, static_cast<size_t>(n)));
+}
+
+// Logs the status that one call of the library returned.
+void log_status(const std::string &op, int4 status) {
+    append_line(status_fd, op + " " + std::to_string(status) + "\n");
+}
+
+using Commands = std::vector<Command>;
+Commands script;
+Commands::const_iterator main_end;  // the "atexit" command, or the end
+
+void run_commands(Commands::const_iterator command, Commands::const_iterator end) {
+    for (; command != end; ++command) {
+        const Command &c = *command;
+        const std::string &op = c.op;
+        int4 unit = static_cast<int4>(c.a);
+        int4 status = 0;
+        if (op == "open" || op == "openhex")
+            status = io_open(unit, c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "openlen")
+            status = io_open(unit, c.text.data(), static_cast<int4>(c.b));
+        else if (op == "w")
+            status = io_begin_write(unit);
+        else if (op == "ew")
+            status = io_end_write();
+        else if (op == "t" || op == "tn")
+            status = io_put_text(c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "tneg")
+            status = io_put_text("abc", -5);
+        else if (op == "i")
+            status = io_put_int4(static_cast<int4>(c.a));
+        else if (op == "r")
+            status = io_put_real4(c.real);
+        else if (op == "rd")
+            status = io_begin_read(unit);
+        else if (op == "er")
+            status = io_end_read();
+        else if (op == "g") {
+            status = io_get_real4(&slots[c.a]);
+            log_slot(c.a);
+        } else if (op == "gi") {
+            status = io_get_int4(&int_slots[c.a]);
+            append_line(log_fd, std::to_string(c.a) + " i " + std::to_string(int_slots[c.a]) + "\n");
+        } else if (op == "gt") {
+            // A length beyond the slot is cut to it; a negative one is passed on.
+            int4 length = static_cast<int4>(std::min<long>(c.b, text_slot_size));
+            size_t shown = length > 0 ? static_cast<size_t>(length) : 0;
+            status = io_get_text(text_slots[c.a], length);
+            append_line(log_fd, std::to_string(c.a) + " t '" + std::string(text_slots[c.a], shown) +
+                                    "'\n");
+        } else if (op == "trap")
+            status = io_trap(unit);
+        else if (op == "close")
+            status = io_close(unit, static_cast<int4>(c.b));
+        else if (op == "rewind")
+            status = io_rewind(unit);
+        else if (op == "backspace")
+            status = io_backspace(unit);
+        else if (op == "endfile")
+            status = io_endfile(unit);
+        else if (op == "fault")
+            fault::arm(c.text.c_str(), c.errno_name.c_str(), c.b);
+        else if (op == "set") {
+            slots[c.a] = c.real;
+            append_line(calls_fd, std::to_string(fault::calls) + "\n");
+            continue;
+        } else if (op == "div0") {
+            volatile double one = 1.0, zero = 0.0;
+            volatile double q = one / zero;
+            (void)q;
+            continue;
+        } else if (op == "exit")
+            exit(static_cast<int>(c.a));
+        else if (op == "term")
+            rt_terminate();
+        log_status(op, status);
+        append_line(calls_fd, std::to_string(fault::calls) + "\n");
     }
 }
+
+void run_exit_commands() { run_commands(main_end + 1, script.cend()); }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<Command> script;
     int words_at = argc;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--")) {
@@ -112,10 +232,17 @@ int main(int argc, char **argv) {
         }
         script.push_back(parse(argv[i]));
     }
-    for (int k = 0; k < 16; ++k)
+    for (int k = 0; k < 16; ++k) {
         slots[k] = static_cast<float>(7 + k);
+        int_slots[k] = 7 + k;
+        memset(text_slots[k], '~', text_slot_size);
+    }
     if (const char *path = getenv("SCRIPT_LOG"))
         log_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (const char *path = getenv("SCRIPT_STATUS"))
+        status_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (const char *path = getenv("SCRIPT_CALLS"))
+        calls_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
     // The program's command line: its name and the words after "--".
     std::vector<char *> words{argv[0]};
@@ -124,42 +251,13 @@ int main(int argc, char **argv) {
     words.push_back(nullptr);
     unitio_set_command_line(static_cast<int>(words.size()) - 1, words.data());
     fault::install_from_environment();
+    main_end = script.cbegin();
+    while (main_end != script.cend() && main_end->op != "atexit")
+        ++main_end;
+    if (main_end != script.cend())
+        atexit(run_exit_commands);
     rt_startup();
 
-    for (const Command &c : script) {
-        const std::string &op = c.op;
-        int4 unit = static_cast<int4>(c.a);
-        if (op == "open" || op == "openhex")
-            io_open(unit, c.text.data(), static_cast<int4>(c.text.size()));
-        else if (op == "openlen")
-            io_open(unit, c.text.data(), static_cast<int4>(c.b));
-        else if (op == "w")
-            io_begin_write(unit);
-        else if (op == "ew")
-            io_end_write();
-        else if (op == "t" || op == "tn")
-            io_put_text(c.text.data(), static_cast<int4>(c.text.size()));
-        else if (op == "tneg")
-            io_put_text("abc", -5);
-        else if (op == "i")
-            io_put_int4(static_cast<int4>(c.a));
-        else if (op == "r")
-            io_put_real4(c.real);
-        else if (op == "rd")
-            io_begin_read(unit);
-        else if (op == "er")
-            io_end_read();
-        else if (op == "g") {
-            io_get_real4(&slots[c.a]);
-            log_slot(c.a);
-        } else if (op == "set")
-            slots[c.a] = c.real;
-        else if (op == "div0") {
-            volatile double one = 1.0, zero = 0.0;
-            volatile double q = one / zero;
-            (void)q;
-        } else if (op == "exit")
-            exit(static_cast<int>(c.a));
-    }
+    run_commands(script.cbegin(), main_end);
     exit(0);
 }

@@ -4,8 +4,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <linux/close_range.h>
@@ -224,6 +224,42 @@ RunResult run(const std::string &program_path, const RunOptions &o) {
     return result;
 }
 
+// Makes the terminal the child's controlling terminal and puts it on the
+// standard handles that `layout` names; the others get `other_in` (for 0)
+// and `other_out` (for 1, and 2 where 2 is not the terminal's).
+void attach_terminal(int slave, Terminal layout, int other_in, int other_out) {
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0)
+        _exit(123);
+    const char *path = ttyname(slave);
+    switch (layout) {
+    case Terminal::in_and_out:
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(other_out, 2);
+        break;
+    case Terminal::split_modes: {
+        int in = path ? open(path, O_RDONLY | O_NOCTTY) : -1;
+        int out = path ? open(path, O_WRONLY | O_NOCTTY) : -1;
+        if (in < 0 || out < 0)
+            _exit(123);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(other_out, 2);
+        break;
+    }
+    case Terminal::out_and_err:
+        dup2(other_in, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        break;
+    case Terminal::in_only:
+        dup2(slave, 0);
+        dup2(other_out, 1);
+        dup2(other_out, 2);
+        break;
+    }
+}
+
 RunResult run_on_terminal(const std::string &program, const std::vector<std::string> &lines,
                           const RunOptions &o) {
     RunResult result;
@@ -242,23 +278,54 @@ RunResult run_on_terminal(const std::string &program, const std::vector<std::str
     t.c_lflag |= ICANON;
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | INLCR | IGNCR);
     tcsetattr(slave, TCSANOW, &t);
+    // Standard input that is not the terminal: `input` in a pipe (written
+    // ahead and closed: it is small), a file, or /dev/null.
+    int other_in = -1;
+    char in_path[] = "/tmp/unitio-stdin-XXXXXX";
+    if (o.terminal == Terminal::out_and_err) {
+        if (o.stdin_kind == Stdin::pipe) {
+            int in_pipe[2];
+            if (pipe2(in_pipe, O_CLOEXEC) != 0 ||
+                write(in_pipe[1], o.input.data(), o.input.size()) !=
+                    static_cast<ssize_t>(o.input.size()))
+                std::abort();
+            close(in_pipe[1]);
+            other_in = in_pipe[0];
+        } else if (o.stdin_kind == Stdin::file) {
+            other_in = mkstemp(in_path);
+            if (write(other_in, o.input.data(), o.input.size()) !=
+                static_cast<ssize_t>(o.input.size()))
+                std::abort();
+            lseek(other_in, 0, SEEK_SET);
+        } else {
+            other_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+    }
     pid_t pid = fork();
     if (pid == 0) {
         close(master);
-        if (login_tty(slave) != 0)
-            _exit(123);
-        dup2(err_pipe[1], 2);
+        attach_terminal(slave, o.terminal, other_in, err_pipe[1]);
+        if (slave > 2)
+            close(slave);
         exec_child(program, o);
     }
     close(slave);
     close(err_pipe[1]);
+    if (other_in >= 0)
+        close(other_in);
+    if (o.terminal == Terminal::out_and_err && o.stdin_kind == Stdin::file)
+        unlink(in_path);
     std::string typed;
     for (const std::string &l : lines)
         typed += l;
     // The line discipline hands the child one typed line per read, so the
     // whole input can be typed ahead.  The master stays open for reading.
     int in_fd = dup(master);
-    pump(pid, {master, err_pipe[0]}, {&result.out, &result.err}, in_fd, typed);
+    // Where standard output is the pipe, what it carries is the output.
+    std::string *err_sink = o.terminal == Terminal::in_only ? &result.out : &result.err;
+    std::string terminal_out;
+    std::string *terminal_sink = o.terminal == Terminal::in_only ? &terminal_out : &result.out;
+    pump(pid, {master, err_pipe[0]}, {terminal_sink, err_sink}, in_fd, typed);
     int status = 0;
     waitpid(pid, &status, 0);
     result.exit_code = decode_status(status, &result.signalled);
@@ -268,6 +335,10 @@ RunResult run_on_terminal(const std::string &program, const std::vector<std::str
 std::string driver(const std::string &name) { return std::string(DRIVER_DIR) + "/" + name; }
 std::string program(const std::string &name) {
     return std::string(PROGRAM_DIR) + "/" + name;
+}
+std::string example(const std::string &name) { return std::string(EXAMPLE_DIR) + "/" + name; }
+std::string example_source(const std::string &name) {
+    return std::string(EXAMPLE_SOURCE_DIR) + "/" + name;
 }
 
 TempDir::TempDir() {

@@ -25,6 +25,15 @@ enum class Stdout {
     closed     // descriptor 1 closed
 };
 
+// Which standard handles run_on_terminal puts on the pseudo-terminal.
+enum class Terminal {
+    in_and_out,   // one read-write descriptor as 0 and 1; standard error a pipe
+    split_modes,  // the terminal opened twice: 0 read-only, 1 write-only
+    out_and_err,  // 1 and 2 on the terminal; standard input as `stdin_kind` says
+                  // (pipe, file or null, holding `input`)
+    in_only       // 0 on the terminal; 1 and 2 one pipe, captured in `out`
+};
+
 struct RunOptions {
     std::vector<std::string> args;        // argv[1..]
     std::string input;                    // bytes for standard input
@@ -34,6 +43,7 @@ struct RunOptions {
     std::vector<std::string> env;         // extra NAME=value entries
     int uid = -1;                         // run as this user and group when >= 0
     std::function<void()> in_child;       // runs in the child before exec
+    Terminal terminal = Terminal::in_and_out;  // run_on_terminal only
 };
 
 struct RunResult {
@@ -48,7 +58,8 @@ struct RunResult {
 RunResult run(const std::string &program, const RunOptions &options = {});
 
 // Runs `program` on a pseudo-terminal that is both its standard input
-// and standard output (standard error stays a pipe).  The terminal keeps
+// and standard output (standard error stays a pipe), or on the handles
+// that `options.terminal` names.  The terminal keeps
 // line editing (one read returns one typed line) but translates nothing:
 // no output processing, no echo, no signal characters, no CR mapping.
 // `lines` are typed one after another, each once the child waits for
@@ -56,9 +67,12 @@ RunResult run(const std::string &program, const RunOptions &options = {});
 RunResult run_on_terminal(const std::string &program, const std::vector<std::string> &lines,
                           const RunOptions &options = {});
 
-// Paths of the built drivers and programs.
+// Paths of the built drivers, programs and examples, and of an example's
+// source files.
 std::string driver(const std::string &name);
 std::string program(const std::string &name);
+std::string example(const std::string &name);
+std::string example_source(const std::string &name);
 
 // A fresh temporary directory, removed with its contents by the
 // destructor.

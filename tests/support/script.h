@@ -22,6 +22,19 @@ inline RunResult script_on_terminal(const std::vector<std::string> &commands,
     return run_on_terminal(driver("script"), typed, options);
 }
 
+// A script run in `dir` (its working directory), with what it logged:
+// the values stored by its items, and the status of every call, one
+// "OP STATUS" line each.
+struct Logged {
+    RunResult run;
+    std::string values;                 // SCRIPT_LOG
+    std::vector<std::string> statuses;  // SCRIPT_STATUS, line by line
+};
+Logged logged_script(const TempDir &dir, const std::vector<std::string> &commands,
+                     RunOptions options = {});
+Logged logged_script_on_terminal(const TempDir &dir, const std::vector<std::string> &commands,
+                                 const std::vector<std::string> &typed, RunOptions options = {});
+
 // The report frame of an F error with a unit name, and the text the
 // library gives the number.
 std::string report(const std::string &number, const std::string &statement,

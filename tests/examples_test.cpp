@@ -1,0 +1,57 @@
+// The example programs, run as a user runs them, on the data that comes
+// with them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/run.h"
+
+using namespace test;
+
+namespace {
+
+TEST(Pairs, ReadsTheTableTwiceSkippingBadRecords) {
+    TempDir dir;
+    write_file(dir.file("pairs.dat"), read_file(example_source("pairs.dat")));
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = run(example("pairs"), o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "pairs          5\r\n"
+              "skipped          3\r\n"
+              "total      25.250000\r\n");
+    EXPECT_EQ(read_file(dir.file("report.dat")),
+              "         key          value          share\r\n"
+              "           1        2.500000    9.900990E-02\r\n"
+              "           2        4.000000    1.584158E-01\r\n"
+              " skipped, error       6103\r\n"
+              "           4       15.000000    5.940594E-01\r\n"
+              " skipped, error       6103\r\n"
+              "           6        3.250000    1.287129E-01\r\n"
+              " skipped, error       6101\r\n"
+              "           7    5.000000E-01    1.980198E-02\r\n");
+    EXPECT_EQ(read_file(dir.file("pairs.dat")), read_file(example_source("pairs.dat")));
+}
+
+TEST(Pairs, AReadThatFailsEndsTheTable) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    // A table that may be written but not read: the READ fails, which no
+    // skipping can get past.
+    TempDir dir;
+    write_file(dir.file("pairs.dat"), "1 2\n");
+    chmod(dir.file("pairs.dat").c_str(), 0222);
+    RunOptions o;
+    o.cwd = dir.path;
+    o.uid = 65534;
+    RunResult r = run(example("pairs"), o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "the table could not be read, error       6500\r\n");
+    EXPECT_EQ(read_file(dir.file("report.dat")), "");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Trapped statements: io_trap, the decision whether a condition of the
+// statement in progress is returned to the program instead of reported,
+// and the state a statement leaves when a trapped condition ends it.
+//
+// A covered condition unwinds, as StatementAbandoned, to the entry point
+// that the program called (statement_call), which returns the status.
+// The statement then transfers nothing more: its later calls return the
+// same status until the next statement begins.
+#include "unitio/input.h"
+#include "unitio/internal.h"
+
+// The conditions asked for by io_trap, for the next statement begun.
+static int trap_request;
+
+extern "C" int4 io_trap(int4 conditions) {
+    trap_request = conditions & (io_trap_error | io_trap_end);
+    return 0;
+}
+
+void take_trap_request() {
+    statement.trap = trap_request;
+    statement.status = 0;
+    statement.abandoned = false;
+    trap_request = 0;
+}
+
+void trap_condition(int number, StatementKind kind) {
+    // The closes at the end of the run belong to no statement of the
+    // program, whatever it began last.
+    if (termination_in_progress)
+        return;
+    // An error while an abandoned statement's record is passed over
+    // ends that clean-up; the statement keeps the status it has.
+    if (statement.abandoned)
+        throw StatementAbandoned{};
+    // The end of the data of a READ is its own condition; the same number
+    // raised while a file name is asked for is an error of the connection.
+    bool end_of_data = number == 6501 && kind == stmt_read;
+    if (!(statement.trap & (end_of_data ? io_trap_end : io_trap_error)))
+        return;
+    statement.status = end_of_data ? io_status_end : number;
+    statement.abandoned = true;
+    throw StatementAbandoned{};
+}
+
+void finish_abandoned_statement() {
+    if (statement.started && statement.connection)
+        recover_list_input(statement.connection, statement.status);
+    // An output statement's items are dropped with it; a connect
+    // statement, done or not, leaves no statement in progress.
+    statement.item_bytes = 0;
+    if (statement.kind == stmt_open)
+        statement.kind = stmt_none;
+}
