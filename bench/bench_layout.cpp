@@ -7,10 +7,14 @@
 // buffer that is written to /dev/null whenever it is full, which is what
 // unitio's transfer buffer does, so the three do the same work.
 //
-// The values stay in fundemo's ranges (e in [2, 10), d in (0, 1)), where
-// the fixed forms "%15.6f" and the exponent forms "%15.6E" give exactly
-// unitio's texts; the start of the program checks the bytes of all three
-// against each other before anything is timed.
+// 2^20 statements' worth of values, gone through in turn, none twice:
+// e and d are drawn afresh for each (n, m and the floats of them follow
+// from e and d as in fundemo).  The values stay in fundemo's ranges
+// (e in [2, 10), d in (0, 1)), where the fixed forms "%15.6f" and the
+// exponent forms "%15.6E" give unitio's texts, except for a value
+// exactly halfway between two texts, which unitio rounds away from zero
+// and the C and C++ libraries to even.  The start of the program checks
+// the bytes of all three against each other before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,9 +22,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "unitio/unitio.h"
@@ -33,22 +39,27 @@ constexpr size_t record_room = 256;  // both records with their line ends
 
 using bench::ResultValues;
 
-// Sixty-four statements' worth of values, cycled through, so that the
-// digits change from one statement to the next as they would in a run.
-constexpr int value_sets = 64;
-ResultValues values[value_sets];
+// One statement's values for each of the set's statements; no e and no d
+// is drawn twice.
+std::vector<ResultValues> values;
 
 void make_values() {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> e_range(2.0f, 10.0f), d_range(0.001f, 0.999f);
-    for (ResultValues &v : values) {
+    auto draw = [&] {
+        ResultValues v;
         v.e = e_range(rng);
         v.d = d_range(rng);
         v.n = static_cast<int4>(v.e);
         v.m = static_cast<int4>(v.d);
         v.fn = static_cast<real4>(v.n);
         v.fm = static_cast<real4>(v.m);
-    }
+        return v;
+    };
+    // e and d lie in disjoint ranges, so their bits together are a key.
+    values = bench::distinct_values(bench::set_size, draw, [](const ResultValues &v) {
+        return uint64_t(std::bit_cast<uint32_t>(v.e)) << 32 | std::bit_cast<uint32_t>(v.d);
+    });
 }
 
 // The file side of a connection: records collect in 1024 bytes, and a
@@ -141,9 +152,11 @@ size_t records_by_to_chars(const ResultValues &v, char *out) {
 void write_result_statement(const ResultValues &v) { bench::write_result_statement(layout_unit, v); }
 
 void BM_unitio_statement(benchmark::State &state) {
-    unsigned i = 0;
-    for (auto _ : state)
-        write_result_statement(values[i++ % value_sets]);
+    size_t i = 0;
+    for (auto _ : state) {
+        write_result_statement(values[i]);
+        i = i + 1 == values.size() ? 0 : i + 1;
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * items_per_statement);
 }
 BENCHMARK(BM_unitio_statement);
@@ -151,11 +164,12 @@ BENCHMARK(BM_unitio_statement);
 template <size_t (*build)(const ResultValues &, char *)>
 void BM_by_hand(benchmark::State &state) {
     static TransferBuffer transfer{open("/dev/null", O_WRONLY | O_CLOEXEC), 0, {}};
-    unsigned i = 0;
+    size_t i = 0;
     char records[record_room];
     for (auto _ : state) {
-        size_t n = build(values[i++ % value_sets], records);
+        size_t n = build(values[i], records);
         put_bytes(transfer, records, n);
+        i = i + 1 == values.size() ? 0 : i + 1;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * items_per_statement);
 }
@@ -164,29 +178,57 @@ BENCHMARK(BM_by_hand<records_by_to_chars>)->Name("BM_to_chars_records");
 
 /* Before timing: the three produce the same bytes. ----------------------- */
 
-// Lays out every value set through unitio into a file, then connects the
-// unit to /dev/null for the timed runs (which closes the file), and
-// compares the file with both hand-built versions.
+// Whether the exact value of `v` lies halfway between two texts with 6
+// digits after the point ("%.6f", or "%.6E" when `exponent_form`): there
+// unitio rounds away from zero, while snprintf and to_chars round to
+// even.
+bool exactly_halfway(real4 v, bool exponent_form) {
+    char text[80];
+    snprintf(text, sizeof text, exponent_form ? "%.40E" : "%.40f", double(v));
+    const char *rest = strchr(text, '.') + 7;  // the digits after the sixth
+    size_t zeros = strspn(rest + 1, "0");
+    return rest[0] == '5' && (rest[1 + zeros] == '\0' || rest[1 + zeros] == 'E');
+}
+
+// Lays out the value sets through unitio into a file, a part of the set
+// at a time (connecting the unit anew closes the file), and compares the
+// file with both hand-built versions of the same part, statement by
+// statement; at the end the unit is connected to /dev/null for the timed
+// runs.  Statements that differ must hold an e or d halfway between two
+// texts; the program says how many there are.
 bool same_bytes_everywhere() {
     const std::string check_path = bench::temp_file("layout.dat");
-    io_open(layout_unit, check_path.data(), static_cast<int4>(check_path.size()));
-    for (const ResultValues &v : values)
-        write_result_statement(v);
-    io_open(layout_unit, "/dev/null", 9);
-    std::string by_unitio = bench::read_whole_file(check_path);
+    constexpr size_t part = 1 << 16, statement_bytes = 80 + 2 + 45 + 2;
+    size_t halfway = 0;
+    for (size_t first = 0; first < values.size(); first += part) {
+        size_t end = first + part < values.size() ? first + part : values.size();
+        io_open(layout_unit, check_path.data(), static_cast<int4>(check_path.size()));
+        for (size_t i = first; i < end; ++i)
+            write_result_statement(values[i]);
+        io_open(layout_unit, "/dev/null", 9);
+        std::string by_unitio = bench::read_whole_file(check_path);
+        unlink(check_path.c_str());  // the next part starts a new file
+        if (by_unitio.size() != (end - first) * statement_bytes)
+            return bench::check_failed("unitio wrote %zu bytes", by_unitio.size());
 
-    std::string by_snprintf, by_to_chars;
-    char records[record_room];
-    for (const ResultValues &v : values) {
-        by_snprintf.append(records, records_by_snprintf(v, records));
-        by_to_chars.append(records, records_by_to_chars(v, records));
+        char by_snprintf[record_room], by_to_chars[record_room];
+        for (size_t i = first; i < end; ++i) {
+            const char *ours = by_unitio.data() + (i - first) * statement_bytes;
+            bool snprintf_same = records_by_snprintf(values[i], by_snprintf) == statement_bytes &&
+                                 memcmp(ours, by_snprintf, statement_bytes) == 0;
+            bool to_chars_same = records_by_to_chars(values[i], by_to_chars) == statement_bytes &&
+                                 memcmp(ours, by_to_chars, statement_bytes) == 0;
+            if (snprintf_same && to_chars_same)
+                continue;
+            if (!exactly_halfway(values[i].e, false) && !exactly_halfway(values[i].d, true))
+                return bench::check_failed("%s records differ from unitio's for e = %a, d = %a",
+                                           snprintf_same ? "to_chars" : "snprintf", double(values[i].e),
+                                           double(values[i].d));
+            ++halfway;
+        }
     }
-    if (by_unitio.size() != value_sets * size_t(80 + 2 + 45 + 2))
-        return bench::check_failed("unitio wrote %zu bytes", by_unitio.size());
-    if (by_unitio != by_snprintf)
-        return bench::check_failed("snprintf records differ from unitio's");
-    if (by_unitio != by_to_chars)
-        return bench::check_failed("to_chars records differ from unitio's");
+    fprintf(stderr, "%s: %zu statements; %zu of them hold a value halfway between two texts\n",
+            bench::program_name, values.size(), halfway);
     return true;
 }
 

@@ -1,22 +1,36 @@
-// int4_text and real4_text on a fixed mix of typical values, next to the
-// standard library's conversions of the same values to the same number
-// of digits (snprintf "%15.6E" and std::to_chars scientific with 6).
+// int4_text and real4_text on 2^20 typical values, none twice, next to
+// other ways of making a text of the same values:
+//   - for real4_text, the shortest digits of the value by dragonbox with
+//     the list-directed layout done by hand (rounded to 7 digits, fixed
+//     or exponent form, 6 fraction digits), the fastest known way to a
+//     text of the same kind; and the standard library's conversions to
+//     the same number of digits (std::to_chars scientific with 6, and
+//     snprintf "%15.6E");
+//   - for int4_text, std::to_chars and snprintf "%d".
+// Before timing the program checks that to_chars and int4_text give the
+// same texts, and that the dragonbox layout gives real4_text's texts
+// except where the shortest digits and the exact value round to 7 digits
+// apart; it says on how many values that happens.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <bit>
 #include <charconv>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <dragonbox/dragonbox.h>
 
+#include "bench_support.h"
 #include "unitio/number_text.h"
 
 using namespace unitio::detail;
 
 namespace {
-
-constexpr int value_count = 4096;
 
 // A fixed 64-bit generator, so every run converts the same values.
 struct SplitMix {
@@ -30,16 +44,16 @@ struct SplitMix {
     }
 };
 
-// value_count values, the i-th made by `make(i, r)` from the i-th word r
-// of a generator seeded with `seed`.
+// bench::set_size distinct values, each made by `make(i, r)` from the
+// i-th word r of a generator seeded with `seed` (i counts the words, so
+// a value drawn twice is replaced by one of the same kind four words on).
 template <typename Value, typename Make>
 std::vector<Value> generate(uint64_t seed, Make make)
 {
     SplitMix random{seed};
-    std::vector<Value> values;
-    for (int i = 0; i < value_count; ++i)
-        values.push_back(make(i, random.next()));
-    return values;
+    uint64_t i = 0;
+    auto draw = [&] { return make(static_cast<int>(i++ % 4), random.next()); };
+    return bench::distinct_values(bench::set_size, draw, [](Value v) { return std::bit_cast<uint32_t>(v); });
 }
 
 // The float with biased exponent `biased` and the low 23 bits of r as
@@ -49,7 +63,7 @@ float with_exponent(uint32_t biased, uint64_t r)
     return std::bit_cast<float>(biased << 23 | static_cast<uint32_t>(r & 0x7FFFFF));
 }
 
-// A quarter each: whole numbers below 10^5, numbers with two decimals
+// A quarter each: whole numbers below 10^6, numbers with two decimals
 // below 10^4, arbitrary values between about 10^-9 and 10^12, and
 // arbitrary values over the whole finite range (subnormals included).
 // Either sign.
@@ -58,7 +72,7 @@ float typical_real(int i, uint64_t r)
     float sign = (r >> 63) ? -1.0f : 1.0f;
     switch (i % 4) {
     case 0:
-        return sign * static_cast<float>(r % 100000);
+        return sign * static_cast<float>(r % 1000000);
     case 1:
         return sign * (static_cast<float>(r % 1000000) / 100.0f);
     case 2:
@@ -68,10 +82,11 @@ float typical_real(int i, uint64_t r)
     }
 }
 
-// Half small counts and indices, half spread over the whole range.
+// Half counts and indices below 10^6 in magnitude, half spread over the
+// whole range.
 int32_t typical_int(int i, uint64_t r)
 {
-    return i % 2 == 0 ? static_cast<int32_t>(r % 2000) - 1000 : static_cast<int32_t>(static_cast<uint32_t>(r));
+    return i % 2 == 0 ? static_cast<int32_t>(r % 1999999) - 999999 : static_cast<int32_t>(static_cast<uint32_t>(r));
 }
 
 const std::vector<float> &real_values()
@@ -112,6 +127,92 @@ void BM_real4_text(benchmark::State &state)
 }
 BENCHMARK(BM_real4_text);
 
+// The list-directed text from dragonbox's shortest digits of `value`:
+// the same texts for non-finite values and zero, and otherwise the
+// shortest digits rounded by their 8th digit to the 7 shown, in fixed
+// form for 1 <= |value| < 10^7 and in exponent form elsewhere.
+int dragonbox_layout(float value, char *out)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    if ((bits & 0x7F800000) == 0x7F800000) {
+        const char *text = (bits & 0x7FFFFF) == 0 ? "1#INF........"
+                           : bits == 0xFFC00000   ? "1#IND........"
+                                                  : "1#QNAN.......";
+        memcpy(out, text, 13);
+        return 13;
+    }
+    if ((bits & 0x7FFFFFFF) == 0) {
+        memcpy(out, "0.000000E+00", 12);
+        return 12;
+    }
+    uint64_t digits;  // the value is 0.D * 10^e, D having `count` digits
+    int count = 1, e;
+    if ((bits & 0x7F800000) != 0) {
+        auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore);
+        digits = decimal.significand;  // up to 9 digits
+        for (uint64_t bound = 10; count < 9 && digits >= bound; bound *= 10)
+            ++count;
+        e = count + decimal.exponent;
+    } else {
+        // A subnormal has too few bits for its shortest digits to fix the
+        // seventh: take 17 digits of its exact value instead.
+        char text[32];
+        snprintf(text, sizeof text, "%.16e", static_cast<double>(value < 0 ? -value : value));
+        memmove(text + 1, text + 2, 16);
+        text[17] = '\0';
+        digits = strtoull(text, nullptr, 10);
+        count = 17;
+        e = atoi(text + 19) + 1;
+    }
+    static constexpr uint64_t power[] = {1,          10,          100,          1000,          10000,
+                                         100000,     1000000,     10000000,     100000000,     1000000000,
+                                         10000000000, 100000000000, 1000000000000, 10000000000000};
+    bool fixed = e >= 1 && e <= 7;
+    uint32_t seven;
+    if (count > 7) {
+        uint64_t eight = digits / power[count - 8];
+        seven = static_cast<uint32_t>(eight / 10 + (eight % 10 >= 5));
+        if (seven == 10000000) {
+            seven = 1000000;
+            ++e;
+        }
+    } else {
+        seven = static_cast<uint32_t>(digits * power[7 - count]);
+    }
+    char shown[16];
+    for (int i = 6; i >= 0; --i, seven /= 10)
+        shown[i] = static_cast<char>('0' + seven % 10);
+    memset(shown + 7, '0', 9);
+    char *p = out;
+    if (bits >> 31)
+        *p++ = '-';
+    if (fixed) {
+        memcpy(p, shown, static_cast<size_t>(e));
+        p += e;
+        *p++ = '.';
+        memcpy(p, shown + e, 6);
+        p += 6;
+    } else {
+        int exponent = e - 1;
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        p[0] = shown[0];
+        p[1] = '.';
+        memcpy(p + 2, shown + 1, 6);
+        p[8] = 'E';
+        p[9] = exponent < 0 ? '-' : '+';
+        p[10] = static_cast<char>('0' + magnitude / 10);
+        p[11] = static_cast<char>('0' + magnitude % 10);
+        p += 12;
+    }
+    return static_cast<int>(p - out);
+}
+
+void BM_real4_dragonbox_layout(benchmark::State &state)
+{
+    convert_all(state, real_values(), [](float v, char *buffer) { return dragonbox_layout(v, buffer); });
+}
+BENCHMARK(BM_real4_dragonbox_layout);
+
 void BM_real4_to_chars_scientific_6(benchmark::State &state)
 {
     convert_all(state, real_values(), [](float v, char *buffer) {
@@ -148,6 +249,43 @@ void BM_int4_snprintf(benchmark::State &state)
 }
 BENCHMARK(BM_int4_snprintf);
 
+/* Before timing: the texts agree. ---------------------------------------- */
+
+std::string_view text_of(int (*convert)(float, char *), float v, char *buffer)
+{
+    return {buffer, static_cast<size_t>(convert(v, buffer))};
+}
+
+bool texts_agree()
+{
+    char ours[buffer_size], theirs[buffer_size];
+    for (int32_t v : int_values()) {
+        std::string_view a{ours, static_cast<size_t>(int4_text(v, ours))};
+        std::string_view b{theirs, static_cast<size_t>(std::to_chars(theirs, theirs + buffer_size, v).ptr - theirs)};
+        if (a != b)
+            return bench::check_failed("int4_text and to_chars differ on %d", v);
+    }
+    size_t apart = 0;
+    for (float v : real_values()) {
+        std::string_view a = text_of(real4_text, v, ours), b = text_of(dragonbox_layout, v, theirs);
+        if (a == b)
+            continue;
+        // Apart only by one in the last digit shown: the shortest digits
+        // fell on the other side of a 7-digit midpoint than the value.
+        double x = strtod(std::string(a).c_str(), nullptr), y = strtod(std::string(b).c_str(), nullptr);
+        if (x == y || (x < y ? y - x : x - y) > 1.0000001e-6 * (x < 0 ? -x : x))
+            return bench::check_failed("real4_text and the dragonbox layout differ on %a: %.*s and %.*s",
+                                       double(v), int(a.size()), a.data(), int(b.size()), b.data());
+        ++apart;
+    }
+    fprintf(stderr, "%s: %zu real4 values; the dragonbox layout rounds %zu of them apart from real4_text\n",
+            bench::program_name, real_values().size(), apart);
+    return true;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    bench::run_benchmarks(argc, argv, "bench_number_text", texts_agree, bench::Library::not_used);
+}

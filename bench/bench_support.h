@@ -1,8 +1,10 @@
-// What the benchmark programs that bring their own `main` share: a
-// temporary directory that goes away at exit, reading a whole file back,
-// the report of a check that fails before anything is timed, and the
-// order of start-up and shut-down around the library and the framework,
-// and fundemo's result statement made with the C calls.
+// What the benchmark programs share: the size of every timed set and
+// the drawing of values that do not repeat; for the programs that bring
+// their own `main`, a temporary directory that goes away at exit,
+// reading a whole file back, the report of a check that fails before
+// anything is timed, the order of start-up and shut-down around the
+// library and the framework, and fundemo's result statement made with
+// the C calls.
 #ifndef UNITIO_BENCH_SUPPORT_H
 #define UNITIO_BENCH_SUPPORT_H
 
@@ -15,11 +17,33 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "unitio/unitio.h"
 
 namespace bench {
+
+// Every timed set holds at least this many values, none of them twice:
+// a short list gone through again and again is learnt by the branch
+// predictor and the caches, and flatters whatever is timed on it.
+inline constexpr size_t set_size = size_t(1) << 20;
+
+// `count` values made by `draw()`, in the order drawn, leaving out every
+// value whose `key` an earlier one had.
+template <typename Draw, typename Key>
+auto distinct_values(size_t count, Draw draw, Key key) {
+    std::vector<decltype(draw())> values;
+    std::unordered_set<decltype(key(draw()))> seen;
+    values.reserve(count);
+    seen.reserve(count);
+    while (values.size() < count) {
+        auto value = draw();
+        if (seen.insert(key(value)).second)
+            values.push_back(std::move(value));
+    }
+    return values;
+}
 
 // Every message of the program starts with its name ("bench_read: ...").
 inline const char *program_name = "bench";

@@ -11,6 +11,8 @@
 //   - streaming: every split of every table text, random texts
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cctype>
 #include <cfenv>
@@ -755,6 +757,47 @@ TEST(DecodeReal4, SixteenCharacterTextsWithEveryByteChangedAgreeWithTheScan) {
                 check(changed.substr(0, std::min<size_t>(changed.size(), 16)));
             }
         }
+    }
+}
+
+// decode_real4_delimited finds a value's end itself, in the sixteen
+// bytes it is given: the run before the first byte that ends a plain
+// value or changes its form.  For random texts of every length up to 17
+// (printed values, and those with a byte replaced), followed by each
+// such byte or by more characters, it must give decode_real4's result on
+// exactly that run, or decline when the run is empty or reaches the
+// sixteenth byte.
+TEST(DecodeReal4, DelimitedTextsAgreeWithTheWholeText) {
+    const char enders[] = {' ', '\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'};
+    const unsigned char replacements[] = {'0', '9', '.', '+', '-', 'E', 'd', 'x', ':', ' ', ',', '*', 0, 0x80};
+    std::mt19937_64 rng(31);
+    auto check = [&](const std::string &text) {
+        size_t run = 0;
+        while (run < text.size() && std::find(std::begin(enders), std::end(enders), text[run]) == std::end(enders))
+            ++run;
+        char buffer[32];
+        memset(buffer, '7', sizeof buffer);
+        memcpy(buffer, text.data(), std::min(text.size(), sizeof buffer));
+        float out = std::bit_cast<float>(untouched_bits);
+        int error = -1;
+        size_t got = decode_real4_delimited(buffer, &out, &error);
+        if (run == 0 || run >= 16 || text.size() <= run) {
+            ASSERT_EQ(got, 0u) << shown(text);
+            ASSERT_EQ(std::bit_cast<uint32_t>(out), untouched_bits) << shown(text);
+            return;
+        }
+        ASSERT_EQ(got, run) << shown(text);
+        ASSERT_EQ((RealResult{error, std::bit_cast<uint32_t>(out)}), real_one_shot(text.substr(0, run)))
+            << shown(text);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = generate_printed(rng);
+        if (text.size() > 17)
+            text.resize(1 + rng() % 17);
+        if (rng() % 3 == 0)
+            text[rng() % text.size()] = char(replacements[rng() % sizeof replacements]);
+        check(text + enders[rng() % sizeof enders] + "1.5");
+        check(text + "12345678901234567");  // no end within sixteen bytes unless the text has one
     }
 }
 

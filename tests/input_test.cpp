@@ -196,6 +196,45 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1 2\x1a\r\n", "F6103", 1}),
     NameByInput());
 
+// The same values and errors when more records follow, so that sixteen
+// bytes or more lie in the buffer after each value: there a value is
+// found and converted in one pass, and what that pass leaves (repeat
+// counts, quotes, parentheses, a value running past sixteen bytes) goes
+// to the scanner's loop.  Each input is followed by a record of other
+// values that the READ never reaches.
+TEST(ReadWithMoreRecords, GivesTheSameValuesAndErrors) {
+    const std::string more = "\n-9.75 8.5 7.25 6 5 4 3 2 1\n";
+    const ValuesCase values[] = {
+        {"1.5 2.5", 1.5f, 2.5f},       {"1.5,2.5", 1.5f, 2.5f},
+        {"  1.5 ,  2.5  ", 1.5f, 2.5f}, {"1.5\t2.5", 1.5f, 2.5f},
+        {"1.5\r\n2.5", 1.5f, 2.5f},     {"1.5\rjunk\n2.5", 1.5f, 2.5f},
+        {",2.5", 7.0f, 2.5f},          {"1.5,,", 1.5f, 8.0f},
+        {"1.5\n,2.5", 1.5f, 2.5f},      {"2*3.0", 3.0f, 3.0f},
+        {"1*4.0 5.0", 4.0f, 5.0f},     {"1.5/ 9", 1.5f, 8.0f},
+        {"1.5 / 9.0", 1.5f, 8.0f},     {"-0 +.25", -0.0f, 0.25f},
+        {"25-1 1.0+2", 2.5f, 100.0f},  {"0.000123456789012 2", 0.000123456789012f, 2.0f},
+        {"17.328679084777833 0", 0x1.154244p+4f, 0.0f},
+    };
+    for (const ValuesCase &v : values) {
+        Read r = read_two(v.input + more);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+        ASSERT_EQ(r.values.size(), 2u) << v.input;
+        EXPECT_EQ(r.values[0], bits(v.first)) << v.input;
+        EXPECT_EQ(r.values[1], bits(v.second)) << v.input;
+    }
+    const ErrorCase errors[] = {
+        {"1.5.2 1", "F6103", 0}, {"1,5x", "F6103", 1},       {"'1.5' 2", "F6504", 0},
+        {"(1.0,2.0) 3", "F6504", 0}, {"2*3*1.0", "F6503", 0}, {"2.0*1.0", "F6101", 0},
+        {"3.4028235E38 0", "F6104", 0}, {"1E309 0", "F6102", 0}, {"12!3 1", "F6103", 0},
+    };
+    for (const ErrorCase &e : errors) {
+        Read r = read_two(e.input + more);
+        EXPECT_EQ(r.run.exit_code, 1);
+        EXPECT_EQ(r.run.err, report(e.number, "READ", "CON")) << e.input;
+        EXPECT_EQ(r.values.size(), e.stored) << e.input;
+    }
+}
+
 TEST(ReadError, ASecondReadAfterTheLastRecordReachesTheEnd) {
     Read r = read_with({"rd -33000", "g 0", "er", "rd -33000", "g 1", "er"}, "1\n", Stdin::pipe);
     EXPECT_EQ(r.run.exit_code, 1);

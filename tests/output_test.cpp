@@ -100,6 +100,33 @@ TEST(Layout, FourteenIntegersMakeRecordsOf72_72_24) {
     EXPECT_EQ(lengths, (std::vector<size_t>{72, 72, 24}));
 }
 
+// Thousands of items in one statement, numbers of every length and a
+// long text after them, so that the statement's item store grows many
+// times over with texts and numbers in it: every field keeps its value
+// and its place.  Six int4 fields make a record (the first with its
+// leading blank and 11 columns, the later ones 12 each, since a wrapped
+// number keeps its separator); the text takes the 7 columns left and
+// then records of 79.
+TEST(Layout, ThousandsOfItemsInOneStatementKeepTheirValuesAndPlaces) {
+    const int count = 3000;
+    std::vector<std::string> items;
+    std::string expected = " ";
+    for (int i = 0; i < count; ++i) {
+        int32_t value = static_cast<int32_t>((i % 2 ? -1 : 1) * (static_cast<int64_t>(i) * i * 2654435761LL % 2147483647));
+        items.push_back("i " + std::to_string(value));
+        std::string text = std::to_string(value);
+        if (i > 0 && i % 6 == 0)
+            expected += crlf;
+        expected += spaces((i == 0 ? 11 : 12) - text.size()) + text;
+    }
+    std::string long_text = chars(300, 'q');
+    items.push_back("t " + long_text);
+    expected += long_text.substr(0, 7) + crlf;
+    for (size_t at = 7; at < long_text.size(); at += 79)
+        expected += " " + long_text.substr(at, 79) + crlf;
+    EXPECT_TRUE(file_records(items) == expected);
+}
+
 TEST(Layout, TextOfMillionsOfCharactersIsSplitIntoFullRecords) {
     const size_t n = 3'000'000;
     std::string bytes = file_records({"tn " + std::to_string(n) + " z"});

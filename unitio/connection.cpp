@@ -260,7 +260,7 @@ static Connection *open_named_file(const char *name, const NameFound &found, Con
         // cause would fail again, or create a file with less access than
         // asked for, whose records would then be lost.
         for (FileAccess access : attempts) {
-            outcome = plat_open_file(name, !exists, access, &c->handle);
+            outcome = plat_open_file(name, !exists, access, &c->handle, &c->identity);
             c->access = access;
             if (outcome != open_denied || !with_fallbacks)
                 break;
@@ -271,7 +271,8 @@ static Connection *open_named_file(const char *name, const NameFound &found, Con
         open_failed(outcome);
     }
     strcpy(c->name, name);
-    c->has_identity = plat_identity_of_handle(c->handle, &c->identity);
+    // The open of a file gave its identity; a named pipe's is asked for.
+    c->has_identity = exists && found.is_fifo ? plat_identity_of_handle(c->handle, &c->identity) : true;
     // A new file has nothing to cut: its first output statement writes
     // straight away.
     c->write_state = !exists;

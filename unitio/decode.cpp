@@ -648,8 +648,10 @@ UNITIO_INLINE __m128i bytes_below(int n) {
 // The bits below bit n, n from 0 to 16.
 UNITIO_INLINE uint32_t bits_below(int n) { return (uint32_t(1) << n) - 1; }
 
-UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int *error) {
-    __m128i chars = load_text(text, len);
+// decode_sixteen for a text already in a vector: `chars` holds its `len`
+// characters, the first in byte 0, and zero bytes after them.
+UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t len, float *out,
+                                        int *error) {
     bool negative = text[0] == '-';
     int sign_length = negative || text[0] == '+';
 
@@ -727,6 +729,10 @@ UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int 
     return finish_short(negative, w, significant, q + significant - 1, out, error);
 }
 
+UNITIO_INLINE bool decode_sixteen(const char *text, size_t len, float *out, int *error) {
+    return decode_sixteen_chars(load_text(text, len), text, len, out, error);
+}
+
 #else
 
 UNITIO_INLINE bool decode_sixteen(const char *, size_t, float *, int *) { return false; }
@@ -762,6 +768,45 @@ void real_decoder_start(RealDecoder *d) { start(d); }
 void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, text, len); }
 
 int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
+
+#if !defined(__SSE2__)
+// The bytes that end a plain value or change what it is: the scanner's
+// separators and record ends, and the parentheses, quotes and repeat
+// mark that make another form of value.
+static bool ends_value_run(char c) {
+    switch (c) {
+    case ' ': case '\t': case '\r': case '\n': case ',': case '/':
+    case '(': case ')': case '\'': case '"': case '*':
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+size_t decode_real4_delimited(const char *text, float *out, int *error) {
+#if defined(__SSE2__)
+    // The run's end is found in the same vector that classifies it.
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    __m128i stops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    for (char c : {'\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'})
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    auto stop_bits = uint32_t(_mm_movemask_epi8(stops));
+    if ((stop_bits & 1) || stop_bits == 0)
+        return 0;
+    size_t len = size_t(std::countr_zero(stop_bits));
+    if (len >= 8 && decode_sixteen_chars(_mm_and_si128(bytes, bytes_below(int(len))), text, len, out, error))
+        return len;
+#else
+    size_t len = 0;
+    while (len < 16 && !ends_value_run(text[len]))
+        ++len;
+    if (len == 0 || len == 16)
+        return 0;
+#endif
+    *error = decode_beyond_sixteen(text, len, out);
+    return len;
+}
 
 int decode_real4(const char *text, size_t len, float *out) {
     int error;

@@ -34,6 +34,16 @@ int decode_int32(const char *text, size_t len, int32_t *out);
 // must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).
 int decode_int4(const char *text, size_t len, int32_t *out);
 
+// For a scanner that has not yet found where a value ends: `text` has at
+// least 16 readable bytes.  When the bytes from `text` on are a run of
+// 1 to 15 characters followed by one that ends a plain value or changes
+// its form (blank, tab, CR, LF, comma, slash, parenthesis, quote or
+// asterisk), converts the run as decode_real4 converts it, stores the
+// error number (0 when the result was stored) in `error` and returns the
+// run's length; else returns 0, having done nothing.  The end of the
+// value is found in the same pass over its bytes as its conversion.
+size_t decode_real4_delimited(const char *text, float *out, int *error);
+
 // Streaming forms.  The structures are plain data; their fields belong
 // to the decoder.
 struct RealDecoder;

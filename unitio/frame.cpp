@@ -35,8 +35,7 @@ void abandon_closes(int number) {
     // or after an explicit rt_terminate): only the statement is given up.
     statement.started = false;
     statement.connection = nullptr;
-    statement.item_count = 0;
-    statement.text_size = 0;
+    statement.item_bytes = 0;
     statement.status = number;
     statement.abandoned = true;
     throw StatementAbandoned{};
@@ -89,7 +88,7 @@ extern "C" UNITIO_API void rt_startup(void) {
     statement.kind = stmt_none;
     for (Connection *&entry : connection_table)
         entry = nullptr;
-    if (plat_is_console(handle_stdin) && plat_is_console(handle_stdout)) {
+    if (stdin_interactive && plat_is_console(handle_stdout)) {
         console_in = console_out = make_console(handle_stdin, handle_stdout, true);
     } else {
         console_in = make_console(handle_stdin, -1, false);
@@ -121,11 +120,8 @@ extern "C" UNITIO_API void rt_terminate(void) {
     // The statement's item store goes; the console connections stay, as a
     // report written after this point still names them.
     plat_release(statement.items);
-    plat_release(statement.texts);
     statement.items = nullptr;
-    statement.texts = nullptr;
-    statement.item_count = statement.item_capacity = 0;
-    statement.text_size = statement.text_capacity = 0;
+    statement.item_bytes = statement.item_capacity = 0;
 }
 
 }  // namespace unitio::detail

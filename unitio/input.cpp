@@ -152,6 +152,11 @@ struct ListInputState {
     // where it lies; it is copied into value_text only when the buffer may
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
+    // A value found and converted in one pass: the result, kept for the
+    // item (and for the items of a repeat).
+    bool converted;
+    float converted_value;
+    int conversion_error;
     bool items_begun;      // the statement start is done and items are being read
     // A quoted value longer than value_text is kept whole, for a text
     // item, in storage that grows as needed.
@@ -326,6 +331,7 @@ void clear_value() {
     in.value_length = 0;
     in.value_streamed = false;
     in.value_in_buffer = nullptr;
+    in.converted = false;
     if (in.long_text) {
         plat_release(in.long_text);
         in.long_text = nullptr;
@@ -396,11 +402,67 @@ void skip_separators(Connection *c) {
     c->next += k;
 }
 
+// What the byte after a value's run makes of it: the separator class
+// (blank, comma, slash), a record end, or 0 for a byte that begins
+// another form of value.
+constexpr char record_end = 'r';
+struct ValueEnding {
+    char of[256];
+    constexpr ValueEnding() : of() {
+        of[static_cast<unsigned char>(' ')] = ' ';
+        of[static_cast<unsigned char>('\t')] = ' ';
+        of[static_cast<unsigned char>(',')] = ',';
+        of[static_cast<unsigned char>('/')] = '/';
+        of[static_cast<unsigned char>('\r')] = record_end;
+        of[static_cast<unsigned char>('\n')] = record_end;
+    }
+};
+constexpr ValueEnding value_ending;
+
+// The usual value, a plain number ended by a separator or a record end
+// within sixteen bytes, found and converted in one pass over its bytes.
+// Ends the value as the scanner's loop would and returns true; returns
+// false, having taken nothing, for the loop to scan what is there.
+bool take_delimited_value(Connection *c) {
+    if (c->last + 1 - c->next < 16)
+        return false;
+    const char *start = c->buffer + c->next;
+    size_t n = decode_real4_delimited(start, &in.converted_value, &in.conversion_error);
+    if (n == 0)
+        return false;
+    char ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    if (ending == 0)
+        return false;  // a repeat count, a parenthesis or a quote: the loop's rules
+    memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
+    in.value_length = static_cast<int>(n);
+    in.converted = true;
+    if (ending == record_end) {
+        // The record end is finished from its first byte; CR LF in the
+        // buffer of a byte stream is passed over at once.
+        c->next += static_cast<int>(n);
+        if (start[n] == '\r' && c->last - c->next >= 1 && start[n + 1] == '\n' && !reads_lines(c)) {
+            c->next += 2;
+            if (c->kind == kind_device)
+                c->write_state = false;
+        } else {
+            finish_input_record(c);
+        }
+        in.separator = ' ';
+        in.record_finished = true;
+        return true;
+    }
+    c->next += static_cast<int>(n) + 1;
+    in.separator = ending;
+    return true;
+}
+
 void scan_list_value(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
     skip_separators(c);
+    if (take_delimited_value(c))
+        return;
     bool count_given = false;
     int quote = 0;
     for (;;) {
@@ -503,11 +565,11 @@ const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.
 void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
-    float value;
+    float value = in.converted_value;
     const char *text = value_chars();
-    int error = in.value_streamed
-                    ? real_decoder_finish(&in.real, &value)
-                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
+    int error = in.converted        ? in.conversion_error
+                : in.value_streamed ? real_decoder_finish(&in.real, &value)
+                                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
     if (error)
         input_error(error);
     *variable = value;

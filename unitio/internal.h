@@ -139,15 +139,11 @@ enum StatementKind {
     stmt_qwin = 17
 };
 
+// The items of an output statement lie one after another in one store,
+// 5 bytes for a number: a kind byte, then the int4 or real4 value; a
+// text is its kind byte, its length in 4 bytes and its characters.
 enum ItemKind : uint8_t { item_text, item_int4, item_real4 };
-
-struct OutputItem {
-    ItemKind kind;
-    int32_t int_value;      // item_int4
-    float real_value;       // item_real4
-    size_t text_offset;     // item_text: start in the statement's text store
-    uint32_t text_length;   // item_text: its length (at most INT32_MAX)
-};
+enum { item_head_bytes = 5 };
 
 struct Statement {
     StatementKind kind;      // shown in reports
@@ -157,12 +153,9 @@ struct Statement {
     int status;              // 0, or the status of the trapped condition that ended it
     bool abandoned;          // a trapped condition has ended its transfers
     Connection *connection;  // the resolved connection, once resolved
-    OutputItem *items;       // output: the items collected so far
-    size_t item_count;
-    size_t item_capacity;
-    char *texts;             // output: characters of the text items
-    size_t text_size;
-    size_t text_capacity;
+    unsigned char *items;    // output: the items collected so far
+    size_t item_bytes;       // bytes of the store in use
+    size_t item_capacity;    // bytes of the store
 };
 
 extern Statement statement;

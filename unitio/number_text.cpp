@@ -131,12 +131,15 @@ int special_text(const char *text, char *out)
 
 } // namespace
 
-int int4_text(int32_t value, char *out)
+namespace {
+
+// The texts are written at `at`, or, when `ending` is set, so that they
+// end just before `at`; their length is known before the first byte.
+[[gnu::always_inline]] inline int int4_text_at(int32_t value, char *at, bool ending)
 {
     uint32_t magnitude = static_cast<uint32_t>(value);
     int sign = 0;
     if (value < 0) {
-        *out = '-';
         sign = 1;
         magnitude = 0u - magnitude;   // also right for -2147483648
     }
@@ -145,6 +148,9 @@ int int4_text(int32_t value, char *out)
     int count = 1;
     for (uint32_t bound = 10; count < 10 && magnitude >= bound; bound *= 10)
         ++count;
+    char *out = ending ? at - sign - count : at;
+    if (sign)
+        *out = '-';
     char *p = out + sign + count;
     while (magnitude >= 100) {
         p -= 2;
@@ -158,7 +164,7 @@ int int4_text(int32_t value, char *out)
     return sign + count;
 }
 
-int real4_text(float value, char *out)
+inline int real4_text_at(float value, char *at, bool ending)
 {
     uint32_t bits = std::bit_cast<uint32_t>(value);
     bool negative = (bits >> 31) != 0;
@@ -168,13 +174,13 @@ int real4_text(float value, char *out)
     // Step 1: non-finite values and zero.
     if (biased == 0xff) {
         if (fraction == 0)
-            return special_text("1#INF........", out);
+            return special_text("1#INF........", ending ? at - 13 : at);
         if (bits == 0xffc00000)   // the default NaN: negative, quiet, no payload
-            return special_text("1#IND........", out);
-        return special_text("1#QNAN.......", out);
+            return special_text("1#IND........", ending ? at - 13 : at);
+        return special_text("1#QNAN.......", ending ? at - 13 : at);
     }
     if (biased == 0 && fraction == 0) {
-        memcpy(out, "0.000000E+00", 12);
+        memcpy(ending ? at - 12 : at, "0.000000E+00", 12);
         return 12;
     }
 
@@ -190,43 +196,44 @@ int real4_text(float value, char *out)
     // Step 3: G = floor(x * 10^(17 - k0)), so 10^17 <= G < 10^19.
     uint64_t g = scaled_value(m, e2, 17 - k0);
 
-    // Step 4: 17 significant digits.  A half-up rounding needs only the
-    // first dropped digit: the dropped part is at least one half exactly
-    // when that digit is 5 or more.  E counts the integer digits.
-    constexpr uint64_t ten16 = pow10(16);
-    constexpr uint64_t ten17 = pow10(17);
+    // Steps 4 and 5 at once.  With G of 19 digits, the 17 digits are
+    // floor(G / 100) plus one when G mod 100 >= 50, and their first 8
+    // digits are floor((G + 50) / 10^11): the carry of that rounding
+    // reaches the 8th digit only through digits that are all 9.  The
+    // 8th digit then rounds the 7 by a half up, so the 7 digits are
+    // floor((G + 50 + 5 * 10^11) / 10^12).  With G of 18 digits the same
+    // holds with 5 and 10^10.  E counts the integer digits of the 17
+    // digits: one more when they round up to a new digit, which they do
+    // exactly when G is within the half of the last 17-digit step below
+    // 10^19 (or 10^18).
+    constexpr uint64_t ten10 = pow10(10);
+    constexpr uint64_t ten11 = pow10(11);
     constexpr uint64_t ten18 = pow10(18);
-    uint64_t digits17;
+    constexpr uint64_t ten19 = ten18 * 10;
+    uint32_t seven;
     int e;
+    bool new_digit;
     if (g >= ten18) {
-        digits17 = g / 100;
-        if ((g / 10) % 10 >= 5)
-            ++digits17;
+        seven = static_cast<uint32_t>((g + 50 + 5 * ten11) / (10 * ten11));
+        new_digit = g >= ten19 - 50;
         e = k0 + 2;
     } else {
-        digits17 = g / 10;
-        if (g % 10 >= 5)
-            ++digits17;
+        seven = static_cast<uint32_t>((g + 5 + 5 * ten10) / (10 * ten10));
+        new_digit = g >= ten18 - 5;
         e = k0 + 1;
     }
-    if (digits17 == ten17) {   // 99...9 rounded up to a new digit
-        digits17 = ten16;
-        ++e;
-    }
+    e += new_digit;
     bool fixed = e >= 1 && e <= 7;
-
-    // Step 5: 7 digits, rounded by the 8th digit of the 17 alone.
-    uint32_t eight = static_cast<uint32_t>(digits17 / 1000000000);
-    uint32_t seven = eight / 10;
-    if (eight % 10 >= 5)
-        ++seven;
     if (seven == 10000000) {
+        // 9999999 rounded up: one digit more, unless that digit came
+        // with the 17 already (whose 8th digit is then 0).
         seven = 1000000;
-        ++e;   // fixed form gains an integer digit, exponent form a power
+        e += !new_digit;   // fixed form gains an integer digit, exponent form a power
     }
 
     // Step 6: the text.  Digit positions beyond the seven shown are "0".
-    char *p = out;
+    int length = negative + (fixed ? e + 7 : 12);
+    char *p = ending ? at - length : at;
     if (negative)
         *p++ = '-';
     char shown[16];
@@ -234,11 +241,10 @@ int real4_text(float value, char *out)
     memset(shown + 7, '0', 9);
     if (fixed) {
         // e is 1..8 here, so integer and fraction digits stay within shown[].
-        memcpy(p, shown, e);
+        memcpy(p, shown, static_cast<size_t>(e));
         p += e;
         *p++ = '.';
         memcpy(p, shown + e, 6);
-        p += 6;
     } else {
         int exponent = e - 1;
         p[0] = shown[0];
@@ -247,9 +253,15 @@ int real4_text(float value, char *out)
         p[8] = 'E';
         p[9] = exponent < 0 ? '-' : '+';
         put_two(p + 10, static_cast<uint32_t>(exponent < 0 ? -exponent : exponent));
-        p += 12;
     }
-    return static_cast<int>(p - out);
+    return length;
 }
+
+} // namespace
+
+int int4_text(int32_t value, char *out) { return int4_text_at(value, out, false); }
+int int4_text_ending_at(int32_t value, char *end) { return int4_text_at(value, end, true); }
+int real4_text(float value, char *out) { return real4_text_at(value, out, false); }
+int real4_text_ending_at(float value, char *end) { return real4_text_at(value, end, true); }
 
 }  // namespace unitio::detail

@@ -23,6 +23,12 @@ int int4_text(int32_t value, char *out);
 // Integer arithmetic only: never raises a floating-point exception.
 int real4_text(float value, char *out);
 
+// The same texts, written so that they end just before `end`: a caller
+// that right-justifies a number in its field passes the field's end and
+// gets the text in place, written once.  They return the length too.
+int int4_text_ending_at(int32_t value, char *end);
+int real4_text_ending_at(float value, char *end);
+
 }  // namespace unitio::detail
 
 #endif

@@ -4,6 +4,8 @@
 // console with its line control).
 #include <string.h>
 
+#include <bit>
+
 #include "unitio/internal.h"
 #include "unitio/number_text.h"
 
@@ -15,23 +17,31 @@ enum {
     record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
-    record_space = 192   // longest record (80) plus owed blanks, with room
+    record_space = 192,  // longest record (80) plus owed blanks, with room
+    blank_run = 32       // blanks stored at once for a number (more than it can owe)
 };
+static_assert(80 + blank_run <= record_space);
 
 struct ListOutputState {
     int pending_blanks;  // blanks owed before the next characters placed
     int columns_left;    // unused part of the record's budget
     bool value_written;  // the last item placed was a number
     int length;          // characters of the record so far
-    char record[record_space];
+    // Where the record is made: straight in a file's transfer buffer when
+    // the whole of it fits there, else in `staging`, to be handed over.
+    char *record;
+    bool in_transfer_buffer;
+    char staging[record_space];
 };
 
 ListOutputState out;
 
-void open_record(int pending_blanks) {
+void open_record(Connection *c, int pending_blanks) {
     out.pending_blanks = pending_blanks;
     out.columns_left = record_budget;
     out.length = 0;
+    out.in_transfer_buffer = c->kind == kind_file && c->capacity - c->fill >= record_space;
+    out.record = out.in_transfer_buffer ? c->buffer + c->fill : out.staging;
 }
 
 void place(const char *chars, int n) {
@@ -146,7 +156,12 @@ static void end_output_record(Connection *c) {
     if (c->kind == kind_file) {
         out.record[out.length++] = '\r';
         out.record[out.length++] = '\n';
-        put_file_bytes(c, out.record, static_cast<size_t>(out.length));
+        if (out.in_transfer_buffer) {  // made in place: it is in the buffer already
+            c->fill += out.length;
+            c->output_pending = true;
+        } else {
+            put_file_bytes(c, out.record, static_cast<size_t>(out.length));
+        }
         return;
     }
     // Console and devices: the first character is line control and is not
@@ -175,45 +190,65 @@ static void place_text(Connection *c, const char *text, size_t length) {
         text += left;
         length -= left;
         end_output_record(c);
-        open_record(1);
+        open_record(c, 1);
     }
     out.value_written = false;
 }
 
-static void place_number(Connection *c, const char *text, int length, int width) {
+// A number of either kind in its field, after the blanks owed: a run of
+// blanks over all of them, then the text written in place so that it
+// ends at the field's end.
+static void place_number(Connection *c, ItemKind kind, uint32_t value, int width) {
     if (out.value_written)
         width += 1;
-    if (width >= record_budget)
+    if (width >= record_budget) [[unlikely]]
         rt_io_error(6602, statement.kind);
     out.value_written = true;
-    out.pending_blanks += width - length;
     if (width >= out.columns_left) {
+        // A new record: the blanks owed stay owed there.
         int kept = out.pending_blanks;
         out.pending_blanks = 0;
         end_output_record(c);
-        open_record(kept);
+        open_record(c, kept);
     }
-    place(text, length);
+    // The state is brought up to date before the bytes are written: a
+    // store of characters could be one into it, and would make every
+    // field of it be read again.
+    int run = out.pending_blanks + width;
+    char *at = out.record + out.length;
+    out.length += run;
+    out.pending_blanks = 0;
     out.columns_left -= width;
+    if (run <= blank_run)
+        memset(at, ' ', blank_run);  // one fixed store, past the run
+    else
+        memset(at, ' ', static_cast<size_t>(run));
+    if (kind == item_int4)
+        int4_text_ending_at(static_cast<int32_t>(value), at + run);
+    else
+        real4_text_ending_at(std::bit_cast<float>(value), at + run);
 }
 
 void lay_out_statement(Connection *c) {
-    open_record(1);
+    open_record(c, 1);
     out.value_written = false;
-    char number[real4_text_max];
-    for (size_t i = 0; i < statement.item_count; ++i) {
-        const OutputItem &item = statement.items[i];
-        switch (item.kind) {
+    const unsigned char *item = statement.items, *end = item + statement.item_bytes;
+    while (item < end) {
+        uint32_t word;  // a number's value, or a text's length
+        memcpy(&word, item + 1, sizeof word);
+        switch (static_cast<ItemKind>(item[0])) {
         case item_text:
-            place_text(c, statement.texts + item.text_offset, item.text_length);
+            place_text(c, reinterpret_cast<const char *>(item + item_head_bytes), word);
+            item += word;
             break;
         case item_int4:
-            place_number(c, number, int4_text(item.int_value, number), int4_field);
+            place_number(c, item_int4, word, int4_field);
             break;
         case item_real4:
-            place_number(c, number, real4_text(item.real_value, number), real4_field);
+            place_number(c, item_real4, word, real4_field);
             break;
         }
+        item += item_head_bytes;
     }
     end_output_record(c);
 }

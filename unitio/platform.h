@@ -110,8 +110,10 @@ OpenOutcome plat_look_up(const char *name, FileIdentity *id, bool *is_fifo);
 bool plat_identity_of_handle(int handle, FileIdentity *id);
 // Opens an existing file (create = false) or creates a new one, failing
 // if it exists (create = true), with the given access, no truncation,
-// no line-end translation.  A directory is refused as open_denied.
-OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle);
+// no line-end translation, and gives the identity of what was opened.
+// A directory is refused as open_denied.
+OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
+                           FileIdentity *identity);
 // Opens a named pipe in one direction: for writing when a reader is
 // there already, otherwise for reading.  Neither open waits; the first
 // read waits for a writer.

@@ -253,7 +253,8 @@ static int open_retrying(const char *name, int flags, mode_t mode) {
     }
 }
 
-OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle) {
+OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
+                           FileIdentity *identity) {
     int flags = O_CLOEXEC;
     flags |= access == access_read_write ? O_RDWR : access == access_read ? O_RDONLY : O_WRONLY;
     if (create)
@@ -267,6 +268,7 @@ OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int
         return open_denied;  // a directory is no file to transfer records to
     }
     *handle = fd;
+    *identity = identity_of(st);
     return open_ok;
 }
 
@@ -399,9 +401,17 @@ bool plat_prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     // A standard handle closed at start would be taken by the next open,
-    // and console output would land in a data file.
+    // and console output would land in a data file.  One poll asks about
+    // all three at once (a closed one answers POLLNVAL); only if it fails
+    // is each asked on its own.
+    struct pollfd standard[3] = {{handle_stdin, 0, 0}, {handle_stdout, 0, 0}, {handle_stderr, 0, 0}};
+    int polled;
+    while ((polled = SYS.poll(standard, 3, 0)) < 0 && errno == EINTR) {
+    }
     for (int fd = handle_stdin; fd <= handle_stderr; ++fd) {
-        if (SYS.fcntl_getfd(fd) == -1 && errno == EBADF && !take_closed_descriptor(fd))
+        bool closed = polled >= 0 ? (standard[fd].revents & POLLNVAL) != 0
+                                  : SYS.fcntl_getfd(fd) == -1 && errno == EBADF;
+        if (closed && !take_closed_descriptor(fd))
             return false;
     }
     return true;

@@ -15,9 +15,17 @@ Connection *console_out;
 Connection *connection_table[max_connections];
 
 Connection *find_connection(int unit) {
-    for (Connection *c : connection_table)
-        if (c && c->unit == unit)
+    // Statements mostly name the unit of the one before: look at the
+    // entry found last first, which is right as long as it still holds
+    // that unit (a unit has one entry at most).
+    static int last_found;
+    if (Connection *c = connection_table[last_found]; c && c->unit == unit)
+        return c;
+    for (int i = 0; i < max_connections; ++i)
+        if (Connection *c = connection_table[i]; c && c->unit == unit) {
+            last_found = i;
             return c;
+        }
     return nullptr;
 }
 
@@ -71,8 +79,7 @@ static void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.unit = unit;
     statement.started = false;
     statement.connection = nullptr;
-    statement.item_count = 0;
-    statement.text_size = 0;
+    statement.item_bytes = 0;
     if (unit != own_designator && !unit_in_range(unit))
         rt_io_error(6314, stmt_none);
 }
@@ -89,18 +96,25 @@ Connection *begin_unit_statement(StatementKind kind, int unit) {
 
 /* Output statements ------------------------------------------------------ */
 
-static OutputItem *append_item(ItemKind kind) {
-    if (statement.item_count == statement.item_capacity) {
-        size_t grown = statement.item_capacity ? statement.item_capacity * 2 : 16;
-        statement.items = static_cast<OutputItem *>(
-            grow_storage(statement.items, statement.item_count * sizeof(OutputItem),
-                         grown * sizeof(OutputItem)));
+// Room for `n` more bytes of items; gives the first.
+static unsigned char *item_room(size_t n) {
+    if (statement.item_capacity - statement.item_bytes < n) {
+        size_t grown = statement.item_capacity ? statement.item_capacity : 256;
+        while (grown - statement.item_bytes < n)
+            grown *= 2;
+        statement.items = static_cast<unsigned char *>(
+            grow_storage(statement.items, statement.item_bytes, grown));
         statement.item_capacity = grown;
     }
-    OutputItem *item = &statement.items[statement.item_count++];
-    *item = OutputItem{};
-    item->kind = kind;
-    return item;
+    unsigned char *at = statement.items + statement.item_bytes;
+    statement.item_bytes += n;
+    return at;
+}
+
+static void append_item(ItemKind kind, uint32_t word) {
+    unsigned char *at = item_room(item_head_bytes);
+    at[0] = kind;
+    memcpy(at + 1, &word, sizeof word);
 }
 
 extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
@@ -109,21 +123,12 @@ extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
 }
 
 static void put_text(const char *text, int4 len) {
-    size_t n = len > 0 ? static_cast<size_t>(len) : 0;
-    if (statement.text_capacity - statement.text_size < n) {
-        size_t grown = statement.text_capacity ? statement.text_capacity : 256;
-        while (grown - statement.text_size < n)
-            grown *= 2;
-        statement.texts = static_cast<char *>(
-            grow_storage(statement.texts, statement.text_size, grown));
-        statement.text_capacity = grown;
-    }
-    OutputItem *item = append_item(item_text);
-    item->text_offset = statement.text_size;
-    item->text_length = static_cast<uint32_t>(n);
+    uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0;
+    unsigned char *at = item_room(item_head_bytes + size_t(n));
+    at[0] = item_text;
+    memcpy(at + 1, &n, sizeof n);
     if (n)
-        memcpy(statement.texts + statement.text_size, text, n);
-    statement.text_size += n;
+        memcpy(at + item_head_bytes, text, n);
 }
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
@@ -131,11 +136,15 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
 }
 
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
-    return statement_call([&] { append_item(item_int4)->int_value = value; });
+    return statement_call([&] { append_item(item_int4, static_cast<uint32_t>(value)); });
 }
 
 extern "C" UNITIO_API int4 io_put_real4(real4 value) {
-    return statement_call([&] { append_item(item_real4)->real_value = value; });
+    return statement_call([&] {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        append_item(item_real4, bits);
+    });
 }
 
 static void end_write() {
@@ -149,8 +158,7 @@ static void end_write() {
     if (termination_in_progress && c->kind == kind_file)
         flush_output(c);
     c->final_line_end_written = false;
-    statement.item_count = 0;
-    statement.text_size = 0;
+    statement.item_bytes = 0;
 }
 
 extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write); }

@@ -50,8 +50,7 @@ void finish_abandoned_statement() {
         recover_list_input(statement.connection, statement.status);
     // An output statement's items are dropped with it; a connect
     // statement, done or not, leaves no statement in progress.
-    statement.item_count = 0;
-    statement.text_size = 0;
+    statement.item_bytes = 0;
     if (statement.kind == stmt_open)
         statement.kind = stmt_none;
 }

@@ -1,7 +1,9 @@
 // real4_text against the digit-string reference for every one of the
-// 2^32 bit patterns, spread over all hardware threads, or over as many
-// as UNITIO_EXHAUSTIVE_THREADS says.  Prints progress and the first
-// mismatches; exits 0 only when every pattern agrees.
+// 2^32 bit patterns, spread over all hardware threads (or over as many as
+// UNITIO_EXHAUSTIVE_THREADS says), and with it real4_text_ending_at, the
+// form that the layout of records writes in place (the same text, ending
+// at the given place, nothing before it touched).  Prints progress and
+// the first mismatches; exits 0 only when every pattern agrees.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,12 +43,20 @@ void check_chunk(Sweep &sweep, uint64_t first)
         uint32_t bits = static_cast<uint32_t>(pattern);
         int length = real4_text(std::bit_cast<float>(bits), buffer);
         std::string expected = reference::real4_text(bits);
-        if (std::string(buffer, length) == expected)
+        // The field: guard bytes, room for the text, and the room after it.
+        char field[8 + real4_text_max + 8];
+        memset(field, '#', sizeof field);
+        char *end = field + 8 + real4_text_max;
+        int in_place = real4_text_ending_at(std::bit_cast<float>(bits), end);
+        bool in_place_agrees = in_place == length && std::string(end - in_place, in_place) == expected;
+        for (const char *before = field; in_place_agrees && before < end - in_place; ++before)
+            in_place_agrees = *before == '#';
+        if (std::string(buffer, length) == expected && in_place_agrees)
             continue;
         if (sweep.mismatches.fetch_add(1) < mismatches_shown) {
             std::lock_guard<std::mutex> hold(sweep.report_lock);
-            printf("mismatch 0x%08X: got \"%.*s\", reference \"%s\"\n", bits, length, buffer,
-                   expected.c_str());
+            printf("mismatch 0x%08X: got \"%.*s\", in place \"%.*s\", reference \"%s\"\n", bits, length,
+                   buffer, in_place, end - in_place, expected.c_str());
             fflush(stdout);
         }
     }
