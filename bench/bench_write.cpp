@@ -44,6 +44,8 @@
 #include "unitio/platform.h"
 #include "unitio/unitio.h"
 
+using namespace unitio::detail;
+
 namespace {
 
 constexpr size_t value_count = bench::set_size;
