@@ -456,13 +456,10 @@ bool take_delimited_value(Connection *c) {
     return true;
 }
 
-void scan_list_value(Connection *c) {
-    in.record_finished = false;
-    in.value_form = form_plain;
-    clear_value();
-    skip_separators(c);
-    if (take_delimited_value(c))
-        return;
+// The scanner's loop, byte by byte and run by run, for every value that
+// take_delimited_value leaves.  Apart from scan_list_value, so that the
+// usual value is taken without this loop's frame.
+[[gnu::noinline]] void scan_value_bytes(Connection *c) {
     bool count_given = false;
     int quote = 0;
     for (;;) {
@@ -555,6 +552,15 @@ void scan_list_value(Connection *c) {
         }
         append_value_char(static_cast<char>(ch));
     }
+}
+
+void scan_list_value(Connection *c) {
+    in.record_finished = false;
+    in.value_form = form_plain;
+    clear_value();
+    skip_separators(c);
+    if (!take_delimited_value(c))
+        scan_value_bytes(c);
 }
 
 // The characters of the current value: where it lies in the buffer, or
