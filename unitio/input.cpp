@@ -381,7 +381,7 @@ uint64_t non_blanks(uint64_t chunk) {
 // a blank or a record end, are passed over as the scanner's loop would,
 // eight bytes at once instead of a turn of the loop for each.  What
 // follows them, and every other case, is left to the loop.
-void skip_separators(Connection *c) {
+[[gnu::always_inline]] inline void skip_separators(Connection *c) {
     if (c->last + 1 - c->next < 8)
         return;
     uint64_t chunk = load_eight(c->buffer + c->next);
@@ -423,7 +423,7 @@ constexpr ValueEnding value_ending;
 // within sixteen bytes, found and converted in one pass over its bytes.
 // Ends the value as the scanner's loop would and returns true; returns
 // false, having taken nothing, for the loop to scan what is there.
-bool take_delimited_value(Connection *c) {
+[[gnu::always_inline]] inline bool take_delimited_value(Connection *c) {
     if (c->last + 1 - c->next < 16)
         return false;
     const char *start = c->buffer + c->next;
@@ -679,6 +679,27 @@ void start_list_input(Connection *c) {
 }
 
 void read_list_item(Connection *c, float *variable) {
+    // The usual item, a new value that take_delimited_value finds and
+    // converts at once, is stored without the general checks, which such
+    // a value passes: no repeat is running, it is plain and not null.
+    if (in.repeat_left == 0 && in.separator != '/') {
+        in.record_finished = false;
+        in.value_form = form_plain;
+        clear_value();
+        skip_separators(c);
+        if (take_delimited_value(c)) {
+            if (in.conversion_error)
+                input_error(in.conversion_error);
+            *variable = in.converted_value;
+            return;
+        }
+        scan_value_bytes(c);
+        if (in.repeat_left != 0)
+            keep_value_text();  // later items convert it again
+        if (!value_is_null())
+            store_value(variable);
+        return;
+    }
     if (take_item_value(c))
         store_value(variable);
 }
