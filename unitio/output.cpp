@@ -17,7 +17,7 @@ enum {
     record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
-    record_space = 192,  // longest record (80) plus owed blanks, with room
+    record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
     blank_run = 32       // blanks stored at once for a number (more than it can owe)
 };
 static_assert(80 + blank_run <= record_space);
