@@ -554,13 +554,17 @@ constexpr ValueEnding value_ending;
     }
 }
 
-void scan_list_value(Connection *c) {
+// Scans the next value; true when it is the usual one, a plain number
+// found and converted in one pass (take_delimited_value).
+[[gnu::always_inline]] inline bool scan_list_value(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
     skip_separators(c);
-    if (!take_delimited_value(c))
-        scan_value_bytes(c);
+    if (take_delimited_value(c))
+        return true;
+    scan_value_bytes(c);
+    return false;
 }
 
 // The characters of the current value: where it lies in the buffer, or
@@ -614,6 +618,14 @@ void store_text(char *variable, int length) {
 
 bool value_is_null() { return value_empty() && in.value_form == form_plain; }
 
+// After a new value is scanned: whether the item takes it (false for a
+// null value).
+bool value_taken() {
+    if (in.repeat_left != 0)
+        keep_value_text();  // later items convert it again
+    return !value_is_null();
+}
+
 // Takes the value for the next item of the statement: false when the
 // item is not read (after a slash) or the value is null, so that the
 // variable keeps its value.
@@ -626,9 +638,7 @@ bool take_item_value(Connection *c) {
         return !value_is_null();
     }
     scan_list_value(c);
-    if (in.repeat_left != 0)
-        keep_value_text();  // later items convert it again
-    return !value_is_null();
+    return value_taken();
 }
 
 // After a typed line too long for the buffer: its remaining pieces are
@@ -679,25 +689,17 @@ void start_list_input(Connection *c) {
 }
 
 void read_list_item(Connection *c, float *variable) {
-    // The usual item, a new value that take_delimited_value finds and
-    // converts at once, is stored without the general checks, which such
-    // a value passes: no repeat is running, it is plain and not null.
+    // A new value, as take_item_value scans it.  The usual one, found
+    // and converted at once, is stored without the general checks, which
+    // it passes: no repeat is running, and it is plain and not null.
     if (in.repeat_left == 0 && in.separator != '/') {
-        in.record_finished = false;
-        in.value_form = form_plain;
-        clear_value();
-        skip_separators(c);
-        if (take_delimited_value(c)) {
+        if (scan_list_value(c)) {
             if (in.conversion_error)
                 input_error(in.conversion_error);
             *variable = in.converted_value;
-            return;
-        }
-        scan_value_bytes(c);
-        if (in.repeat_left != 0)
-            keep_value_text();  // later items convert it again
-        if (!value_is_null())
+        } else if (value_taken()) {
             store_value(variable);
+        }
         return;
     }
     if (take_item_value(c))

@@ -208,7 +208,8 @@ static void place_text(Connection *c, const char *text, size_t length) {
 // A number of either kind in its field, after the blanks owed: a run of
 // blanks over all of them, then the text written in place so that it
 // ends at the field's end.
-[[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value, int width) {
+[[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
+                                                       int width) {
     if (out.value_written)
         width += 1;
     if (width >= record_budget) [[unlikely]]
