@@ -769,7 +769,6 @@ void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, t
 
 int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
 
-#if !defined(__SSE2__)
 // The bytes that end a plain value or change what it is: the scanner's
 // separators and record ends, and the parentheses, quotes and repeat
 // mark that make another form of value.
@@ -782,16 +781,28 @@ static bool ends_value_run(char c) {
         return false;
     }
 }
-#endif
 
 size_t decode_real4_delimited(const char *text, float *out, int *error) {
 #if defined(__SSE2__)
     // The run's end is found in the same vector that classifies it.
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    __m128i stops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-    for (char c : {'\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'})
-        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    auto stop_bits = uint32_t(_mm_movemask_epi8(stops));
+    // Every byte that ends a run lies below '0', where a number's own
+    // bytes are only '+', '-' and '.': the other bytes below '0' (and, in
+    // the signed comparison, those from 0x80 on) may end it.  Only the
+    // first of them matters; when it does end the run, it is where the run
+    // ends, and when no byte may, none does.  Otherwise the run's end is
+    // sought among the exact set.
+    __m128i signs_and_point = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+    auto stop_bits = uint32_t(_mm_movemask_epi8(
+        _mm_andnot_si128(signs_and_point, _mm_cmplt_epi8(bytes, _mm_set1_epi8('0')))));
+    if (stop_bits != 0 && !ends_value_run(text[std::countr_zero(stop_bits)])) [[unlikely]] {
+        __m128i stops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        for (char c : {'\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'})
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+        stop_bits = uint32_t(_mm_movemask_epi8(stops));
+    }
     if ((stop_bits & 1) || stop_bits == 0)
         return 0;
     size_t len = size_t(std::countr_zero(stop_bits));

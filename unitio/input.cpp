@@ -381,7 +381,7 @@ uint64_t non_blanks(uint64_t chunk) {
 // a blank or a record end, are passed over as the scanner's loop would,
 // eight bytes at once instead of a turn of the loop for each.  What
 // follows them, and every other case, is left to the loop.
-void skip_separators(Connection *c) {
+[[gnu::always_inline]] inline void skip_separators(Connection *c) {
     if (c->last + 1 - c->next < 8)
         return;
     uint64_t chunk = load_eight(c->buffer + c->next);
@@ -423,7 +423,7 @@ constexpr ValueEnding value_ending;
 // within sixteen bytes, found and converted in one pass over its bytes.
 // Ends the value as the scanner's loop would and returns true; returns
 // false, having taken nothing, for the loop to scan what is there.
-bool take_delimited_value(Connection *c) {
+[[gnu::always_inline]] inline bool take_delimited_value(Connection *c) {
     if (c->last + 1 - c->next < 16)
         return false;
     const char *start = c->buffer + c->next;
@@ -456,13 +456,10 @@ bool take_delimited_value(Connection *c) {
     return true;
 }
 
-void scan_list_value(Connection *c) {
-    in.record_finished = false;
-    in.value_form = form_plain;
-    clear_value();
-    skip_separators(c);
-    if (take_delimited_value(c))
-        return;
+// The scanner's loop, byte by byte and run by run, for every value that
+// take_delimited_value leaves.  Apart from scan_list_value, so that the
+// usual value is taken without this loop's frame.
+[[gnu::noinline]] void scan_value_bytes(Connection *c) {
     bool count_given = false;
     int quote = 0;
     for (;;) {
@@ -557,6 +554,19 @@ void scan_list_value(Connection *c) {
     }
 }
 
+// Scans the next value; true when it is the usual one, a plain number
+// found and converted in one pass (take_delimited_value).
+[[gnu::always_inline]] inline bool scan_list_value(Connection *c) {
+    in.record_finished = false;
+    in.value_form = form_plain;
+    clear_value();
+    skip_separators(c);
+    if (take_delimited_value(c))
+        return true;
+    scan_value_bytes(c);
+    return false;
+}
+
 // The characters of the current value: where it lies in the buffer, or
 // its copy.
 const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.value_text; }
@@ -608,6 +618,14 @@ void store_text(char *variable, int length) {
 
 bool value_is_null() { return value_empty() && in.value_form == form_plain; }
 
+// After a new value is scanned: whether the item takes it (false for a
+// null value).
+bool value_taken() {
+    if (in.repeat_left != 0)
+        keep_value_text();  // later items convert it again
+    return !value_is_null();
+}
+
 // Takes the value for the next item of the statement: false when the
 // item is not read (after a slash) or the value is null, so that the
 // variable keeps its value.
@@ -620,9 +638,7 @@ bool take_item_value(Connection *c) {
         return !value_is_null();
     }
     scan_list_value(c);
-    if (in.repeat_left != 0)
-        keep_value_text();  // later items convert it again
-    return !value_is_null();
+    return value_taken();
 }
 
 // After a typed line too long for the buffer: its remaining pieces are
@@ -673,6 +689,19 @@ void start_list_input(Connection *c) {
 }
 
 void read_list_item(Connection *c, float *variable) {
+    // A new value, as take_item_value scans it.  The usual one, found
+    // and converted at once, is stored without the general checks, which
+    // it passes: no repeat is running, and it is plain and not null.
+    if (in.repeat_left == 0 && in.separator != '/') {
+        if (scan_list_value(c)) {
+            if (in.conversion_error)
+                input_error(in.conversion_error);
+            *variable = in.converted_value;
+        } else if (value_taken()) {
+            store_value(variable);
+        }
+        return;
+    }
     if (take_item_value(c))
         store_value(variable);
 }

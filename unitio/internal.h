@@ -175,9 +175,18 @@ void *grow_storage(void *old, size_t old_bytes, size_t new_bytes);
 // every entry point of a statement catches it (statement_call).
 struct StatementAbandoned {};
 
+// The conditions asked for by io_trap, for the next statement begun.
+extern int trap_request;
+
 // Marks the statement being begun with the conditions io_trap asked for
-// (and clears the request), and resets its status.
-void take_trap_request();
+// (and clears the request), and resets its status.  Inline: every
+// statement begins with it.
+inline void take_trap_request() {
+    statement.trap = trap_request;
+    statement.status = 0;
+    statement.abandoned = false;
+    trap_request = 0;
+}
 
 // Called by rt_io_error before anything is reported.  Returns when the
 // statement in progress does not trap the condition; otherwise records

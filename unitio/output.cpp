@@ -17,7 +17,7 @@ enum {
     record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
-    record_space = 192,  // longest record (80) plus owed blanks, with room
+    record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
     blank_run = 32       // blanks stored at once for a number (more than it can owe)
 };
 static_assert(80 + blank_run <= record_space);
@@ -195,22 +195,28 @@ static void place_text(Connection *c, const char *text, size_t length) {
     out.value_written = false;
 }
 
+// Ends the record for a number that does not fit in it and opens the
+// next; the blanks owed stay owed there.  Apart from place_number, whose
+// usual path then needs no registers saved.
+[[gnu::noinline]] static void start_number_record(Connection *c) {
+    int kept = out.pending_blanks;
+    out.pending_blanks = 0;
+    end_output_record(c);
+    open_record(c, kept);
+}
+
 // A number of either kind in its field, after the blanks owed: a run of
 // blanks over all of them, then the text written in place so that it
 // ends at the field's end.
-static void place_number(Connection *c, ItemKind kind, uint32_t value, int width) {
+[[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
+                                                       int width) {
     if (out.value_written)
         width += 1;
     if (width >= record_budget) [[unlikely]]
         rt_io_error(6602, statement.kind);
     out.value_written = true;
-    if (width >= out.columns_left) {
-        // A new record: the blanks owed stay owed there.
-        int kept = out.pending_blanks;
-        out.pending_blanks = 0;
-        end_output_record(c);
-        open_record(c, kept);
-    }
+    if (width >= out.columns_left)
+        start_number_record(c);
     // The state is brought up to date before the bytes are written: a
     // store of characters could be one into it, and would make every
     // field of it be read again.

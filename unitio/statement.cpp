@@ -96,16 +96,22 @@ Connection *begin_unit_statement(StatementKind kind, int unit) {
 
 /* Output statements ------------------------------------------------------ */
 
+// Makes the item store hold at least `n` more bytes than it holds now.
+// Apart from item_room, which then stays a few instructions in every item
+// call.
+[[gnu::noinline]] static void grow_items(size_t n) {
+    size_t grown = statement.item_capacity ? statement.item_capacity : 256;
+    while (grown - statement.item_bytes < n)
+        grown *= 2;
+    statement.items = static_cast<unsigned char *>(
+        grow_storage(statement.items, statement.item_bytes, grown));
+    statement.item_capacity = grown;
+}
+
 // Room for `n` more bytes of items; gives the first.
 static unsigned char *item_room(size_t n) {
-    if (statement.item_capacity - statement.item_bytes < n) {
-        size_t grown = statement.item_capacity ? statement.item_capacity : 256;
-        while (grown - statement.item_bytes < n)
-            grown *= 2;
-        statement.items = static_cast<unsigned char *>(
-            grow_storage(statement.items, statement.item_bytes, grown));
-        statement.item_capacity = grown;
-    }
+    if (statement.item_capacity - statement.item_bytes < n) [[unlikely]]
+        grow_items(n);
     unsigned char *at = statement.items + statement.item_bytes;
     statement.item_bytes += n;
     return at;

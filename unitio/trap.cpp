@@ -11,19 +11,11 @@
 
 namespace unitio::detail {
 
-// The conditions asked for by io_trap, for the next statement begun.
-static int trap_request;
+int trap_request;
 
 extern "C" UNITIO_API int4 io_trap(int4 conditions) {
     trap_request = conditions & (io_trap_error | io_trap_end);
     return 0;
-}
-
-void take_trap_request() {
-    statement.trap = trap_request;
-    statement.status = 0;
-    statement.abandoned = false;
-    trap_request = 0;
 }
 
 void trap_condition(int number, StatementKind kind) {
