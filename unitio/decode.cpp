@@ -593,8 +593,10 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
 // path does not take whole (an exponent of more than four digits,
 // anything outside the grammar) goes to the short path, which reads it
 // again and decides; elsewhere the short path takes every text.  Shorter
-// texts go there too: for a few characters its loop costs less than
-// classifying sixteen.
+// texts given whole go there too: for a few characters its loop costs
+// less than loading and classifying sixteen.  A run found by
+// decode_real4_delimited is in a vector already and is classified there
+// at any length.
 
 #if defined(__SSE2__)
 
@@ -659,7 +661,6 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
     __m128i digit_bytes = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
                                         _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
     auto digits = uint32_t(_mm_movemask_epi8(digit_bytes));
-    auto zeros = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('0'))));
     auto points = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('.'))));
 
     // The mantissa runs from after the sign to the first byte that is
@@ -674,10 +675,6 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
     int point = std::countr_zero(mantissa_points | uint32_t(1) << mantissa_end);
     if (mantissa_end - sign_length - has_point == 0)
         return false;
-    int first_significant = std::countr_zero((digits & ~zeros) | uint32_t(1) << mantissa_end);
-    int significant =
-        mantissa_end - first_significant - (point > first_significant && point < mantissa_end);
-
     // The digit values of the mantissa, zero in the place of the sign
     // and the point, which then counts as a leading zero; the point's
     // place is squeezed out.  (Without a point the byte after the
@@ -726,6 +723,11 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
         *error = 0;
         return true;
     }
+    // The rest needs the count of significant digits.
+    auto zeros = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('0'))));
+    int first_significant = std::countr_zero((digits & ~zeros) | uint32_t(1) << mantissa_end);
+    int significant =
+        mantissa_end - first_significant - (point > first_significant && point < mantissa_end);
     return finish_short(negative, w, significant, q + significant - 1, out, error);
 }
 
@@ -788,15 +790,15 @@ size_t decode_real4_delimited(const char *text, float *out, int *error) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     // Every byte that ends a run lies below '0', where a number's own
     // bytes are only '+', '-' and '.': the other bytes below '0' (and, in
-    // the signed comparison, those from 0x80 on) may end it.  Only the
-    // first of them matters; when it does end the run, it is where the run
-    // ends, and when no byte may, none does.  Otherwise the run's end is
-    // sought among the exact set.
-    __m128i signs_and_point = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
-                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+    // the signed comparison, those from 0x80 on) may end it.  Those are
+    // the bytes below '+', a comma and a slash.  Only the first of them
+    // matters; when it does end the run, it is where the run ends, and
+    // when no byte may, none does.  Otherwise the run's end is sought
+    // among the exact set.
+    __m128i comma_or_slash = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
     auto stop_bits = uint32_t(_mm_movemask_epi8(
-        _mm_andnot_si128(signs_and_point, _mm_cmplt_epi8(bytes, _mm_set1_epi8('0')))));
+        _mm_or_si128(comma_or_slash, _mm_cmplt_epi8(bytes, _mm_set1_epi8('+')))));
     if (stop_bits != 0 && !ends_value_run(text[std::countr_zero(stop_bits)])) [[unlikely]] {
         __m128i stops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
         for (char c : {'\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'})
@@ -805,8 +807,10 @@ size_t decode_real4_delimited(const char *text, float *out, int *error) {
     }
     if ((stop_bits & 1) || stop_bits == 0)
         return 0;
+    // The run is in the vector already, so a short one is classified
+    // there too: no load to pay for, and no branch on its length.
     size_t len = size_t(std::countr_zero(stop_bits));
-    if (len >= 8 && decode_sixteen_chars(_mm_and_si128(bytes, bytes_below(int(len))), text, len, out, error))
+    if (decode_sixteen_chars(_mm_and_si128(bytes, bytes_below(int(len))), text, len, out, error))
         return len;
 #else
     size_t len = 0;
