@@ -35,7 +35,6 @@ void abandon_closes(int number) {
     // or after an explicit rt_terminate): only the statement is given up.
     statement.started = false;
     statement.connection = nullptr;
-    statement.item_bytes = 0;
     statement.status = number;
     statement.abandoned = true;
     throw StatementAbandoned{};

@@ -674,10 +674,7 @@ void start_list_input(Connection *c) {
         } else {
             flush_output(c);
             c->write_state = false;
-            c->next = 0;
-            c->last = -1;
-            c->bytes_read = 0;
-            c->line_open_at_end = false;
+            empty_buffer_at(c, c->buffer_offset);
         }
     }
     in.separator = ',';

@@ -196,11 +196,6 @@ void trap_condition(int number, StatementKind kind);
 // Puts the statement's transfer state in order after it was abandoned.
 void finish_abandoned_statement();
 
-// A statement on a unit's connection as it stands (CLOSE and the
-// positioning statements): runs `body` with the unit's table connection;
-// an unconnected unit and the console are left alone.
-template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body);
-
 // One call of a statement: returns the statement's status.  A call of a
 // statement already abandoned transfers nothing.
 template <class Body> int4 statement_call(Body &&body) {
@@ -214,6 +209,9 @@ template <class Body> int4 statement_call(Body &&body) {
     return statement.status;
 }
 
+// A statement on a unit's connection as it stands (CLOSE and the
+// positioning statements): runs `body` with the unit's table connection;
+// an unconnected unit and the console are left alone.
 template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body) {
     take_trap_request();
     return statement_call([&] {

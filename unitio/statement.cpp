@@ -5,7 +5,6 @@
 
 #include "unitio/input.h"
 #include "unitio/internal.h"
-#include "unitio/termination.h"
 
 namespace unitio::detail {
 
