@@ -612,7 +612,39 @@ UNITIO_INLINE __m128i load_text(const char *text, size_t len) {
                               _mm_cvtsi64_si128(int64_t(high)));
 }
 
-using uint128 = unsigned __int128;
+// The inverses of 5^k modulo 2^64 (5 is odd, so each has one): an integer
+// that 10^k divides is divided by it exactly with a shift by k and a
+// multiplication by the k-th inverse, both far quicker than a division.
+struct InversesOfFive {
+    uint64_t of[16];
+    constexpr InversesOfFive() : of() {
+        uint64_t power = 1;
+        for (int k = 0; k < 16; ++k) {
+            // Newton's iteration doubles the correct low bits each step,
+            // from the three that x = power gives (power * power = 1 mod 8).
+            uint64_t x = power;
+            for (int step = 0; step < 5; ++step)
+                x *= 2 - power * x;
+            of[k] = x;
+            power *= 5;
+        }
+    }
+};
+constexpr InversesOfFive inverses_of_five;
+static_assert(inverses_of_five.of[1] * 5 == 1 && inverses_of_five.of[15] * 30517578125u == 1);
+
+// The value of sixteen digit values (0 to 9), one to a byte, byte 0 the
+// most significant: pairs in 16-bit lanes, then fours and eights in
+// 32-bit lanes by multiply-and-add, all sixteen lanes at once.
+UNITIO_INLINE uint64_t sixteen_digits_value(__m128i v) {
+    __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)),
+                                                  _mm_set1_epi16(10)),
+                                  _mm_srli_epi16(v, 8));
+    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // x 100, x 1
+    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    auto halves = uint64_t(_mm_cvtsi128_si64(eights));
+    return (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+}
 
 // w x 10^q rounded to binary64 and then to real4 (the bits without the
 // sign), for w <= 2^53 and q in [-22, 22], where the value, unless zero,
@@ -678,20 +710,16 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
     // The digit values of the mantissa, zero in the place of the sign
     // and the point, which then counts as a leading zero; the point's
     // place is squeezed out.  (Without a point the byte after the
-    // mantissa is, and it is zero.)  The `width` values are then moved to
-    // the top, so that zeros come before them.
+    // mantissa is, and it is zero.)
     __m128i values = _mm_and_si128(_mm_sub_epi8(chars, _mm_set1_epi8('0')),
                                    _mm_and_si128(digit_bytes, bytes_below(mantissa_end)));
     __m128i keep = bytes_below(point);
     values = _mm_or_si128(_mm_and_si128(values, keep),
                           _mm_andnot_si128(keep, _mm_srli_si128(values, 1)));
     int width = mantissa_end - has_point;
-    auto low = uint64_t(_mm_cvtsi128_si64(values));
-    auto high = uint64_t(_mm_cvtsi128_si64(_mm_srli_si128(values, 8)));
-    uint128 aligned = uint128(high) << 64 | low;
-    aligned <<= 8 * (16 - width);
-    uint64_t w = eight_digits_value(uint64_t(aligned)) * 100000000u +
-                 eight_digits_value(uint64_t(aligned >> 64));
+    // The sixteen bytes read as digits are w followed by 16 - width zeros.
+    int zeros_after = 16 - width;
+    uint64_t w = (sixteen_digits_value(values) >> zeros_after) * inverses_of_five.of[zeros_after];
 
     int32_t exponent = 0;
     if (mantissa_end < int(len)) {

@@ -4,6 +4,9 @@
  *   1. The record layer: buffer fills, record ends, end of file.
  *   2. The scanner: one value with its separator, repeat counts.
  *   3. Items and statement start and end.
+ *   4. The statement calls of input statements after their begin: the
+ *      items and the end, here so that the usual item is taken in one
+ *      call, without calls of its own.
  *
  * Bytes are taken as they come: CR and LF both end a record, nothing is
  * translated, and the scanner passes over each byte once (a plain value's
@@ -327,16 +330,21 @@ int take_plain_run(Connection *c) {
     return stop >= 0 ? stop : static_cast<unsigned char>(*p);
 }
 
-void clear_value() {
-    in.value_length = 0;
-    in.value_streamed = false;
-    in.value_in_buffer = nullptr;
-    in.converted = false;
+// Releases the storage of a long quoted value.
+void drop_long_text() {
     if (in.long_text) {
         plat_release(in.long_text);
         in.long_text = nullptr;
         in.long_length = in.long_capacity = 0;
     }
+}
+
+void clear_value() {
+    in.value_length = 0;
+    in.value_streamed = false;
+    in.value_in_buffer = nullptr;
+    in.converted = false;
+    drop_long_text();
 }
 
 bool value_empty() { return in.value_length == 0; }
@@ -419,6 +427,30 @@ struct ValueEnding {
 };
 constexpr ValueEnding value_ending;
 
+// Passes over what ends a delimited value of `n` characters at the
+// buffer's next byte, whose ending (value_ending) is `ending`: the
+// separator after it, or its record end.  The record end is finished
+// from its first byte; CR LF in the buffer of a byte stream is passed
+// over at once.
+[[gnu::always_inline]] inline void end_delimited_value(Connection *c, size_t n, char ending) {
+    const char *after = c->buffer + c->next + n;
+    if (ending != record_end) {
+        c->next += static_cast<int>(n) + 1;
+        in.separator = ending;
+        return;
+    }
+    c->next += static_cast<int>(n);
+    if (after[0] == '\r' && c->last - c->next >= 1 && after[1] == '\n' && !reads_lines(c)) {
+        c->next += 2;
+        if (c->kind == kind_device)
+            c->write_state = false;
+    } else {
+        finish_input_record(c);
+    }
+    in.separator = ' ';
+    in.record_finished = true;
+}
+
 // The usual value, a plain number ended by a separator or a record end
 // within sixteen bytes, found and converted in one pass over its bytes.
 // Ends the value as the scanner's loop would and returns true; returns
@@ -436,23 +468,29 @@ constexpr ValueEnding value_ending;
     memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
     in.value_length = static_cast<int>(n);
     in.converted = true;
-    if (ending == record_end) {
-        // The record end is finished from its first byte; CR LF in the
-        // buffer of a byte stream is passed over at once.
-        c->next += static_cast<int>(n);
-        if (start[n] == '\r' && c->last - c->next >= 1 && start[n + 1] == '\n' && !reads_lines(c)) {
-            c->next += 2;
-            if (c->kind == kind_device)
-                c->write_state = false;
-        } else {
-            finish_input_record(c);
-        }
-        in.separator = ' ';
-        in.record_finished = true;
-        return true;
-    }
-    c->next += static_cast<int>(n) + 1;
-    in.separator = ending;
+    end_delimited_value(c, n, ending);
+    return true;
+}
+
+// The same value for a real4 item, stored at once.  The value state is
+// left as it is: every later use of it follows a scan of its own, and
+// none follows this value (no repeat is running, and it is not null).
+[[gnu::always_inline]] inline bool take_usual_real4(Connection *c, float *variable) {
+    if (c->last + 1 - c->next < 16)
+        return false;
+    const char *start = c->buffer + c->next;
+    float value;
+    int error;
+    size_t n = decode_real4_delimited(start, &value, &error);
+    if (n == 0)
+        return false;
+    char ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    if (ending == 0)
+        return false;
+    end_delimited_value(c, n, ending);
+    if (error)
+        input_error(error);
+    *variable = value;
     return true;
 }
 
@@ -554,17 +592,15 @@ constexpr ValueEnding value_ending;
     }
 }
 
-// Scans the next value; true when it is the usual one, a plain number
-// found and converted in one pass (take_delimited_value).
-[[gnu::always_inline]] inline bool scan_list_value(Connection *c) {
+// Scans the next value: the usual one at once (take_delimited_value),
+// any other with the scanner's loop.
+void scan_list_value(Connection *c) {
     in.record_finished = false;
     in.value_form = form_plain;
     clear_value();
     skip_separators(c);
-    if (take_delimited_value(c))
-        return true;
-    scan_value_bytes(c);
-    return false;
+    if (!take_delimited_value(c))
+        scan_value_bytes(c);
 }
 
 // The characters of the current value: where it lies in the buffer, or
@@ -661,7 +697,9 @@ void drop_rest_of_typed_line(Connection *c) {
 
 /* 3. Items and statements. ----------------------------------------------- */
 
-void start_list_input(Connection *c) {
+// Statement start on the resolved connection: end-of-file check, the
+// switch from output, and a fresh scanning state.
+static void start_list_input(Connection *c) {
     in.items_begun = false;
     if (c->end_of_file)
         input_error(6405);
@@ -677,45 +715,50 @@ void start_list_input(Connection *c) {
             empty_buffer_at(c, c->buffer_offset);
         }
     }
+    // The value state needs no reset: every item scans its value afresh,
+    // and the previous statement's end dropped its value.
     in.separator = ',';
     in.repeat_left = 0;
     in.record_finished = false;
-    in.value_form = form_plain;
-    clear_value();
     in.items_begun = true;
 }
 
-void read_list_item(Connection *c, float *variable) {
-    // A new value, as take_item_value scans it.  The usual one, found
-    // and converted at once, is stored without the general checks, which
-    // it passes: no repeat is running, and it is plain and not null.
+// One real4 item: stores the next value, or leaves the variable alone
+// for a null value or after a slash.
+[[gnu::always_inline]] static inline void read_list_item(Connection *c, float *variable) {
+    // A new value, as take_item_value scans it, the usual one stored at
+    // once (take_usual_real4).
     if (in.repeat_left == 0 && in.separator != '/') {
-        if (scan_list_value(c)) {
-            if (in.conversion_error)
-                input_error(in.conversion_error);
-            *variable = in.converted_value;
-        } else if (value_taken()) {
+        in.record_finished = false;
+        skip_separators(c);
+        if (take_usual_real4(c, variable))
+            return;
+        in.value_form = form_plain;
+        clear_value();
+        scan_value_bytes(c);
+        if (value_taken())
             store_value(variable);
-        }
         return;
     }
     if (take_item_value(c))
         store_value(variable);
 }
 
-void read_list_int4(Connection *c, int32_t *variable) {
+// The same for an int4 item, and for a text item of `length` characters.
+static void read_list_int4(Connection *c, int32_t *variable) {
     if (take_item_value(c))
         store_int4(variable);
 }
 
-void read_list_text(Connection *c, char *variable, int length) {
+static void read_list_text(Connection *c, char *variable, int length) {
     if (take_item_value(c))
         store_text(variable, length);
 }
 
-void end_list_input(Connection *c) {
+// Statement end: the rest of the current record is passed over.
+static void end_list_input(Connection *c) {
     in.items_begun = false;
-    clear_value();
+    drop_long_text();
     if (!in.record_finished)
         finish_input_record(c);
     in.repeat_left = 0;
@@ -743,4 +786,45 @@ void recover_list_input(Connection *c, int status) {
         // data): the end-of-file flag tells the next READ.
     }
 }
+
+/* 4. The statement calls. ---------------------------------------------- */
+
+[[gnu::always_inline]] static inline void start_input_statement() {
+    Connection *c = resolve_unit(statement.unit, direction_input);
+    statement.kind = stmt_read;
+    statement.connection = c;
+    statement.started = true;
+    start_list_input(c);
+}
+
+// One input item: the statement starts at its first item.
+template <class Read> static int4 get_item(Read read) {
+    return statement_call([&] {
+        if (!statement.started)
+            start_input_statement();
+        read(statement.connection);
+    });
+}
+
+extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
+    return get_item([&](Connection *c) { read_list_item(c, variable); });
+}
+
+extern "C" UNITIO_API int4 io_get_int4(int4 *variable) {
+    return get_item([&](Connection *c) { read_list_int4(c, variable); });
+}
+
+extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
+    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
+}
+
+extern "C" UNITIO_API int4 io_end_read(void) {
+    return statement_call([] {
+        if (!statement.started)
+            start_input_statement();
+        end_list_input(statement.connection);
+        statement.started = false;
+    });
+}
+
 }  // namespace unitio::detail

@@ -10,17 +10,6 @@ namespace unitio::detail {
 // Whether standard input is an interactive console; fixed at start-up.
 extern bool stdin_interactive;
 
-// Statement start on the resolved connection: end-of-file check, the
-// switch from output, and a fresh scanning state.
-void start_list_input(Connection *c);
-// One real4 item: stores the next value, or leaves the variable alone
-// for a null value or after a slash.
-void read_list_item(Connection *c, float *variable);
-// The same for an int4 item, and for a text item of `length` characters.
-void read_list_int4(Connection *c, int32_t *variable);
-void read_list_text(Connection *c, char *variable, int length);
-// Statement end: the rest of the current record is passed over.
-void end_list_input(Connection *c);
 // After a trapped condition with `status` ended the statement: a bad
 // value passes over the rest of its record, so that the next READ starts
 // with the next record; the scanning state is dropped.

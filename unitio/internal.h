@@ -70,14 +70,31 @@ extern Connection *console_out;
 // The connection table, searched in table order.
 extern Connection *connection_table[max_connections];
 
-Connection *find_connection(int unit);
+// The table entry of a unit, or null.  Statements mostly name the unit
+// of the one before, so the entry found last is looked at first; it is
+// right as long as it still holds that unit (a unit has one entry at
+// most).
+extern int last_found_entry;
+Connection *search_connections(int unit);
+inline Connection *find_connection(int unit) {
+    if (Connection *c = connection_table[last_found_entry]; c && c->unit == unit)
+        return c;
+    return search_connections(unit);
+}
 
 enum Direction { direction_input, direction_output };
 
 // Resolves the unit of a statement that starts transferring (console
 // designators, table entries, units 0, 5 and 6, and otherwise the
-// implicit connection).
-Connection *resolve_unit(int unit, Direction direction);
+// implicit connection).  The usual case, the file connection of the
+// entry found last, is decided here: no entry holds a designator, whose
+// number lies outside the range of units.
+Connection *resolve_other_unit(int unit, Direction direction);
+inline Connection *resolve_unit(int unit, Direction direction) {
+    if (Connection *c = connection_table[last_found_entry]; c && c->unit == unit && !c->is_console)
+        return c;
+    return resolve_other_unit(unit, direction);
+}
 
 // Connects a unit that no io_open has connected, for the first statement
 // that names it (file connection).

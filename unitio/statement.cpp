@@ -1,9 +1,9 @@
-// The statement interface: begin, item and end calls of output and
-// input statements, the unit checks, and the resolution of a unit to its
-// connection.
+// The statement interface: begin, item and end calls of output
+// statements, the begin call of input statements (their item and end
+// calls are in input.cpp), the unit checks, and the resolution of a unit
+// to its connection.
 #include <string.h>
 
-#include "unitio/input.h"
 #include "unitio/internal.h"
 
 namespace unitio::detail {
@@ -13,16 +13,12 @@ Connection *console_in;
 Connection *console_out;
 Connection *connection_table[max_connections];
 
-Connection *find_connection(int unit) {
-    // Statements mostly name the unit of the one before: look at the
-    // entry found last first, which is right as long as it still holds
-    // that unit (a unit has one entry at most).
-    static int last_found;
-    if (Connection *c = connection_table[last_found]; c && c->unit == unit)
-        return c;
+int last_found_entry;
+
+Connection *search_connections(int unit) {
     for (int i = 0; i < max_connections; ++i)
         if (Connection *c = connection_table[i]; c && c->unit == unit) {
-            last_found = i;
+            last_found_entry = i;
             return c;
         }
     return nullptr;
@@ -43,7 +39,7 @@ static Connection *console_for(Direction direction) {
     return console_for(direction == direction_input ? console_in : console_out, direction);
 }
 
-Connection *resolve_unit(int unit, Direction direction) {
+Connection *resolve_other_unit(int unit, Direction direction) {
     if (unit == io_unit_star_out || unit == io_unit_star_in)
         return console_for(direction);
     Connection *c = find_connection(unit);
@@ -173,44 +169,6 @@ extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write)
 extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
     take_trap_request();
     return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
-}
-
-static void start_input_statement() {
-    Connection *c = resolve_unit(statement.unit, direction_input);
-    statement.kind = stmt_read;
-    statement.connection = c;
-    statement.started = true;
-    start_list_input(c);
-}
-
-// One input item: the statement starts at its first item.
-template <class Read> static int4 get_item(Read read) {
-    return statement_call([&] {
-        if (!statement.started)
-            start_input_statement();
-        read(statement.connection);
-    });
-}
-
-extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
-    return get_item([&](Connection *c) { read_list_item(c, variable); });
-}
-
-extern "C" UNITIO_API int4 io_get_int4(int4 *variable) {
-    return get_item([&](Connection *c) { read_list_int4(c, variable); });
-}
-
-extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
-    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
-}
-
-extern "C" UNITIO_API int4 io_end_read(void) {
-    return statement_call([] {
-        if (!statement.started)
-            start_input_statement();
-        end_list_input(statement.connection);
-        statement.started = false;
-    });
 }
 
 }  // namespace unitio::detail
