@@ -657,16 +657,22 @@ UNITIO_INLINE uint64_t sixteen_digits_value(__m128i v) {
 // bits are exactly half.  So the product decides unless it lies within
 // ten units of such a midpoint: then the division forms the binary64.
 // A multiplication instead of a division: the division's latency is a
-// good part of the whole conversion.
+// good part of the whole conversion.  The binary64 that the product
+// decides is rounded to real4 by the conversion instruction: the result
+// is a normal real4, so the conversion can raise nothing but inexact,
+// which passes silently, and it rounds to nearest with ties to even as
+// round_to_real4 does, in fewer steps.
 UNITIO_INLINE uint32_t exact_operands_to_real4(uint64_t w, int q) {
     double product = double(int64_t(w)) * powers_of_ten_around_one[q + exact_ten_max];
     auto bits = std::bit_cast<uint64_t>(product);
     constexpr uint64_t dropped = (uint64_t(1) << 29) - 1;
     constexpr uint64_t half = uint64_t(1) << 28;
     constexpr uint64_t near = 10;
-    if (q < 0 && (bits & dropped) - (half - near) <= 2 * near) [[unlikely]]
-        bits = exact_operation_bits(w, q);
-    return round_to_real4(bits);
+    // Both conditions at once: whether q is negative is as random as the
+    // texts, and a branch on it alone would often be mispredicted.
+    if ((q < 0) & ((bits & dropped) - (half - near) <= 2 * near)) [[unlikely]]
+        return round_to_real4(exact_operation_bits(w, q));
+    return std::bit_cast<uint32_t>(static_cast<float>(product));
 }
 
 // Sixteen bytes of 0xFF and sixteen of zero: the sixteen bytes from
