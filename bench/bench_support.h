@@ -14,6 +14,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -154,6 +155,20 @@ enum class Library {
     }
     if (!before_timing())
         exit(1);
+    // The machine's speed drifts over seconds, and the benchmarks that a
+    // program compares run one after another: with repetitions, they take
+    // turns (in a random order), so that the drift falls on all of them
+    // alike.  A flag on the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool said = false;
+    for (char *a : args)
+        said = said || strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!said)
+        args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         exit(1);
