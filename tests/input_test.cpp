@@ -504,4 +504,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "'\n1 t '" + std::string(300, 'r') + std::string(290, 's') + "'\n"},
         ItemsCase{"(a,b) x\n", two_texts, "", "F6504"}));
 
+// A real4 value that is a plain number with room behind it in the buffer
+// is stored straight from its conversion.  Whatever an earlier item left
+// of its own value (a long quoted text, a repeat a statement's end cut
+// off) must not reach the items after it, in the same statement or the
+// next.
+TEST(ReadItems, AValueStoredAtOnceOwesNothingToTheValuesBeforeIt) {
+    const std::string long_text = std::string(600, 'q');
+    const std::string tail = "1.5 abcdefghijklmnopq\n";
+    const std::string after_the_text = "1 0x3FC00000\n2 t 'abcd'\n";
+    struct Case {
+        std::string input;
+        std::vector<std::string> commands;
+        std::string logged;
+    } cases[] = {
+        {"'" + long_text + "' " + tail,
+         {"rd -33000", "gt 0 600", "g 1", "gt 2 4", "er"},
+         "0 t '" + long_text + "'\n" + after_the_text},
+        {"'" + long_text + "'\n" + tail,
+         {"rd -33000", "gt 0 600", "er", "rd -33000", "g 1", "gt 2 4", "er"},
+         "0 t '" + long_text + "'\n" + after_the_text},
+        {"3*'xy'\n-2.5E+01         7\n",
+         {"rd -33000", "gt 0 4", "er", "rd -33000", "g 1", "gi 2", "er"},
+         "0 t 'xy  '\n1 0xC1C80000\n2 i 7\n"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        RunOptions o;
+        o.input = c.input;
+        o.stdin_kind = Stdin::file;
+        Logged l = logged_script(dir, c.commands, o);
+        EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+        EXPECT_EQ(l.values, c.logged) << c.input.substr(0, 40);
+    }
+}
+
 }  // namespace
