@@ -264,7 +264,9 @@ constexpr int subnormal_shift_base = 1075 - 149;
 
 // The 53-bit significand loses 29 bits for a normal real4, more for a
 // subnormal one, rounding to nearest with ties to even; on the bit
-// patterns, so that no conversion instruction runs and none can trap.
+// patterns, so that no conversion instruction runs and none can trap
+// whatever the binary64 is.  (Where the result is known to be a normal
+// real4, exact_operands_to_real4 lets the instruction round.)
 UNITIO_INLINE uint32_t round_to_real4(uint64_t binary64) {
     uint32_t sign = uint32_t(binary64 >> 63) << 31;
     int exponent = int((binary64 >> 52) & 0x7FF);
