@@ -159,11 +159,12 @@ enum class Library {
     // program compares run one after another: with repetitions, they take
     // turns (in a random order), so that the drift falls on all of them
     // alike.  A flag on the command line says otherwise.
+    static const char flag[] = "--benchmark_enable_random_interleaving";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
     bool said = false;
     for (char *a : args)
-        said = said || strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+        said = said || strncmp(a, flag, sizeof flag - 1) == 0;
     if (!said)
         args.insert(args.begin() + 1, interleave);
     argc = static_cast<int>(args.size());

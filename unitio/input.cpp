@@ -155,11 +155,6 @@ struct ListInputState {
     // where it lies; it is copied into value_text only when the buffer may
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
-    // A value found and converted in one pass: the result, kept for the
-    // item (and for the items of a repeat).
-    bool converted;
-    float converted_value;
-    int conversion_error;
     bool items_begun;      // the statement start is done and items are being read
     // A quoted value longer than value_text is kept whole, for a text
     // item, in storage that grows as needed.
@@ -343,7 +338,6 @@ void clear_value() {
     in.value_length = 0;
     in.value_streamed = false;
     in.value_in_buffer = nullptr;
-    in.converted = false;
     drop_long_text();
 }
 
@@ -452,40 +446,47 @@ constexpr ValueEnding value_ending;
 }
 
 // The usual value, a plain number ended by a separator or a record end
-// within sixteen bytes, found and converted in one pass over its bytes.
-// Ends the value as the scanner's loop would and returns true; returns
-// false, having taken nothing, for the loop to scan what is there.
-[[gnu::always_inline]] inline bool take_delimited_value(Connection *c) {
+// within sixteen bytes, found and converted in one pass over its bytes:
+// returns its length, with the ending of the byte after it in `ending`;
+// or 0, having taken nothing, for the scanner's loop to scan what is
+// there (too few bytes left, or a repeat count, a parenthesis or a quote).
+[[gnu::always_inline]] inline size_t find_delimited_value(const Connection *c, float *value,
+                                                          int *error, char *ending) {
     if (c->last + 1 - c->next < 16)
-        return false;
+        return 0;
     const char *start = c->buffer + c->next;
-    size_t n = decode_real4_delimited(start, &in.converted_value, &in.conversion_error);
+    size_t n = decode_real4_delimited(start, value, error);
+    if (n == 0)
+        return 0;
+    *ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    return *ending ? n : 0;
+}
+
+// Takes the usual value as the scanner's loop would, for an item that
+// converts the text itself (the conversion only finds its end here);
+// false when the loop must scan it.
+[[gnu::always_inline]] inline bool take_delimited_value(Connection *c) {
+    float value;
+    int error;
+    char ending;
+    size_t n = find_delimited_value(c, &value, &error, &ending);
     if (n == 0)
         return false;
-    char ending = value_ending.of[static_cast<unsigned char>(start[n])];
-    if (ending == 0)
-        return false;  // a repeat count, a parenthesis or a quote: the loop's rules
-    memcpy(in.value_text, start, 16);  // the text stays as the scanner would keep it
+    memcpy(in.value_text, c->buffer + c->next, 16);  // the text stays as the scanner would keep it
     in.value_length = static_cast<int>(n);
-    in.converted = true;
     end_delimited_value(c, n, ending);
     return true;
 }
 
-// The same value for a real4 item, stored at once.  The value state is
+// The usual value for a real4 item, stored at once.  The value state is
 // left as it is: every later use of it follows a scan of its own, and
 // none follows this value (no repeat is running, and it is not null).
 [[gnu::always_inline]] inline bool take_usual_real4(Connection *c, float *variable) {
-    if (c->last + 1 - c->next < 16)
-        return false;
-    const char *start = c->buffer + c->next;
     float value;
     int error;
-    size_t n = decode_real4_delimited(start, &value, &error);
+    char ending;
+    size_t n = find_delimited_value(c, &value, &error, &ending);
     if (n == 0)
-        return false;
-    char ending = value_ending.of[static_cast<unsigned char>(start[n])];
-    if (ending == 0)
         return false;
     end_delimited_value(c, n, ending);
     if (error)
@@ -611,11 +612,10 @@ const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.
 void store_value(float *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
-    float value = in.converted_value;
-    const char *text = value_chars();
-    int error = in.converted        ? in.conversion_error
-                : in.value_streamed ? real_decoder_finish(&in.real, &value)
-                                    : decode_real4(text, static_cast<size_t>(in.value_length), &value);
+    float value;
+    int error = in.value_streamed
+                    ? real_decoder_finish(&in.real, &value)
+                    : decode_real4(value_chars(), static_cast<size_t>(in.value_length), &value);
     if (error)
         input_error(error);
     *variable = value;

@@ -76,8 +76,13 @@ extern Connection *connection_table[max_connections];
 // most).
 extern int last_found_entry;
 Connection *search_connections(int unit);
+// The entry found last when it holds `unit`, else null.
+inline Connection *entry_found_last(int unit) {
+    Connection *c = connection_table[last_found_entry];
+    return c && c->unit == unit ? c : nullptr;
+}
 inline Connection *find_connection(int unit) {
-    if (Connection *c = connection_table[last_found_entry]; c && c->unit == unit)
+    if (Connection *c = entry_found_last(unit))
         return c;
     return search_connections(unit);
 }
@@ -91,7 +96,7 @@ enum Direction { direction_input, direction_output };
 // number lies outside the range of units.
 Connection *resolve_other_unit(int unit, Direction direction);
 inline Connection *resolve_unit(int unit, Direction direction) {
-    if (Connection *c = connection_table[last_found_entry]; c && c->unit == unit && !c->is_console)
+    if (Connection *c = entry_found_last(unit); c && !c->is_console)
         return c;
     return resolve_other_unit(unit, direction);
 }
