@@ -807,6 +807,26 @@ void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, t
 
 int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
 
+void real_decoder_feed_zeros(RealDecoder *d, int64_t count) {
+    static constexpr char zeros[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    int64_t first = count < 64 ? count : 64;
+    if (first <= 0)
+        return;
+    scan(d, zeros, size_t(first));
+    // After that many, a zero more changes only the scale of an integer
+    // part with a significant digit (an exponent is at its cap already).
+    if (count > first && d->position == real_in_integer && d->significand.leading_count > 0)
+        d->point = saturated_point(d->point + (count - first));
+}
+
+void real_decoder_shift_point(RealDecoder *d, int64_t by) {
+    d->point = saturated_point(d->point + by);
+}
+
 // The bytes that end a plain value or change what it is: the scanner's
 // separators and record ends, and the parentheses, quotes and repeat
 // mark that make another form of value.

@@ -53,6 +53,13 @@ void real_decoder_start(RealDecoder *d);
 void real_decoder_feed(RealDecoder *d, const char *text, size_t len);
 int real_decoder_finish(const RealDecoder *d, float *out);
 
+// For the fields of formatted input: `count` zeros fed at once, in time
+// that does not grow with the count; and the decimal point moved by `by`
+// places (to the left when negative), as an implied decimal point and a
+// scale factor move it.
+void real_decoder_feed_zeros(RealDecoder *d, int64_t count);
+void real_decoder_shift_point(RealDecoder *d, int64_t by);
+
 void int32_decoder_start(Int32Decoder *d);
 void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len);
 int int32_decoder_finish(const Int32Decoder *d, int32_t *out);

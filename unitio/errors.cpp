@@ -44,6 +44,14 @@ static const ErrorMessage messages[] = {
     {6504, "character or complex value given for a real item"},
     {6602, "number too wide for the record"},
     {6700, "insufficient memory"},
+    {6901, "format: not a valid format"},
+    {6902, "format: item does not fit its edit descriptor"},
+    {6903, "format has no data edit descriptor"},
+    {6904, "format: scale factor out of range"},
+    {6905, "format: text in an input format"},
+    {6906, "record longer than 2147483647 characters"},
+    {6908, "invalid logical value"},
+    {6909, "internal file overflow"},
 };
 
 const char *error_message(int number) {
@@ -123,6 +131,10 @@ static void take_unit_name(StatementKind kind) {
 void rt_io_error(int number, StatementKind kind) {
     const char *text = error_message(number);
     raise_error(number, kind, text, strlen(text));
+}
+
+void rt_io_error_text(int number, StatementKind kind, const char *text, size_t length) {
+    raise_error(number, kind, text, length);
 }
 
 void rt_io_error_cause(int number, StatementKind kind, const char *operation, const char *cause) {

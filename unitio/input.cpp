@@ -20,6 +20,7 @@
 #include <bit>
 
 #include "unitio/decode.h"
+#include "unitio/formatted.h"
 
 namespace unitio::detail {
 
@@ -39,6 +40,8 @@ static const int ctrl_z = 0x1A;
 static bool reads_lines(const Connection *c) { return c->kind == kind_device && stdin_interactive; }
 
 int fill_input_buffer(Connection *c) {
+    if (c->kind == kind_internal) [[unlikely]]
+        return fill_internal_buffer(c);
     c->buffer_offset += c->bytes_read;
     c->bytes_read = 0;
     c->next = 0;
@@ -97,7 +100,7 @@ int next_input_char(Connection *c) {
 }
 
 void finish_input_record(Connection *c) {
-    if (c->kind == kind_file || !stdin_interactive) {
+    if (!reads_lines(c)) {
         while (next_input_char(c) != '\n') {
         }
     } else {
@@ -677,6 +680,8 @@ bool take_item_value(Connection *c) {
     return value_taken();
 }
 
+}  // namespace
+
 // After a typed line too long for the buffer: its remaining pieces are
 // read and dropped, up to the line end.
 void drop_rest_of_typed_line(Connection *c) {
@@ -693,19 +698,20 @@ void drop_rest_of_typed_line(Connection *c) {
     c->bytes_read = 0;
 }
 
-}  // namespace
-
 /* 3. Items and statements. ----------------------------------------------- */
 
-// Statement start on the resolved connection: end-of-file check, the
-// switch from output, and a fresh scanning state.
-static void start_list_input(Connection *c) {
-    in.items_begun = false;
+void prepare_input(Connection *c) {
     if (c->end_of_file)
         input_error(6405);
     if (c->write_state) {
         if (c->kind == kind_device) {
-            end_console_line(c);
+            // A prompt that kept its line open stays so: the user types on it.
+            if (c->prompt_open) {
+                c->prompt_open = false;
+                c->write_state = false;
+            } else {
+                end_console_line(c);
+            }
             c->next = 0;
             c->last = -1;
             c->bytes_read = 0;
@@ -715,6 +721,13 @@ static void start_list_input(Connection *c) {
             empty_buffer_at(c, c->buffer_offset);
         }
     }
+}
+
+// Statement start on the resolved connection: end-of-file check, the
+// switch from output, and a fresh scanning state.
+static void start_list_input(Connection *c) {
+    in.items_begun = false;
+    prepare_input(c);
     // The value state needs no reset: every item scans its value afresh,
     // and the previous statement's end dropped its value.
     in.separator = ',';
@@ -748,6 +761,37 @@ static void start_list_input(Connection *c) {
 static void read_list_int4(Connection *c, int32_t *variable) {
     if (take_item_value(c))
         store_int4(variable);
+}
+
+// A real8 item: the value of a real4 item's syntax, correctly rounded to
+// binary64.
+static void read_list_real8(Connection *c, double *variable) {
+    if (!take_item_value(c))
+        return;
+    if (in.value_form != form_plain)
+        input_error(6504);
+    double value;
+    int error = in.value_streamed
+                    ? real_decoder_finish8(&in.real, &value)
+                    : decode_real8(value_chars(), static_cast<size_t>(in.value_length), &value);
+    if (error)
+        input_error(error);
+    *variable = value;
+}
+
+// A logical item: an optional ".", then T or F in either case, then
+// anything up to the separator (".TRUE.", "t", "F").
+static void read_list_logical(Connection *c, int32_t *variable) {
+    if (!take_item_value(c))
+        return;
+    const char *chars = value_chars();
+    int n = in.value_length;
+    int at = n > 0 && chars[0] == '.' ? 1 : 0;
+    char letter = at < n ? chars[at] : 0;
+    if (in.value_form != form_plain ||
+        (letter != 'T' && letter != 't' && letter != 'F' && letter != 'f'))
+        input_error(6908);
+    *variable = letter == 'T' || letter == 't';
 }
 
 static void read_list_text(Connection *c, char *variable, int length) {
@@ -790,16 +834,24 @@ void recover_list_input(Connection *c, int status) {
 /* 4. The statement calls. ---------------------------------------------- */
 
 [[gnu::always_inline]] static inline void start_input_statement() {
-    Connection *c = resolve_unit(statement.unit, direction_input);
+    Connection *c = statement.internal ? &internal_file : resolve_unit(statement.unit, direction_input);
     statement.kind = stmt_read;
     statement.connection = c;
     statement.started = true;
     start_list_input(c);
 }
 
+// An item of a formatted statement is edited from its field.
+[[gnu::noinline]] static void get_formatted(ItemType type, void *variable, int64_t length) {
+    formatted_get(InputTarget{type, variable, length});
+}
+
 // One input item: the statement starts at its first item.
-template <class Read> static int4 get_item(Read read) {
+template <class Read>
+static int4 get_item(Read read, ItemType type, void *variable, int64_t length = 0) {
     return statement_call([&] {
+        if (statement.formatted) [[unlikely]]
+            return get_formatted(type, variable, length);
         if (!statement.started)
             start_input_statement();
         read(statement.connection);
@@ -807,19 +859,32 @@ template <class Read> static int4 get_item(Read read) {
 }
 
 extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
-    return get_item([&](Connection *c) { read_list_item(c, variable); });
+    return get_item([&](Connection *c) { read_list_item(c, variable); }, type_real4, variable);
 }
 
 extern "C" UNITIO_API int4 io_get_int4(int4 *variable) {
-    return get_item([&](Connection *c) { read_list_int4(c, variable); });
+    return get_item([&](Connection *c) { read_list_int4(c, variable); }, type_int4, variable);
 }
 
 extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
-    return get_item([&](Connection *c) { read_list_text(c, variable, length); });
+    return get_item([&](Connection *c) { read_list_text(c, variable, length); }, type_text, variable,
+                    length > 0 ? length : 0);
+}
+
+extern "C" UNITIO_API int4 io_get_real8(double *variable) {
+    return get_item([&](Connection *c) { read_list_real8(c, variable); }, type_real8, variable);
+}
+
+extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {
+    return get_item([&](Connection *c) { read_list_logical(c, variable); }, type_logical, variable);
 }
 
 extern "C" UNITIO_API int4 io_end_read(void) {
     return statement_call([] {
+        if (statement.formatted) {
+            end_formatted_read();
+            return;
+        }
         if (!statement.started)
             start_input_statement();
         end_list_input(statement.connection);

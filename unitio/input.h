@@ -19,6 +19,9 @@ void recover_list_input(Connection *c, int status);
 int next_input_char(Connection *c);  // the next byte, refilling the buffer
 int fill_input_buffer(Connection *c);
 void finish_input_record(Connection *c);
+// After a typed line too long for the buffer: its remaining pieces are
+// read and dropped, up to the line end.
+void drop_rest_of_typed_line(Connection *c);
 // Reads one line from a device connection for the file-name prompt:
 // the characters before its line end, at most `capacity`.
 size_t read_console_line(Connection *c, char *line, size_t capacity);

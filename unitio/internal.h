@@ -24,8 +24,9 @@ enum {
 };
 
 enum ConnectionKind {
-    kind_file,    // a sequential formatted file: no carriage control
-    kind_device   // the console or a named device: carriage control
+    kind_file,     // a sequential formatted file: no carriage control
+    kind_device,   // the console or a named device: carriage control
+    kind_internal  // an internal file: records in the program's memory
 };
 
 struct Connection {
@@ -54,6 +55,15 @@ struct Connection {
     bool final_line_end_written;    // closing has already ended the line
     bool end_of_file;               // a read found no more data
     bool line_open_at_end;          // input: the last chunk read did not end with LF
+    bool prompt_open;               // a formatted record ended by $ keeps the line open:
+                                    // input reads on it, the next record has no line control
+
+    // An internal file (kind_internal): records in the program's memory.
+    char *records;                  // the first record
+    int64_t record_length;          // characters of each record
+    int32_t record_count;           // records in all
+    int32_t next_record;            // index of the next record to read or write
+    bool record_end_due;            // list-directed input: the record end is given next
 
     // Settings that io_open gives a connection.
     bool blanks_null;               // blanks in numeric input are ignored
@@ -133,6 +143,10 @@ void put_file_bytes(Connection *c, const char *bytes, size_t n);
 void end_console_line(Connection *c);
 // Lays out the items of the output statement in progress on `c`.
 void lay_out_statement(Connection *c);
+// Writes the line control that a console or device record's first
+// character selects (none after a record that kept its line open) and
+// returns the handle the record goes to.
+int begin_device_record(Connection *c, char first);
 // Reports a failed write, cut or positioning of `c` by its outcome:
 // F6422 for lack of space, F6421 for a refusal and, on a file, for any
 // other cause, which the console and devices let pass.
@@ -162,9 +176,10 @@ enum StatementKind {
 };
 
 // The items of an output statement lie one after another in one store,
-// 5 bytes for a number: a kind byte, then the int4 or real4 value; a
-// text is its kind byte, its length in 4 bytes and its characters.
-enum ItemKind : uint8_t { item_text, item_int4, item_real4 };
+// 5 bytes for a number: a kind byte, then the int4 or real4 value (a
+// logical's 0 or 1; a real8 takes 4 bytes more); a text is its kind byte,
+// its length in 4 bytes and its characters.
+enum ItemKind : uint8_t { item_text, item_int4, item_real4, item_real8, item_logical };
 enum { item_head_bytes = 5 };
 
 struct Statement {
@@ -175,12 +190,23 @@ struct Statement {
     int status;              // 0, or the status of the trapped condition that ended it
     bool abandoned;          // a trapped condition has ended its transfers
     Connection *connection;  // the resolved connection, once resolved
+    bool formatted;          // items are edited by a format as they come
+    bool internal;           // on an internal file, not a unit
     unsigned char *items;    // output: the items collected so far
     size_t item_bytes;       // bytes of the store in use
     size_t item_capacity;    // bytes of the store
 };
 
 extern Statement statement;
+
+// Begins a statement of `kind` on `unit`: a fresh statement state, and
+// F6314 for a unit out of range other than `own_designator`.
+void begin_statement(StatementKind kind, int unit, int own_designator);
+
+// The start of every input statement on its connection: F6405 after the
+// end of the data, and the switch from output (a file writes what it
+// holds; a console line still open is ended, unless a prompt keeps it).
+void prepare_input(Connection *c);
 
 // Begins a statement that acts on a unit's connection as it stands (CLOSE
 // and the positioning statements): the unit's table connection, or null
@@ -261,6 +287,10 @@ extern bool termination_in_progress;
 // error".
 [[noreturn]] void rt_io_error_cause(int number, StatementKind kind, const char *operation,
                                     const char *cause);
+
+// The same with a message of the statement's own making.
+[[noreturn]] void rt_io_error_text(int number, StatementKind kind, const char *text,
+                                   size_t length);
 
 // Writes one report; ends the process with exit code 1 unless
 // termination is in progress, in which case it returns.

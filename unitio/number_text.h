@@ -29,6 +29,14 @@ int real4_text(float value, char *out);
 int int4_text_ending_at(int32_t value, char *end);
 int real4_text_ending_at(float value, char *end);
 
+// The list-directed text of a real8 item: fixed form with 15 fraction
+// digits for magnitudes that round to [1, 10^7), otherwise
+// d.dddddddddddddddE+xxx; 16 significant digits, from the exact value
+// rounded to 17 first.  The non-finite texts are those of real4, filled
+// with '.' to 22 characters.  Ends just before `end`; returns the length.
+constexpr int real8_text_max = 25;
+int real8_text_ending_at(double value, char *end);
+
 }  // namespace unitio::detail
 
 #endif

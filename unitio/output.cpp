@@ -6,6 +6,7 @@
 
 #include <bit>
 
+#include "unitio/formatted.h"
 #include "unitio/internal.h"
 #include "unitio/number_text.h"
 
@@ -17,6 +18,8 @@ enum {
     record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
+    real8_field = 24,
+    logical_field = 1,
     record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
     blank_run = 32       // blanks stored at once for a number (more than it can owe)
 };
@@ -121,6 +124,7 @@ static int record_handle(const Connection *c) {
 }
 
 void end_console_line(Connection *c) {
+    c->prompt_open = false;
     if (!c->write_state || c->final_line_end_written)
         return;
     c->write_state = false;
@@ -128,8 +132,13 @@ void end_console_line(Connection *c) {
 }
 
 // The line control that a record's first character selects, by whether
-// a line is open.
+// a line is open.  A record after one that kept its line open (a prompt)
+// has none: it goes on on that line.
 static void write_line_control(Connection *c, char first, int handle) {
+    if (c->prompt_open) [[unlikely]] {
+        c->prompt_open = false;
+        return;
+    }
     bool line_open = c->write_state && !c->final_line_end_written;
     static const char form_feed[] = {13, 10, 12, 13, 32, 13};
     switch (first) {
@@ -149,9 +158,19 @@ static void write_line_control(Connection *c, char first, int handle) {
     }
 }
 
+int begin_device_record(Connection *c, char first) {
+    int handle = record_handle(c);
+    write_line_control(c, first, handle);
+    return handle;
+}
+
 static void end_output_record(Connection *c) {
     if (out.pending_blanks > 0) {
         place("", 0);
+    }
+    if (c->kind == kind_internal) [[unlikely]] {
+        store_internal_record(c, out.record, out.length);
+        return;
     }
     if (c->kind == kind_file) {
         out.record[out.length++] = '\r';
@@ -166,8 +185,7 @@ static void end_output_record(Connection *c) {
     }
     // Console and devices: the first character is line control and is not
     // shown; the line stays open after the record.
-    int handle = record_handle(c);
-    write_line_control(c, out.record[0], handle);
+    int handle = begin_device_record(c, out.record[0]);
     WriteOutcome outcome =
         plat_write(handle, out.record + 1, static_cast<size_t>(out.length - 1));
     c->write_state = true;
@@ -235,6 +253,29 @@ static void place_text(Connection *c, const char *text, size_t length) {
         real4_text_ending_at(std::bit_cast<float>(value), at + run);
 }
 
+// A real8 or logical item: a number too, with a field of its own width.
+[[gnu::noinline]] static void place_other_number(Connection *c, ItemKind kind, const unsigned char *value) {
+    int width = kind == item_real8 ? real8_field : logical_field;
+    if (out.value_written)
+        width += 1;
+    out.value_written = true;
+    if (width >= out.columns_left)
+        start_number_record(c);
+    char text[real8_text_max];
+    int length;
+    if (kind == item_real8) {
+        double v;
+        memcpy(&v, value, sizeof v);
+        length = real8_text_ending_at(v, text + sizeof text);
+    } else {
+        text[sizeof text - 1] = value[0] ? 'T' : 'F';
+        length = 1;
+    }
+    out.pending_blanks += width - length;
+    place(text + sizeof text - length, length);
+    out.columns_left -= width;
+}
+
 void lay_out_statement(Connection *c) {
     open_record(c, 1);
     out.value_written = false;
@@ -252,6 +293,13 @@ void lay_out_statement(Connection *c) {
             break;
         case item_real4:
             place_number(c, item_real4, word, real4_field);
+            break;
+        case item_real8:
+            place_other_number(c, item_real8, item + 1);
+            item += 4;
+            break;
+        case item_logical:
+            place_other_number(c, item_logical, item + 1);
             break;
         }
         item += item_head_bytes;

@@ -4,6 +4,9 @@
 // to its connection.
 #include <string.h>
 
+#include <bit>
+
+#include "unitio/formatted.h"
 #include "unitio/internal.h"
 
 namespace unitio::detail {
@@ -69,11 +72,13 @@ void *grow_storage(void *old, size_t old_bytes, size_t new_bytes) {
     return p;
 }
 
-static void begin_statement(StatementKind kind, int unit, int own_designator) {
+void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.kind = kind;
     statement.unit = unit;
     statement.started = false;
     statement.connection = nullptr;
+    statement.formatted = false;
+    statement.internal = false;
     statement.item_bytes = 0;
     if (unit != own_designator && !unit_in_range(unit))
         rt_io_error(6314, stmt_none);
@@ -132,24 +137,63 @@ static void put_text(const char *text, int4 len) {
         memcpy(at + item_head_bytes, text, n);
 }
 
+// An item of a formatted statement is edited at its call.
+[[gnu::noinline]] static void put_formatted(ItemType type, int32_t integer, uint64_t real_bits,
+                                            const char *text, int4 len) {
+    formatted_put(OutputValue{type, integer, real_bits, text, len > 0 ? len : 0});
+}
+
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
-    return statement_call([&] { put_text(text, len); });
+    return statement_call([&] {
+        if (statement.formatted) [[unlikely]]
+            return put_formatted(type_text, 0, 0, text, len);
+        put_text(text, len);
+    });
 }
 
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
-    return statement_call([&] { append_item(item_int4, static_cast<uint32_t>(value)); });
+    return statement_call([&] {
+        if (statement.formatted) [[unlikely]]
+            return put_formatted(type_int4, value, 0, nullptr, 0);
+        append_item(item_int4, static_cast<uint32_t>(value));
+    });
 }
 
 extern "C" UNITIO_API int4 io_put_real4(real4 value) {
     return statement_call([&] {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
+        if (statement.formatted) [[unlikely]]
+            return put_formatted(type_real4, 0, widened_real4_bits(bits), nullptr, 0);
         append_item(item_real4, bits);
     });
 }
 
+extern "C" UNITIO_API int4 io_put_real8(double value) {
+    return statement_call([&] {
+        uint64_t bits = std::bit_cast<uint64_t>(value);
+        if (statement.formatted)
+            return put_formatted(type_real8, 0, bits, nullptr, 0);
+        unsigned char *at = item_room(item_head_bytes + 4);
+        at[0] = item_real8;
+        memcpy(at + 1, &bits, sizeof bits);
+    });
+}
+
+extern "C" UNITIO_API int4 io_put_logical(int4 value) {
+    return statement_call([&] {
+        if (statement.formatted)
+            return put_formatted(type_logical, value != 0, 0, nullptr, 0);
+        append_item(item_logical, value != 0);
+    });
+}
+
 static void end_write() {
-    Connection *c = resolve_unit(statement.unit, direction_output);
+    if (statement.formatted) {
+        end_formatted_write();
+        return;
+    }
+    Connection *c = statement.internal ? &internal_file : resolve_unit(statement.unit, direction_output);
     statement.kind = stmt_write;
     statement.connection = c;
     if (c->kind == kind_file && !c->write_state)
@@ -164,11 +208,31 @@ static void end_write() {
 
 extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write); }
 
+extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
+    take_trap_request();
+    return statement_call([&] {
+        begin_statement(stmt_write, unit, io_unit_star_out);
+        Connection *c = resolve_unit(unit, direction_output);
+        statement.kind = stmt_write;
+        begin_formatted_write(c, format, format_len);
+    });
+}
+
 /* Input statements ------------------------------------------------------- */
 
 extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
     take_trap_request();
     return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
+}
+
+extern "C" UNITIO_API int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len) {
+    take_trap_request();
+    return statement_call([&] {
+        begin_statement(stmt_read, unit, io_unit_star_in);
+        Connection *c = resolve_unit(unit, direction_input);
+        statement.kind = stmt_read;
+        begin_formatted_read(c, format, format_len);
+    });
 }
 
 }  // namespace unitio::detail

@@ -6,6 +6,7 @@
 // that the program called (statement_call), which returns the status.
 // The statement then transfers nothing more: its later calls return the
 // same status until the next statement begins.
+#include "unitio/formatted.h"
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
@@ -38,7 +39,9 @@ void trap_condition(int number, StatementKind kind) {
 }
 
 void finish_abandoned_statement() {
-    if (statement.started && statement.connection)
+    if (statement.formatted)
+        finish_abandoned_formatted(statement.status);
+    else if (statement.started && statement.connection)
         recover_list_input(statement.connection, statement.status);
     // An output statement's items are dropped with it; a connect
     // statement, done or not, leaves no statement in progress.

@@ -155,6 +155,71 @@ int4 io_get_int4(int4 *variable);
 int4 io_get_text(char *variable, int4 length);
 int4 io_end_read(void);
 
+/* Double-precision and logical items, in list-directed and formatted
+ * statements alike.
+ * io_put_real8: list-directed, a field of 24 columns: 16 significant
+ *   digits, in fixed form with 15 fraction digits for magnitudes that round
+ *   to [1, 10^7), else as 1.000000000000000E+000 (at least three exponent
+ *   digits).  The exact value is rounded to 17 digits first, then shown by
+ *   the 17th alone; halves round away from zero.
+ * io_put_logical: 0 is false, anything else true; list-directed "T" or
+ *   "F", a field of 1 column that counts as a number for the blank
+ *   between numbers.
+ * io_get_real8: the syntax of a real4 value, correctly rounded to binary64;
+ *   6102 beyond its range.
+ * io_get_logical: an optional ".", then T or F in either case, then any
+ *   characters up to the separator (".TRUE.", "t"); stores 1 or 0; 6908
+ *   for anything else. */
+int4 io_put_real8(double value);
+int4 io_put_logical(int4 value);
+int4 io_get_real8(double *variable);
+int4 io_get_logical(int4 *variable);
+
+/* Formatted statements: the records are laid out, or taken apart, by a
+ * format, the parenthesised list of edit descriptors of `format_len`
+ * characters at `format` (not zero-terminated), as "(1X, 'E=', F10.4, I6)".
+ * The item calls and the end call are those of list-directed statements
+ * (io_put_text, io_put_int4, io_put_real4, io_put_real8, io_put_logical,
+ * io_end_write; io_get_real4, io_get_int4, io_get_text, io_get_real8,
+ * io_get_logical, io_end_read), and so are units, traps and statuses.
+ * Each item is edited by the next data edit descriptor as its call comes.
+ *
+ * Edit descriptors: Iw[.m] Bw[.m] Ow[.m] Zw[.m] Fw.d Ew.d[Ee] ESw.d[Ee]
+ * ENw.d[Ee] Dw.d Gw.d[Ee] Lw A Aw (each with an optional repeat count),
+ * nX Tn TLn TRn r/ : kP S SP SS BN BZ $ 'text' "text" nHtext, and groups
+ * r( ... ).  Commas may be left out where the next item starts
+ * unambiguously.  When the format's end is reached with items left, the
+ * record ends and format control goes back to the last group at the
+ * outermost level (or to the start).  Output: a record is exactly the
+ * characters placed (no leading blank); a file record is followed by CR
+ * LF, a console or device record's first character is its line control;
+ * "$" keeps the last record's line open (a prompt).  Input: each
+ * statement begins with a new record; positions past a record's end read
+ * as blanks.
+ *
+ * Errors: 6901 not a valid format (at the begin call, the message names
+ * the column), 6902 an item that does not fit its descriptor, 6903 no data
+ * edit descriptor for an item, 6904 a scale factor that E or D cannot
+ * show, 6905 a character string in an input format, 6906 a record longer
+ * than 2147483647 characters, 6908 not a logical value, 6909 an internal
+ * file too small for the records written.  Each is trapped by
+ * io_trap_error. */
+int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len);
+int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len);
+
+/* Internal files: a statement on `record_count` records of `record_len`
+ * characters that lie one after another at `records`.  A null `format`
+ * makes it list-directed.  Output stores each record in the next one,
+ * padded with blanks, and leaves the records it does not reach as they
+ * are; a record longer than record_len, or more records than there are, is
+ * 6909.  Input reads the records as a file's; past the last, the end of the
+ * data (6501, io_status_end when trapped).  Reports name the unit
+ * "internal". */
+int4 io_begin_write_internal(char *records, int4 record_len, int4 record_count,
+                             const char *format, int4 format_len);
+int4 io_begin_read_internal(const char *records, int4 record_len, int4 record_count,
+                            const char *format, int4 format_len);
+
 /* Intrinsic functions.  Arguments and results are binary64 so that an
  * expression's intermediate results keep their precision; assigning a
  * result to a real4 variable rounds it once. */

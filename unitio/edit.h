@@ -1,0 +1,49 @@
+// Editing one item of a formatted statement under its data edit
+// descriptor: into a field of the output record (edit_output.cpp), or
+// from a field of the input record (edit_input.cpp).
+#ifndef UNITIO_EDIT_H
+#define UNITIO_EDIT_H
+
+#include <stdint.h>
+
+#include "unitio/format.h"
+#include "unitio/output_record.h"
+
+namespace unitio::detail {
+
+enum ItemType : uint8_t { type_int4, type_real4, type_real8, type_logical, type_text };
+
+struct OutputValue {
+    ItemType type;
+    int32_t integer;     // int4; logical: 0 false, else true
+    uint64_t real_bits;  // real4 (widened exactly) and real8: the binary64 bit pattern
+    const char *text;    // text
+    int64_t length;
+};
+
+// The binary64 bit pattern of a real4, widened exactly with integer
+// operations (a conversion instruction would trap on a signalling NaN).
+uint64_t widened_real4_bits(uint32_t bits);
+
+// Places the field of `value` under `descriptor` at `position` of the
+// record and returns the position after it.  Reports F6902 for an item
+// that does not fit the descriptor, F6904 for a scale factor that E or D
+// editing cannot show.
+int64_t edit_output(const FormatItem &descriptor, const OutputValue &value, const FormatState &state,
+                    OutputRecord *record, int64_t position);
+
+// The parameters of a real edit descriptor, apart from a format.
+struct RealEdit {
+    FormatOp op;     // op_f, op_e, op_es, op_en, op_d or op_g
+    int32_t w, d, e; // e: 0 when absent
+    int32_t k;       // the scale factor
+    bool plus;       // SP
+};
+
+// The field of a real value (bit pattern of a binary64) in `out`, which has
+// room for `edit.w` characters; returns 0, or 6904 with nothing written.
+int edit_real_field(const RealEdit &edit, uint64_t bits, char *out);
+
+}  // namespace unitio::detail
+
+#endif

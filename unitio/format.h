@@ -1,0 +1,125 @@
+// Formats: the edit-descriptor language of formatted statements, parsed
+// once per statement into a compact list of items (format_parse.cpp) and
+// walked as the statement's items arrive (format_walk.cpp).
+#ifndef UNITIO_FORMAT_H
+#define UNITIO_FORMAT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace unitio::detail {
+
+enum FormatOp : uint8_t {
+    // Data edit descriptors: each takes one item.
+    op_i, op_b, op_o, op_z,                  // integers: Iw[.m], Bw[.m], Ow[.m], Zw[.m]
+    op_f, op_e, op_es, op_en, op_d, op_g,    // reals: Fw.d, Ew.d[Ee], ESw.d[Ee], ENw.d[Ee], Dw.d, Gw.d[Ee]
+    op_l,                                    // Lw
+    op_a,                                    // A, Aw
+    // Control and string edit descriptors: they take no item.
+    op_x,         // nX, TRn: n positions right
+    op_t,         // Tn: to position n
+    op_tl,        // TLn: n positions left
+    op_slash,     // r/: r record ends
+    op_colon,     // ':' : format control ends when no item is left
+    op_scale,     // kP
+    op_sign_plain,  // S, SS
+    op_sign_plus,   // SP
+    op_blank_null,  // BN
+    op_blank_zero,  // BZ
+    op_dollar,    // $ or \: the last record stays open
+    op_string,    // 'text', "text", nHtext
+    // Structure.
+    op_group,     // "r(": a group of `repeat` copies; `end` is its ")"
+    op_group_end, // ")" of a group; `start` is its "("
+    op_format_end // the final ")"
+};
+
+inline bool is_data_op(FormatOp op) { return op <= op_a; }
+
+struct FormatItem {
+    FormatOp op;
+    bool has_width;     // A: w given; others always have one
+    bool has_minimum;   // I, B, O, Z: .m given
+    int32_t repeat;     // r (1 when absent); groups: their count; r/: r
+    int32_t w;          // width; n of X, T, TL; k of P
+    int32_t d;          // digits after the point; m of Iw.m
+    int32_t e;          // exponent digits of Ee, 0 when absent
+    int32_t link;       // op_group: index of its op_group_end; op_group_end: of its op_group;
+                        // op_string: offset of its characters in the string store
+    int32_t column;     // 1-based column of the item in the format text
+};
+
+// A parsed format.  Items are in text order and end with op_format_end;
+// the characters of its strings lie in `strings`.
+struct ParsedFormat {
+    FormatItem *items;
+    int32_t count;
+    int32_t capacity;
+    char *strings;
+    int64_t strings_length;
+    int64_t strings_capacity;
+    bool has_data;           // some data edit descriptor
+    int32_t reversion;       // where format control goes back to: an op_group, or 0
+    bool reversion_has_data; // the part from there on holds a data edit descriptor
+};
+
+// A format that cannot be used: the column and the message of F6901.
+struct FormatError {
+    int64_t column;
+    const char *what;
+};
+
+// Parses `text` into `out` (whose storage it grows as needed).  Returns
+// true, or false with the error.  Reports F6700 when memory runs out.
+bool parse_format(const char *text, int64_t length, ParsedFormat *out, FormatError *error);
+
+// The parsed format of a statement's text: the one parsed last when the
+// text is the same, otherwise a new parse.  Returns null with the error
+// for a text that is no valid format.
+const ParsedFormat *format_for(const char *text, int64_t length, FormatError *error);
+
+/* Format control --------------------------------------------------------- */
+
+struct GroupLevel {
+    int32_t at;    // index of the op_group
+    int32_t left;  // copies of its body still to begin after this one
+};
+
+struct FormatState {
+    const ParsedFormat *format;
+    int32_t at;             // index of the next item of the format
+    int32_t data_left;      // copies still to come of the data descriptor at `at`
+    GroupLevel *groups;     // open groups, innermost last
+    int32_t depth;
+    int32_t groups_capacity;
+    int32_t scale;          // kP in effect
+    bool sign_plus;         // SP in effect
+    bool blank_zero;        // BZ in effect
+    bool dollar;            // $ met: the last record is not ended
+};
+
+// Starts format control at the format's first item, with the scale
+// factor 0, no plus signs and the connection's blank setting.
+void start_format(FormatState *s, const ParsedFormat *format, bool blank_zero);
+
+// What the walk asks of the record while it goes through control and
+// string descriptors: the statement's direction provides these.
+struct FormatRecordActions {
+    void (*move_right)(int64_t n);          // nX, TRn
+    void (*move_to)(int64_t position);      // Tn (1-based)
+    void (*move_left)(int64_t n);           // TLn
+    void (*end_record)();                   // "/" and reversion
+    void (*put_string)(const char *text, int64_t length);  // strings (output)
+};
+
+// For an item: goes through control descriptors to the next data
+// descriptor and returns it (F6903 when there is none).
+const FormatItem *next_data_descriptor(FormatState *s, const FormatRecordActions &act);
+
+// When no item is left: goes through control descriptors up to the next
+// data descriptor, a ":" or the final ")".
+void finish_format(FormatState *s, const FormatRecordActions &act);
+
+}  // namespace unitio::detail
+
+#endif

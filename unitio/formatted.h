@@ -1,0 +1,81 @@
+// Formatted statements: output (formatted_write.cpp) and input
+// (formatted_read.cpp) laid out or taken apart by a format, on a unit or
+// on an internal file (internal_file.cpp).
+#ifndef UNITIO_FORMATTED_H
+#define UNITIO_FORMATTED_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "unitio/edit.h"
+#include "unitio/format.h"
+#include "unitio/internal.h"
+#include "unitio/output_record.h"
+
+namespace unitio::detail {
+
+// The formatted statement in progress (at most one, as every statement).
+struct FormattedStatement {
+    FormatState format;
+    int64_t position;       // the record position of the next character (from 0)
+    // Output.
+    OutputRecord record;    // the record being made
+    // Input.
+    const char *in_record;  // the current record's characters
+    int64_t in_length;      // and their count
+    char *in_copy;          // a record that spanned buffer fills, gathered
+    int64_t in_copy_capacity;
+};
+
+extern FormattedStatement formatted;
+
+// Parses the statement's format, raising F6901 with the column and what
+// was expected, and starts format control on connection `c`.
+void start_formatted(Connection *c, const char *text, int32_t length);
+
+// The statement calls once the begin call has resolved the connection.
+void begin_formatted_write(Connection *c, const char *format, int32_t length);
+void formatted_put(const OutputValue &value);
+void end_formatted_write();
+
+// What an input item stores into.
+struct InputTarget {
+    ItemType type;
+    void *variable;
+    int64_t length;  // text: characters of the variable
+};
+void begin_formatted_read(Connection *c, const char *format, int32_t length);
+void formatted_get(const InputTarget &target);
+void end_formatted_read();
+
+// Edits the field of `target` under `descriptor` from the current input
+// record at the statement's position (edit_input.cpp).
+void edit_input(const FormatItem &descriptor, const InputTarget &target, const FormatState &state,
+                const char *record, int64_t length, int64_t position);
+
+// After a trapped condition ended a formatted statement: its unfinished
+// output record is dropped, and a typed line too long for the buffer is
+// read to its end.
+void finish_abandoned_formatted(int status);
+
+/* Internal files --------------------------------------------------------- */
+
+// The connection that an internal-file statement works on: no unit, no
+// table entry, named "internal" in reports.
+extern Connection internal_file;
+
+// Stores one record of `n` characters (at most the internal file's record
+// length) in the next record of the internal file, padded with blanks;
+// F6909 when it is too long or no record is left.
+void store_internal_record(Connection *c, const char *chars, int64_t n);
+// The same for a formatted record.
+void store_internal_output_record(Connection *c, const OutputRecord *record);
+// The next record of an internal file for input: false when none is left.
+bool next_internal_record(Connection *c, const char **chars, int64_t *n);
+// A list-directed read's next chunk of an internal file: the next
+// record, then its record end.
+int fill_internal_buffer(Connection *c);
+
+}  // namespace unitio::detail
+
+#endif

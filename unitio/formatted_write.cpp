@@ -1,0 +1,173 @@
+/*
+ * Formatted output statements.
+ *
+ *   1. The statement: its format, its items edited as they come, its end.
+ *   2. Format control on the record: positions, "/", strings.
+ *   3. Handing a finished record to the connection: a file's transfer
+ *      buffer with CR LF, the console or a device with the line control of
+ *      its first character, or the next record of an internal file.
+ *
+ * A formatted record is the characters placed and nothing else: no
+ * leading blank, no separators, no width budget.  The last record of a
+ * statement whose format met "$" keeps its line open.
+ */
+#include <string.h>
+
+#include "unitio/decimal.h"
+#include "unitio/formatted.h"
+#include "unitio/input.h"
+
+namespace unitio::detail {
+
+FormattedStatement formatted;
+
+void start_formatted(Connection *c, const char *text, int32_t length) {
+    statement.connection = c;
+    FormatError error;
+    const ParsedFormat *f = format_for(text, length, &error);
+    if (!f) {
+        char message[120];
+        size_t n = strlen(error.what);
+        memcpy(message, error.what, n);
+        static const char at[] = " at column ";
+        memcpy(message + n, at, sizeof at - 1);
+        n += sizeof at - 1;
+        char digits[24];
+        int count = decimal_length(uint64_t(error.column));
+        put_digits_ending_at(uint64_t(error.column), count, digits + count);
+        memcpy(message + n, digits, size_t(count));
+        n += size_t(count);
+        rt_io_error_text(6901, statement.kind, message, n);
+    }
+    start_format(&formatted.format, f, !c->blanks_null);
+    formatted.position = 0;
+    statement.formatted = true;
+}
+
+/* 3. Handing records over. ----------------------------------------------- */
+
+namespace {
+
+void to_file(void *context, const char *bytes, size_t n) {
+    put_file_bytes(static_cast<Connection *>(context), bytes, n);
+}
+
+// A console or device record goes out in pieces of a device buffer's
+// size, each written when it is full and at the record's end.  (The
+// connection's own buffer may hold input that a later READ still takes.)
+struct DeviceOutput {
+    Connection *c;
+    int handle;
+    int fill;
+    char buffer[device_buffer_size];
+};
+
+void write_device_buffer(DeviceOutput *d) {
+    if (d->fill == 0)
+        return;
+    WriteOutcome outcome = plat_write(d->handle, d->buffer, size_t(d->fill));
+    d->fill = 0;
+    report_write_outcome(d->c, outcome);
+}
+
+void to_device(void *context, const char *bytes, size_t n) {
+    auto *d = static_cast<DeviceOutput *>(context);
+    while (n > 0) {
+        if (d->fill == device_buffer_size)
+            write_device_buffer(d);
+        size_t room = size_t(device_buffer_size - d->fill);
+        size_t take = n < room ? n : room;
+        memcpy(d->buffer + d->fill, bytes, take);
+        d->fill += int(take);
+        bytes += take;
+        n -= take;
+    }
+}
+
+// Hands the record over and starts the next; `ended` is false for a last
+// record that "$" keeps open.
+void hand_over_record(bool ended) {
+    Connection *c = statement.connection;
+    OutputRecord *r = &formatted.record;
+    switch (c->kind) {
+    case kind_internal:
+        store_internal_output_record(c, r);
+        break;
+    case kind_file:
+        record_deliver(r, 0, to_file, c);
+        if (ended)
+            put_file_bytes(c, "\r\n", 2);
+        break;
+    case kind_device: {
+        DeviceOutput d{c, begin_device_record(c, record_char(r, 0)), 0, {}};
+        c->write_state = true;
+        c->final_line_end_written = false;
+        record_deliver(r, 1, to_device, &d);
+        write_device_buffer(&d);
+        if (!ended)
+            c->prompt_open = true;
+        break;
+    }
+    }
+    clear_record(r);
+    formatted.position = 0;
+}
+
+/* 2. Format control on the record. -------------------------------------- */
+
+int64_t saturated_position(int64_t p) { return p > record_length_max ? record_length_max + 1 : p; }
+
+void move_right(int64_t n) { formatted.position = saturated_position(formatted.position + n); }
+void move_to(int64_t position) { formatted.position = position - 1; }
+void move_left(int64_t n) {
+    formatted.position = formatted.position > n ? formatted.position - n : 0;
+}
+void end_record() { hand_over_record(true); }
+void put_string(const char *text, int64_t length) {
+    if (length <= 0)
+        return;
+    if (formatted.position > record_length_max - length)
+        rt_io_error(6906, statement.kind);
+    record_put(&formatted.record, formatted.position, text, length);
+    formatted.position += length;
+}
+
+const FormatRecordActions output_actions{move_right, move_to, move_left, end_record, put_string};
+
+}  // namespace
+
+/* 1. The statement. ------------------------------------------------------ */
+
+void begin_formatted_write(Connection *c, const char *format, int32_t length) {
+    start_formatted(c, format, length);
+    clear_record(&formatted.record);
+    if (c->kind == kind_file && !c->write_state)
+        enter_write_state(c);
+}
+
+void formatted_put(const OutputValue &value) {
+    const FormatItem *d = next_data_descriptor(&formatted.format, output_actions);
+    formatted.position =
+        edit_output(*d, value, formatted.format, &formatted.record, formatted.position);
+}
+
+void end_formatted_write() {
+    finish_format(&formatted.format, output_actions);
+    hand_over_record(!formatted.format.dollar);
+    Connection *c = statement.connection;
+    // Once termination has run, no close will come to write the buffer.
+    if (termination_in_progress && c->kind == kind_file)
+        flush_output(c);
+    c->final_line_end_written = false;
+    statement.formatted = false;
+}
+
+void finish_abandoned_formatted(int status) {
+    clear_record(&formatted.record);
+    statement.formatted = false;
+    Connection *c = statement.connection;
+    if (status == 6407 && c)
+        drop_rest_of_typed_line(c);
+}
+
+}  // namespace unitio::detail
