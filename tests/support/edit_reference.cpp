@@ -180,11 +180,11 @@ std::string justified(const std::string &text, int w)
     return std::string(w - text.size(), ' ') + text;
 }
 
-// The field of sign, number and exponent part.  A number that begins
-// "0." (an integer part of zero) loses that "0" when the text is exactly
-// one character too long with it, provided a digit follows the point: a
-// lone "." would show no digit at all.  ES and EN show their "0" as the one
-// digit of their form and never drop it.
+// The field of sign, number and exponent part.  Where the form allows it
+// (`zero_is_optional`: F, E, D and G), a number that begins "0." (an
+// integer part of zero) loses that "0" when the text is exactly one
+// character too long with it, provided a digit follows the point: a lone
+// "." would show no digit at all.
 std::string field(const std::string &sign, const std::string &number,
                   const std::string &exponent, int w, bool zero_is_optional)
 {
@@ -244,51 +244,53 @@ std::string edit_f(const std::string &sign, const Decimal &n, int w, int d, int 
     return field(sign, integer + "." + fraction, "", w, true);
 }
 
-// E w.d[Ee] and D w.d with scale factor k.
-std::string edit_e(const std::string &sign, const Decimal &n, const RealField &f, char letter)
-{
-    int d = f.d, k = f.k;
-    if (k <= -d || k >= d + 2)
-        return "F6904";
-
+// The number (the digits and the point) and the shown exponent of an
+// exponent form, before its field is made.
+struct ExponentForm {
     std::string number;
-    int x;
-    if (is_zero(n)) {
-        x = 0;
-        number = "0." + zeros(k <= 0 ? d : d - k + 1);
-    } else {
-        int s = k <= 0 ? d + k : d + 1;   // significant digits shown
-        Decimal r = rounded(n, s);
-        x = r.exponent - k;
-        if (k <= 0)
-            number = "0." + zeros(-k) + digits(r, 1, s);
-        else
-            number = digits(r, 1, k) + "." + digits(r, k + 1, s);
-    }
-    std::string exponent = exponent_part(x, letter, f.e);
+    int exponent;
+};
+
+// Zero in every exponent form but E with k > 0: "0.", d zeros, exponent 0.
+ExponentForm zero_form(int d) { return {"0." + zeros(d), 0}; }
+
+// The field of an exponent form: asterisks when the exponent does not fit.
+std::string exponent_field(const std::string &sign, const ExponentForm &form, char letter,
+                           const RealField &f, bool zero_is_optional)
+{
+    std::string exponent = exponent_part(form.exponent, letter, f.e);
     if (exponent.empty())
         return asterisks(f.w);
-    return field(sign, number, exponent, f.w, true);
+    return field(sign, form.number, exponent, f.w, zero_is_optional);
+}
+
+// E w.d[Ee] and D w.d for a scale factor k with -d < k < d + 2.
+ExponentForm e_form(const Decimal &n, int d, int k)
+{
+    if (is_zero(n))
+        return k <= 0 ? zero_form(d) : ExponentForm{"0." + zeros(d - k + 1), 0};
+    int s = k <= 0 ? d + k : d + 1;   // significant digits shown
+    Decimal r = rounded(n, s);
+    if (k <= 0)
+        return {"0." + zeros(-k) + digits(r, 1, s), r.exponent - k};
+    return {digits(r, 1, k) + "." + digits(r, k + 1, s), r.exponent - k};
+}
+
+std::string edit_e(const std::string &sign, const Decimal &n, const RealField &f, char letter)
+{
+    if (f.k <= -f.d || f.k >= f.d + 2)
+        return "F6904";
+    return exponent_field(sign, e_form(n, f.d, f.k), letter, f, true);
 }
 
 // ES w.d[Ee]: one nonzero digit before the point; the scale factor has no
 // effect.
-std::string edit_es(const std::string &sign, const Decimal &n, const RealField &f)
+ExponentForm es_form(const Decimal &n, int d)
 {
-    std::string number;
-    int x;
-    if (is_zero(n)) {
-        x = 0;
-        number = "0." + zeros(f.d);
-    } else {
-        Decimal r = rounded(n, f.d + 1);
-        x = r.exponent - 1;
-        number = digits(r, 1, 1) + "." + digits(r, 2, f.d + 1);
-    }
-    std::string exponent = exponent_part(x, 'E', f.e);
-    if (exponent.empty())
-        return asterisks(f.w);
-    return field(sign, number, exponent, f.w, false);
+    if (is_zero(n))
+        return zero_form(d);
+    Decimal r = rounded(n, d + 1);
+    return {digits(r, 1, 1) + "." + digits(r, 2, d + 1), r.exponent - 1};
 }
 
 // The integer digits of the engineering form of 0.digits x 10^exponent:
@@ -300,25 +302,15 @@ int engineering_integer_digits(int exponent)
 
 // EN w.d[Ee]: 1 to 3 integer digits and an exponent that is a multiple of
 // 3; the scale factor has no effect.
-std::string edit_en(const std::string &sign, const Decimal &n, const RealField &f)
+ExponentForm en_form(const Decimal &n, int d)
 {
-    std::string number;
-    int x;
-    if (is_zero(n)) {
-        x = 0;
-        number = "0." + zeros(f.d);
-    } else {
-        int i = engineering_integer_digits(n.exponent);
-        Decimal r = rounded(n, i + f.d);
-        if (r.exponent != n.exponent)   // carried to a power of ten: 1 and zeros
-            i = engineering_integer_digits(r.exponent);
-        x = r.exponent - i;
-        number = digits(r, 1, i) + "." + digits(r, i + 1, i + f.d);
-    }
-    std::string exponent = exponent_part(x, 'E', f.e);
-    if (exponent.empty())
-        return asterisks(f.w);
-    return field(sign, number, exponent, f.w, false);
+    if (is_zero(n))
+        return zero_form(d);
+    int i = engineering_integer_digits(n.exponent);
+    Decimal r = rounded(n, i + d);
+    if (r.exponent != n.exponent)   // carried to a power of ten: 1 and zeros
+        i = engineering_integer_digits(r.exponent);
+    return {digits(r, 1, i) + "." + digits(r, i + 1, i + d), r.exponent - i};
 }
 
 // The F form of G: F(w-n).d of the value with no scale factor, then n
@@ -386,10 +378,11 @@ std::string edit_real(double value, const RealField &field)
         return edit_e(sign, n, field, 'E');
     if (field.code == "D")
         return edit_e(sign, n, field, 'D');
+    // ES and EN of zero show their "0" as the one digit of the form.
     if (field.code == "ES")
-        return edit_es(sign, n, field);
+        return exponent_field(sign, es_form(n, field.d), 'E', field, false);
     if (field.code == "EN")
-        return edit_en(sign, n, field);
+        return exponent_field(sign, en_form(n, field.d), 'E', field, false);
     if (field.code == "G")
         return edit_g(sign, n, field);
     throw std::invalid_argument("edit_real: no real edit descriptor " + field.code);
