@@ -419,11 +419,12 @@ void round_to_fraction(uint64_t bits, int64_t scale, int64_t fraction, DecimalDi
             return;
         }
         int digits = decimal_length(r);
-        store_integer(r, digits, digits - q, out);
+        store_integer(r, digits, digits - fraction, out);
         return;
     }
     exact_digits(bits, out);
-    round_digits(out, out->exponent + q);
+    out->exponent += scale;
+    round_digits(out, out->exponent + fraction);
     if (out->count == 0)
         out->exponent = 0;
 }

@@ -58,6 +58,9 @@ int real_decoder_finish(const RealDecoder *d, float *out);
 // places (to the left when negative), as an implied decimal point and a
 // scale factor move it.
 void real_decoder_feed_zeros(RealDecoder *d, int64_t count);
+// (binary64 forms: see decode_real8)
+int decode_real8(const char *text, size_t len, double *out);
+int real_decoder_finish8(const RealDecoder *d, double *out);
 void real_decoder_shift_point(RealDecoder *d, int64_t by);
 
 void int32_decoder_start(Int32Decoder *d);

@@ -21,6 +21,10 @@ struct OutputValue {
     int64_t length;
 };
 
+// F6902 unless an item of `type` fits a descriptor `op`: I, B, O, Z take
+// int4 items, F, E, ES, EN, D reals, L logicals, A texts, G every item.
+void check_item_fits(FormatOp op, ItemType type);
+
 // The binary64 bit pattern of a real4, widened exactly with integer
 // operations (a conversion instruction would trap on a signalling NaN).
 uint64_t widened_real4_bits(uint32_t bits);

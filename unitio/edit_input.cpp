@@ -19,9 +19,6 @@
 
 namespace unitio::detail {
 
-// Names the descriptor and the item that do not fit (output editing).
-[[noreturn]] void item_does_not_fit(FormatOp op, ItemType type);
-
 namespace {
 
 /* 1. The field. ---------------------------------------------------------- */
@@ -204,33 +201,12 @@ void read_text(const char *record, int64_t record_length, int64_t position, int6
     memset(variable + f.inside, ' ', size_t(length - f.inside));
 }
 
-bool is_real(ItemType t) { return t == type_real4 || t == type_real8; }
-
 }  // namespace
 
 void edit_input(const FormatItem &d, const InputTarget &t, const FormatState &s, const char *record,
                 int64_t length, int64_t position) {
     FormatOp op = d.op;
-    switch (op) {
-    case op_i: case op_b: case op_o: case op_z:
-        if (t.type != type_int4)
-            item_does_not_fit(op, t.type);
-        break;
-    case op_f: case op_e: case op_es: case op_en: case op_d:
-        if (!is_real(t.type))
-            item_does_not_fit(op, t.type);
-        break;
-    case op_l:
-        if (t.type != type_logical)
-            item_does_not_fit(op, t.type);
-        break;
-    case op_a:
-        if (t.type != type_text)
-            item_does_not_fit(op, t.type);
-        break;
-    default:  // op_g takes every item
-        break;
-    }
+    check_item_fits(op, t.type);
     int64_t w = op == op_a && !d.has_width ? t.length : d.w;
     switch (t.type) {
     case type_int4:

@@ -15,6 +15,9 @@
  */
 #include <string.h>
 
+#include <bit>
+#include <initializer_list>
+
 #include "unitio/decimal.h"
 #include "unitio/edit.h"
 #include "unitio/internal.h"
@@ -232,7 +235,8 @@ void put_scientific(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r,
                      m.fraction + x.length;
     bool zero_shown = true;
     if (length > w) {
-        if (m.integer_digits == 0 && m.optional_zero && length - 1 == w) {
+        // The "0" of "0." goes only where a digit follows the point.
+        if (m.integer_digits == 0 && m.optional_zero && m.zeros + m.fraction > 0 && length - 1 == w) {
             zero_shown = false;
             --length;
         } else {
@@ -415,12 +419,15 @@ void edit_logical(FieldOut &out, int64_t w, int32_t value) {
     out.put(value ? 'T' : 'F');
 }
 
-const char *descriptor_name(FormatOp op) {
+
+}  // namespace
+
+static const char *descriptor_name(FormatOp op) {
     static const char *const names[] = {"I", "B", "O", "Z", "F", "E", "ES", "EN", "D", "G", "L", "A"};
     return names[op];
 }
 
-[[noreturn]] void item_does_not_fit(FormatOp op, ItemType type) {
+[[noreturn]] static void item_does_not_fit(FormatOp op, ItemType type) {
     static const char *const items[] = {"an integer item", "a real item", "a double precision item",
                                         "a logical item", "a character item"};
     char text[96];
@@ -433,9 +440,19 @@ const char *descriptor_name(FormatOp op) {
     rt_io_error_text(6902, statement.kind, text, n);
 }
 
-bool is_real(ItemType t) { return t == type_real4 || t == type_real8; }
-
-}  // namespace
+void check_item_fits(FormatOp op, ItemType type) {
+    bool real = type == type_real4 || type == type_real8;
+    bool fits;
+    switch (op) {
+    case op_i: case op_b: case op_o: case op_z: fits = type == type_int4; break;
+    case op_f: case op_e: case op_es: case op_en: case op_d: fits = real; break;
+    case op_l: fits = type == type_logical; break;
+    case op_a: fits = type == type_text; break;
+    default: fits = true; break;  // G takes every item
+    }
+    if (!fits)
+        item_does_not_fit(op, type);
+}
 
 uint64_t widened_real4_bits(uint32_t bits) {
     uint64_t sign = uint64_t(bits >> 31) << 63;
@@ -468,29 +485,8 @@ int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
 int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
                     OutputRecord *record, int64_t position) {
     FormatOp op = d.op;
-    int64_t w = d.w;
-    switch (op) {
-    case op_i: case op_b: case op_o: case op_z:
-        if (v.type != type_int4)
-            item_does_not_fit(op, v.type);
-        break;
-    case op_f: case op_e: case op_es: case op_en: case op_d:
-        if (!is_real(v.type))
-            item_does_not_fit(op, v.type);
-        break;
-    case op_l:
-        if (v.type != type_logical)
-            item_does_not_fit(op, v.type);
-        break;
-    case op_a:
-        if (v.type != type_text)
-            item_does_not_fit(op, v.type);
-        if (!d.has_width)
-            w = v.length;
-        break;
-    default:  // op_g takes every item
-        break;
-    }
+    check_item_fits(op, v.type);
+    int64_t w = op == op_a && !d.has_width ? v.length : d.w;
     if (w <= 0)
         return position;  // A of an empty text
     if (position > record_length_max - w)
