@@ -276,3 +276,47 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"many positions in few steps", "(1000(1000(1000X)),I1)", {I(1)}, 6909, {}}));
 
 }  // namespace
+
+/* Real8 and logical items in list-directed statements. ------------------ */
+
+namespace {
+
+struct ListCase {
+    const char *what;
+    std::vector<Item> items;
+    std::vector<std::string> records;
+};
+
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.what; }
+
+class ListLayout : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListLayout, MakesTheRecords) {
+    Written w = write_internal(nullptr, GetParam().items, 100, 4);
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(w.records, GetParam().records);
+}
+
+std::string blanks(size_t n) { return std::string(n, ' '); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ListLayout,
+    ::testing::Values(
+        ListCase{"a real8 in 24 columns", {D(1.0)}, {" " + blanks(7) + "1.000000000000000"}},
+        ListCase{"a second one in 25", {D(1.0), D(-2.5e-3)},
+                 {" " + blanks(7) + "1.000000000000000" + blanks(2) + "-2.500000000000000E-003"}},
+        ListCase{"fixed form up to 10^7", {D(9999999.0), D(1e7)},
+                 {" " + blanks(1) + "9999999.000000000000000" + blanks(3) + "1.000000000000000E+007"}},
+        ListCase{"zero and an infinity", {D(0.0), D(1.0 / 0.0)},
+                 {" " + blanks(2) + "0.000000000000000E+000" + blanks(3) + "1#INF................."}},
+        ListCase{"the fourth real8 wraps with its separator", {D(1), D(2), D(3), D(4)},
+                 {" " + blanks(7) + "1.000000000000000" + blanks(8) + "2.000000000000000" + blanks(8) +
+                      "3.000000000000000",
+                  blanks(8) + "4.000000000000000"}},
+        ListCase{"logicals are numbers for the separator", {L(true), L(false), I(1), L(true)},
+                 {" T F" + blanks(11) + "1 T"}},
+        ListCase{"a text takes the separator away", {T("a"), L(true), T("b"), L(false)}, {" aTbF"}},
+        ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
+                 {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
+
+}  // namespace

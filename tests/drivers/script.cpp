@@ -13,6 +13,12 @@
 //   tneg             io_put_text("abc", -5)
 //   i N              io_put_int4(N)
 //   r VALUE          io_put_real4 (VALUE parsed as a float; 0x... is bits)
+//   wf U FORMAT      io_begin_write_formatted(U, FORMAT)  (FORMAT: the rest)
+//   rf U FORMAT      io_begin_read_formatted(U, FORMAT)
+//   d VALUE          io_put_real8 (VALUE parsed as a double; 0x... is bits)
+//   l N              io_put_logical(N)
+//   gd K             io_get_real8(&real8_slot[K]); logged as "K d 0xBITS"
+//   gl K             io_get_logical(&int_slot[K]); logged as "K l VALUE"
 //   rd U | er        io_begin_read(U) | io_end_read()
 //   g K              io_get_real4(&slot[K]); the slot is then logged
 //   gi K             io_get_int4(&int_slot[K]); logged as "K i VALUE"
@@ -59,12 +65,21 @@
 namespace {
 
 float slots[16];
+double real8_slots[16];
 int4 int_slots[16];
 enum { text_slot_size = 640 };
 char text_slots[16][text_slot_size];
 int log_fd = -1;
 int status_fd = -1;
 int calls_fd = -1;
+
+double parse_real8(const std::string &s) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        return std::bit_cast<double>(static_cast<uint64_t>(strtoull(s.c_str(), nullptr, 16)));
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
 
 float parse_real(const std::string &s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
@@ -79,6 +94,7 @@ struct Command {
     long a = 0, b = 0;
     std::string text;
     float real = 0;
+    double real8 = 0;
     std::string errno_name;  // fault
 };
 
@@ -113,6 +129,10 @@ Command parse(const std::string &s) {
         c.text = std::string(static_cast<size_t>(c.a), rest_after(s, 2).c_str()[0]);
     else if (c.op == "r")
         c.real = parse_real(rest_after(s, 1));
+    else if (c.op == "d")
+        c.real8 = parse_real8(rest_after(s, 1));
+    else if (c.op == "wf" || c.op == "rf")
+        c.text = rest_after(s, 2);
     else if (c.op == "set")
         c.real = parse_real(rest_after(s, 2));
     else if (c.op == "close" || c.op == "gt")
@@ -172,7 +192,24 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             status = io_put_int4(static_cast<int4>(c.a));
         else if (op == "r")
             status = io_put_real4(c.real);
-        else if (op == "rd")
+        else if (op == "wf")
+            status = io_begin_write_formatted(unit, c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "rf")
+            status = io_begin_read_formatted(unit, c.text.data(), static_cast<int4>(c.text.size()));
+        else if (op == "d")
+            status = io_put_real8(c.real8);
+        else if (op == "l")
+            status = io_put_logical(static_cast<int4>(c.a));
+        else if (op == "gd") {
+            status = io_get_real8(&real8_slots[c.a]);
+            char line[64];
+            int n = snprintf(line, sizeof line, "%ld d 0x%016llX\n", c.a,
+                             static_cast<unsigned long long>(std::bit_cast<uint64_t>(real8_slots[c.a])));
+            append_line(log_fd, std::string(line, static_cast<size_t>(n)));
+        } else if (op == "gl") {
+            status = io_get_logical(&int_slots[c.a]);
+            append_line(log_fd, std::to_string(c.a) + " l " + std::to_string(int_slots[c.a]) + "\n");
+        } else if (op == "rd")
             status = io_begin_read(unit);
         else if (op == "er")
             status = io_end_read();
@@ -234,6 +271,7 @@ int main(int argc, char **argv) {
     }
     for (int k = 0; k < 16; ++k) {
         slots[k] = static_cast<float>(7 + k);
+        real8_slots[k] = 7 + k;
         int_slots[k] = 7 + k;
         memset(text_slots[k], '~', text_slot_size);
     }
