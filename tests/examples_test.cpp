@@ -54,4 +54,44 @@ TEST(Pairs, AReadThatFailsEndsTheTable) {
     EXPECT_EQ(read_file(dir.file("report.dat")), "");
 }
 
+const char stations_table[] =
+    "March 2026\r\n"
+    "Station      Readings   Mean        Variance\r\n"
+    "---------------------------------------------\r\n"
+    "Zagreb             31     11.438    1.2500E-05\r\n"
+    "Split              30     17.063    2.5000E-05\r\n"
+    "Osijek             31      9.875    1.7500E+00\r\n"
+    "Rijeka             28     14.500    1.2031E+01\r\n"
+    "---------------------------------------------\r\n"
+    "Total              120\r\n";
+
+TEST(Stations, WritesTheTableWithFormats) {
+    TempDir dir;
+    write_file(dir.file("stations.dat"), read_file(example_source("stations.dat")));
+    RunOptions o;
+    o.cwd = dir.path;
+    o.input = "March 2026\n";
+    RunResult r = run(example("stations"), o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    // Standard output is no terminal: the prompt's line stays open, and the
+    // summary goes on on it.
+    EXPECT_EQ(r.out, "Report title:  4 stations, 120 readings\r\n");
+    EXPECT_EQ(read_file(dir.file("stations.txt")), stations_table);
+}
+
+TEST(Stations, OnATerminalThePromptIsNotEndedBeforeTheTitleIsTyped) {
+    TempDir dir;
+    write_file(dir.file("stations.dat"), read_file(example_source("stations.dat")));
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = run_on_terminal(example("stations"), {"March 2026\r\n"}, o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    // No echo on the test's terminal: what the program wrote, with the
+    // user's Enter between the prompt and the summary.
+    EXPECT_EQ(r.out, "Report title:  4 stations, 120 readings\r\n");
+    EXPECT_EQ(read_file(dir.file("stations.txt")), stations_table);
+}
+
 }  // namespace
