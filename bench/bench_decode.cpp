@@ -1,19 +1,24 @@
 // decode_real4 beside fast_float and the C and C++ library conversions,
-// on two sets of 2^20 texts, no text twice, each run by all five:
+// and decode_real8 beside fast_float and std::from_chars for binary64,
+// each on two sets of 2^20 texts, no text twice, each run by all the
+// contenders of its kind:
 //   - "mixed": in the proportions of 20 : 20 : 50 : 1, integers below
 //     10^6 in magnitude; a few digits with a decimal point or an
 //     exponent, in the shapes "3.14159", "0.5", "-2.75", "100.0",
 //     "0.001", "1.5E+10", "6.02214076E23", "-1.602176634E-19", "2.5E-3"
 //     and "1E6" with random digits; 7 to 9 significant digits printed
-//     from random real4 values; and texts of 40 digits;
+//     from random real4 values (15 to 17 from random binary64 values for
+//     the real8 set); and texts of 40 digits;
 //   - "printed": random real4 values over the whole range (every
 //     exponent, subnormals included) printed as "%.*G" prints them with
 //     7 to 9 significant digits, as a program's output file holds them:
-//     "1.2345678E-21", "0.000123456", "34567.89", "3.4028E+38".
+//     "1.2345678E-21", "0.000123456", "34567.89", "3.4028E+38"; for
+//     real8, random binary64 values over the whole range with 15 to 17
+//     digits: "1.23456789012345678E-300", "0.000123456789012345".
 // Every text is in the common syntax ("E" exponents, no "+" before the
-// mantissa) so that all five read the same input.  The texts lie one
-// after another in one block of memory, each ended by a zero byte for
-// the C functions, as values lie in a file.
+// mantissa) so that all contenders read the same input.  The texts lie
+// one after another in one block of memory, each ended by a zero byte
+// for the C functions, as values lie in a file.
 //
 // Before anything is timed the program checks the results bit for bit:
 // decode_real4 rounds to binary64 first and then to real4, as a
@@ -22,7 +27,8 @@
 // once and must all give one result.  It reports how many texts the two
 // ways of rounding take to different real4 values (double rounding
 // meets a real4 midpoint), which happens on none of these sets or on a
-// handful.
+// handful.  decode_real8, fast_float and from_chars must give one
+// binary64 for every text of the real8 sets.
 #include <benchmark/benchmark.h>
 
 #include <fast_float/fast_float.h>
@@ -125,28 +131,47 @@ std::string short_shape(std::mt19937_64 &rng) {
     return text;
 }
 
-// A random real4 value with 7 to 9 significant digits, in general or in
-// scientific form.
-std::string printed_by_to_chars(std::mt19937_64 &rng) {
-    float value = std::bit_cast<float>(random_finite_real4_bits(rng));
+uint64_t random_finite_binary64_bits(std::mt19937_64 &rng) {
+    uint64_t bits;
+    do {
+        bits = rng();
+    } while ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u);
+    return bits;
+}
+
+// A finite value of the type, every bit pattern alike.
+template <typename Real>
+Real random_finite(std::mt19937_64 &rng) {
+    if constexpr (sizeof(Real) == sizeof(float))
+        return std::bit_cast<float>(random_finite_real4_bits(rng));
+    else
+        return std::bit_cast<double>(random_finite_binary64_bits(rng));
+}
+
+// A random value with `low` to `low + 2` significant digits, in general
+// or in scientific form: a real4 with 7 to 9, a binary64 with 15 to 17.
+template <typename Real>
+std::string printed_by_to_chars(std::mt19937_64 &rng, int low) {
+    Real value = random_finite<Real>(rng);
     char text[48];
-    int digits = 7 + int(rng() % 3);
+    int digits = low + int(rng() % 3);
     bool scientific = rng() & 1;
     auto format = scientific ? std::chars_format::scientific : std::chars_format::general;
     char *end = std::to_chars(text, text + sizeof text, value, format, digits - scientific).ptr;
     return std::string(text, end);
 }
 
-Texts make_mixed() {
+template <typename Real>
+Texts make_mixed(int printed_digits) {
     std::mt19937_64 rng(42);
-    auto draw = [&rng]() -> std::string {
+    auto draw = [&rng, printed_digits]() -> std::string {
         unsigned kind = unsigned(rng() % 91);
         if (kind < 20)
             return std::to_string(int(rng() % 1999999) - 999999);
         if (kind < 40)
             return short_shape(rng);
         if (kind < 90)
-            return printed_by_to_chars(rng);
+            return printed_by_to_chars<Real>(rng, printed_digits);
         std::string text = "0.";
         add_digits(text, rng, 40);
         text += "E-";
@@ -156,36 +181,45 @@ Texts make_mixed() {
     return texts_of(bench::distinct_values(bench::set_size, draw, [](const std::string &s) { return s; }));
 }
 
-Texts make_printed() {
+// Random values of the type over its whole range, printed by "%.*G".
+template <typename Real>
+Texts make_printed(int printed_digits) {
     std::mt19937_64 rng(7);
-    auto draw = [&rng] {
-        float value = std::bit_cast<float>(random_finite_real4_bits(rng));
+    auto draw = [&rng, printed_digits] {
+        double value = random_finite<Real>(rng);
         char text[48];
-        int digits = 7 + int(rng() % 3);
-        int n = snprintf(text, sizeof text, "%.*G", digits, double(value));
+        int digits = printed_digits + int(rng() % 3);
+        int n = snprintf(text, sizeof text, "%.*G", digits, value);
         return std::string(text, size_t(n));
     };
     return texts_of(bench::distinct_values(bench::set_size, draw, [](const std::string &s) { return s; }));
 }
 
-Texts mixed, printed;
+Texts mixed, printed, mixed8, printed8;
 
-/* The contenders: each converts one text to a float. --------------------- */
+/* The contenders: each converts one text to a float or a double. -------- */
 
-float by_decode_real4(const char *text, size_t n) {
-    float value = 0;
-    benchmark::DoNotOptimize(decode_real4(text, n, &value));
+// decode_real4 for a float, decode_real8 for a double.
+template <typename Real>
+Real by_decode(const char *text, size_t n) {
+    Real value = 0;
+    if constexpr (sizeof(Real) == sizeof(float))
+        benchmark::DoNotOptimize(decode_real4(text, n, &value));
+    else
+        benchmark::DoNotOptimize(decode_real8(text, n, &value));
     return value;
 }
 
-float by_fast_float(const char *text, size_t n) {
-    float value = 0;
+template <typename Real>
+Real by_fast_float(const char *text, size_t n) {
+    Real value = 0;
     benchmark::DoNotOptimize(fast_float::from_chars(text, text + n, value));
     return value;
 }
 
-float by_from_chars(const char *text, size_t n) {
-    float value = 0;
+template <typename Real>
+Real by_from_chars(const char *text, size_t n) {
+    Real value = 0;
     benchmark::DoNotOptimize(std::from_chars(text, text + n, value));
     return value;
 }
@@ -194,37 +228,46 @@ float by_strtof(const char *text, size_t) { return std::strtof(text, nullptr); }
 
 float by_strtod_then_float(const char *text, size_t) { return static_cast<float>(std::strtod(text, nullptr)); }
 
-using Contender = float (*)(const char *, size_t);
-
-template <Contender convert>
+// A contender converts one text to a float or a double.
+template <auto convert>
 void BM_convert(benchmark::State &state, const Texts *set) {
     const char *bytes = set->bytes.data();
     size_t count = set->offsets.size();
     for (auto _ : state)
         for (size_t i = 0; i < count; ++i) {
-            float value = convert(bytes + set->offsets[i], set->lengths[i]);
+            auto value = convert(bytes + set->offsets[i], set->lengths[i]);
             benchmark::DoNotOptimize(value);
         }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 
-// Each contender on each set: BM_decode_real4/mixed and so on.
+// Each contender on each set of its kind: BM_decode_real4/mixed,
+// BM_decode_real8/printed and so on.
 void register_benchmarks() {
     struct Named {
         const char *name;
         void (*run)(benchmark::State &, const Texts *);
     };
-    static const Named contenders[] = {
-        {"BM_decode_real4", BM_convert<by_decode_real4>},
-        {"BM_fast_float", BM_convert<by_fast_float>},
-        {"BM_from_chars_float", BM_convert<by_from_chars>},
+    static const Named real4_contenders[] = {
+        {"BM_decode_real4", BM_convert<by_decode<float>>},
+        {"BM_fast_float", BM_convert<by_fast_float<float>>},
+        {"BM_from_chars_float", BM_convert<by_from_chars<float>>},
         {"BM_strtof", BM_convert<by_strtof>},
         {"BM_strtod_then_float", BM_convert<by_strtod_then_float>},
     };
-    for (const Texts *set : {&mixed, &printed})
+    static const Named real8_contenders[] = {
+        {"BM_decode_real8", BM_convert<by_decode<double>>},
+        {"BM_fast_float_double", BM_convert<by_fast_float<double>>},
+        {"BM_from_chars_double", BM_convert<by_from_chars<double>>},
+    };
+    auto add = [](const auto &contenders, const Texts *set, const char *set_name) {
         for (const Named &c : contenders)
-            benchmark::RegisterBenchmark((std::string(c.name) + (set == &mixed ? "/mixed" : "/printed")).c_str(),
-                                         c.run, set);
+            benchmark::RegisterBenchmark((std::string(c.name) + set_name).c_str(), c.run, set);
+    };
+    add(real4_contenders, &mixed, "/mixed");
+    add(real4_contenders, &printed, "/printed");
+    add(real8_contenders, &mixed8, "/mixed");
+    add(real8_contenders, &printed8, "/printed");
 }
 
 /* Before timing: the contenders agree. ------------------------------------ */
@@ -240,10 +283,10 @@ bool contenders_agree(const Texts &set, const char *label) {
         if (decode_real4(text, n, &value) != 0)
             return bench::check_failed("decode_real4 refuses \"%s\" of the %s set", text, label);
         float twice_rounded = by_strtod_then_float(text, n);
-        float once_rounded = by_fast_float(text, n);
+        float once_rounded = by_fast_float<float>(text, n);
         if (!same_bits(value, twice_rounded))
             return bench::check_failed("decode_real4 and strtod differ on \"%s\" of the %s set", text, label);
-        if (!same_bits(by_from_chars(text, n), once_rounded) || !same_bits(by_strtof(text, n), once_rounded))
+        if (!same_bits(by_from_chars<float>(text, n), once_rounded) || !same_bits(by_strtof(text, n), once_rounded))
             return bench::check_failed("fast_float, from_chars and strtof differ on \"%s\" of the %s set", text,
                                        label);
         apart += !same_bits(value, once_rounded);
@@ -253,11 +296,32 @@ bool contenders_agree(const Texts &set, const char *label) {
     return true;
 }
 
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+bool real8_contenders_agree(const Texts &set, const char *label) {
+    for (size_t i = 0; i < set.offsets.size(); ++i) {
+        const char *text = set.bytes.data() + set.offsets[i];
+        size_t n = set.lengths[i];
+        double value;
+        if (decode_real8(text, n, &value) != 0)
+            return bench::check_failed("decode_real8 refuses \"%s\" of the real8 %s set", text, label);
+        if (!same_bits(value, by_fast_float<double>(text, n)) || !same_bits(value, by_from_chars<double>(text, n)))
+            return bench::check_failed("decode_real8, fast_float and from_chars differ on \"%s\" of the real8 %s set",
+                                       text, label);
+    }
+    fprintf(stderr, "%s: real8 %s set: %zu texts, one binary64 each\n", bench::program_name, label,
+            set.offsets.size());
+    return true;
+}
+
 bool before_timing() {
-    mixed = make_mixed();
-    printed = make_printed();
+    mixed = make_mixed<float>(7);
+    printed = make_printed<float>(7);
+    mixed8 = make_mixed<double>(15);
+    printed8 = make_printed<double>(15);
     register_benchmarks();
-    return contenders_agree(mixed, "mixed") && contenders_agree(printed, "printed");
+    return contenders_agree(mixed, "mixed") && contenders_agree(printed, "printed") &&
+           real8_contenders_agree(mixed8, "mixed") && real8_contenders_agree(printed8, "printed");
 }
 
 }  // namespace

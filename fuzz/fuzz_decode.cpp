@@ -1,12 +1,15 @@
 // Fuzz target for the conversions of list-directed input values.
 //
-// On arbitrary bytes, decode_real4 and decode_int32 must give exactly
-// what their streaming decoders give when the same bytes come in
-// pieces (random splits chosen from the bytes, and byte by byte), must
-// return only their own error numbers, and must leave the output alone
-// on error.  A real value accepted from a short text must also equal
-// std::from_chars<double> of the same number followed by the rounding
-// to real4.  Any difference stops the run (__builtin_trap).
+// On arbitrary bytes, decode_real4, decode_real8 and decode_int32 must
+// give exactly what their streaming decoders give when the same bytes
+// come in pieces (random splits chosen from the bytes, and byte by
+// byte), must return only their own error numbers, and must leave the
+// output alone on error.  decode_real8 must accept and reject what
+// decode_real4 does, and its binary64 rounded to real4 must be the
+// real4.  A real value accepted from a short text must also equal
+// std::from_chars<double> of the same number (followed by the rounding
+// to real4 for decode_real4).  Any difference stops the run
+// (__builtin_trap).
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -22,6 +25,9 @@ using namespace unitio::detail;
 namespace {
 
 constexpr uint32_t untouched_bits = 0x12345678;
+constexpr uint64_t untouched_bits8 = 0x123456789ABCDEF0u;
+constexpr uint64_t sign_bit8 = uint64_t(1) << 63;
+constexpr uint64_t real4_bound_bits = 0x47EFFFFFE0000001u;
 constexpr int32_t untouched_count = 0x5A5A5A5A;
 
 void check(bool ok) {
@@ -53,14 +59,27 @@ struct Real {
     uint32_t bits;
 };
 
-Real streamed_real(const char *text, size_t size, Splitter &split, bool bytewise) {
+struct Real8 {
+    int error;
+    uint64_t bits;
+};
+
+// One decoder, finished both ways.
+struct StreamedReal {
+    Real real4;
+    Real8 real8;
+};
+
+StreamedReal streamed_real(const char *text, size_t size, Splitter &split, bool bytewise) {
     RealDecoder d;
     real_decoder_start(&d);
     feed_in_pieces(&d, real_decoder_feed, text, size, split, bytewise);
     real_decoder_feed(&d, text + size, 0);
     float out = std::bit_cast<float>(untouched_bits);
     int error = real_decoder_finish(&d, &out);
-    return {error, std::bit_cast<uint32_t>(out)};
+    double out8 = std::bit_cast<double>(untouched_bits8);
+    int error8 = real_decoder_finish8(&d, &out8);
+    return {{error, std::bit_cast<uint32_t>(out)}, {error8, std::bit_cast<uint64_t>(out8)}};
 }
 
 struct Count {
@@ -109,7 +128,7 @@ bool standard_form(const char *text, size_t size, std::string *form, long *power
     return true;
 }
 
-void compare_with_from_chars(const char *text, size_t size, const Real &whole) {
+void compare_with_from_chars(const char *text, size_t size, const Real &whole, const Real8 &whole8) {
     std::string form;
     long power = 0;
     if (!standard_form(text, size, &form, &power))
@@ -119,17 +138,32 @@ void compare_with_from_chars(const char *text, size_t size, const Real &whole) {
     if (r.ec == std::errc::result_out_of_range) {
         if (power > 0) {
             check(whole.error == err_real_overflow);
+            check(whole8.error == err_real_overflow);
             return;
         }
         value = form[0] == '-' ? -0.0 : 0.0;
     }
-    uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t(1) << 63);
-    if (bits > 0x47EFFFFFE0000001u) {
+    check(whole8.error == 0 && whole8.bits == std::bit_cast<uint64_t>(value));
+    uint64_t bits = std::bit_cast<uint64_t>(value) & ~sign_bit8;
+    if (bits > real4_bound_bits) {
         check(whole.error == err_real_range);
         return;
     }
     check(whole.error == 0);
     check(whole.bits == std::bit_cast<uint32_t>(static_cast<float>(value)));
+}
+
+// decode_real8 reads the text as decode_real4 does: the same errors (a
+// value beyond the real4 bound is still a binary64), and its result
+// rounded to real4 is decode_real4's.
+void compare_with_real4(const Real &whole, const Real8 &whole8) {
+    switch (whole.error) {
+    case err_real_range:
+        check(whole8.error == 0 && (whole8.bits & ~sign_bit8) > real4_bound_bits);
+        break;
+    case 0: check(whole8.error == 0 && binary64_to_real4_bits(whole8.bits) == whole.bits); break;
+    default: check(whole8.error == whole.error); break;
+    }
 }
 
 } // namespace
@@ -149,6 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(whole.error == 0 || whole.bits == untouched_bits);
     check(whole.error != 0 || std::isfinite(std::bit_cast<float>(whole.bits)));
 
+    double real8_out = std::bit_cast<double>(untouched_bits8);
+    int real8_error = decode_real8(text, size, &real8_out);
+    Real8 whole8{real8_error, std::bit_cast<uint64_t>(real8_out)};
+    check(whole8.error == 0 || whole8.error == err_real_overflow || whole8.error == err_real_syntax);
+    check(whole8.error == 0 || whole8.bits == untouched_bits8);
+    check(whole8.error != 0 || std::isfinite(std::bit_cast<double>(whole8.bits)));
+    compare_with_real4(whole, whole8);
+
     int32_t count_out = untouched_count;
     int count_error = decode_int32(text, size, &count_out);
     check(count_error == 0 || count_error == err_repeat_too_large ||
@@ -158,13 +200,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (int round = 0; round < 4; ++round) {
         bool bytewise = round == 0;
-        Real r = streamed_real(text, size, split, bytewise);
-        check(r.error == whole.error && r.bits == whole.bits);
+        StreamedReal r = streamed_real(text, size, split, bytewise);
+        check(r.real4.error == whole.error && r.real4.bits == whole.bits);
+        check(r.real8.error == whole8.error && r.real8.bits == whole8.bits);
         Count c = streamed_count(text, size, split, bytewise);
         check(c.error == count_error && c.value == count_out);
     }
 
     if (whole.error != err_real_syntax && size < 200)
-        compare_with_from_chars(text, size, whole);
+        compare_with_from_chars(text, size, whole, whole8);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/real_text_cases.h"
 #include "unitio/decode.h"
 
 using namespace unitio::detail;
@@ -63,12 +64,7 @@ RealResult real_one_shot(std::string_view text) {
 RealResult real_streamed(std::string_view text, const std::vector<size_t> &cuts) {
     RealDecoder d;
     real_decoder_start(&d);
-    size_t from = 0;
-    for (size_t cut : cuts) {
-        real_decoder_feed(&d, text.data() + from, cut - from);
-        from = cut;
-    }
-    real_decoder_feed(&d, text.data() + from, text.size() - from);
+    test::feed_in_pieces(&d, real_decoder_feed, text, cuts);
     float out = std::bit_cast<float>(untouched_bits);
     int error = real_decoder_finish(&d, &out);
     return {error, std::bit_cast<uint32_t>(out)};
@@ -98,12 +94,7 @@ IntResult int_one_shot(std::string_view text) {
 IntResult int_streamed(std::string_view text, const std::vector<size_t> &cuts) {
     Int32Decoder d;
     int32_decoder_start(&d);
-    size_t from = 0;
-    for (size_t cut : cuts) {
-        int32_decoder_feed(&d, text.data() + from, cut - from);
-        from = cut;
-    }
-    int32_decoder_feed(&d, text.data() + from, text.size() - from);
+    test::feed_in_pieces(&d, int32_decoder_feed, text, cuts);
     int32_t out = untouched_count;
     int error = int32_decoder_finish(&d, &out);
     return {error, out};
@@ -111,16 +102,7 @@ IntResult int_streamed(std::string_view text, const std::vector<size_t> &cuts) {
 
 std::string repeat(char c, size_t n) { return std::string(n, c); }
 
-// A text as a failure message shows it: long ones by their ends.
-std::string shown(std::string_view text) {
-    std::string s = "«";
-    if (text.size() <= 120)
-        s += text;
-    else
-        s += std::string(text.substr(0, 60)) + "...(" + std::to_string(text.size()) + " bytes)..." +
-             std::string(text.substr(text.size() - 40));
-    return s + "»";
-}
+using test::shown;
 
 struct RealCase {
     std::string text;
@@ -177,58 +159,12 @@ const std::vector<RealCase> &accepted_forms() {
 TEST(DecodeReal4, AcceptedForms) { expect_real_cases(accepted_forms()); }
 
 const std::vector<RealCase> &rejected_forms() {
-    static const std::vector<RealCase> cases = {
-        {"", fails(err_real_syntax)},
-        {"1.5.2", fails(err_real_syntax)},
-        {"T", fails(err_real_syntax)},
-        {"F", fails(err_real_syntax)},
-        {"1E", fails(err_real_syntax)},
-        {"1e+", fails(err_real_syntax)},
-        {"1e-", fails(err_real_syntax)},
-        {"1D", fails(err_real_syntax)},
-        {"1-", fails(err_real_syntax)},
-        {"1.5+", fails(err_real_syntax)},
-        {"+", fails(err_real_syntax)},
-        {"-", fails(err_real_syntax)},
-        {".", fails(err_real_syntax)},
-        {"+.", fails(err_real_syntax)},
-        {"-.E1", fails(err_real_syntax)},
-        {".e1", fails(err_real_syntax)},
-        {"e5", fails(err_real_syntax)},
-        {"E+5", fails(err_real_syntax)},
-        {"1.0Q2", fails(err_real_syntax)},
-        {"1q2", fails(err_real_syntax)},
-        {"1E2.", fails(err_real_syntax)},
-        {"1E2.5", fails(err_real_syntax)},
-        {"1E2E3", fails(err_real_syntax)},
-        {"1e2+3", fails(err_real_syntax)},
-        {"1E+-2", fails(err_real_syntax)},
-        {"1+-2", fails(err_real_syntax)},
-        {"1ee2", fails(err_real_syntax)},
-        {"++1", fails(err_real_syntax)},
-        {"-+1", fails(err_real_syntax)},
-        {"1..", fails(err_real_syntax)},
-        {"..1", fails(err_real_syntax)},
-        {"0x10", fails(err_real_syntax)},
-        {"0X1P3", fails(err_real_syntax)},
-        {"1 2", fails(err_real_syntax)},
-        {" 1", fails(err_real_syntax)},
-        {"1 ", fails(err_real_syntax)},
-        {"1\t", fails(err_real_syntax)},
-        {"1,5", fails(err_real_syntax)},
-        {"1_000", fails(err_real_syntax)},
-        {"inf", fails(err_real_syntax)},
-        {"nan", fails(err_real_syntax)},
-        {"1#INF", fails(err_real_syntax)},
-        {std::string("1\0", 2), fails(err_real_syntax)},
-        {std::string("\0" "1", 2), fails(err_real_syntax)},
-        {std::string("1.\0" "5", 4), fails(err_real_syntax)},
-        {"\xC3\xA9", fails(err_real_syntax)},
-        {"1\xFF", fails(err_real_syntax)},
-        {"1E\xB2", fails(err_real_syntax)},
-        // A syntax error wins over a value out of range.
-        {"1E400x", fails(err_real_syntax)},
-    };
+    static const std::vector<RealCase> cases = [] {
+        std::vector<RealCase> table;
+        for (const std::string &text : test::texts_outside_the_real_grammar())
+            table.push_back({text, fails(err_real_syntax)});
+        return table;
+    }();
     return cases;
 }
 
@@ -964,26 +900,10 @@ std::vector<std::string> all_table_texts() {
     return texts;
 }
 
-// Every two-piece split (of a long text, some 500 spread over it), a
-// split into single characters, and empty pieces at the start and the
-// end.
-template <typename Result, typename OneShot, typename Streamed>
-void expect_every_split_agrees(const std::string &text, OneShot one_shot, Streamed streamed) {
-    Result whole = one_shot(text);
-    size_t step = text.size() / 500 + 1;
-    for (size_t cut = 0; cut <= text.size(); cut += cut < 900 ? 1 : step)
-        ASSERT_EQ(streamed(text, {cut}), whole) << shown(text) << " cut at " << cut;
-    std::vector<size_t> single{0};
-    for (size_t i = 1; i <= text.size(); ++i)
-        single.push_back(i);
-    single.push_back(text.size());
-    ASSERT_EQ(streamed(text, single), whole) << shown(text) << " byte by byte";
-}
-
 TEST(DecodeStreaming, EverySplitOfTheTableTextsAgrees) {
     for (const std::string &text : all_table_texts()) {
-        expect_every_split_agrees<RealResult>(text, real_one_shot, real_streamed);
-        expect_every_split_agrees<IntResult>(text, int_one_shot, int_streamed);
+        test::expect_every_split_agrees<RealResult>(text, real_one_shot, real_streamed);
+        test::expect_every_split_agrees<IntResult>(text, int_one_shot, int_streamed);
     }
 }
 

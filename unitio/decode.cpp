@@ -22,7 +22,8 @@
 //   - the short path: a text of a few dozen characters with at most 19
 //     significant digits, read in one pass (eight digits at a time) and
 //     taken through the same finish, its binary64 formed by one exact
-//     operation or the product with a power of five;
+//     operation or the product with a power of five (the reading is
+//     also the real8 conversion's, through read_short_decimal);
 //   - sixteen characters at once: a text of 8 to 16 characters
 //     classified in one 16-byte vector, then taken through the finish of
 //     the short path;
@@ -366,18 +367,16 @@ UNITIO_INLINE DecimalRange range_of(int64_t power) {
 }
 
 UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
-    if (d->position != real_in_integer && d->position != real_in_fraction &&
-        d->position != real_in_exponent)
+    if (!real_decoder_accepts(d))
         return err_real_syntax;
     uint32_t sign = d->negative ? uint32_t(1) << 31 : 0;
     if (d->significand.leading_count == 0) {
         store(out, sign); // every digit is zero, whatever the exponent
         return 0;
     }
-    int64_t exponent = d->exponent_negative ? -d->exponent : d->exponent;
 
     // Step 1.
-    int64_t power = d->point - 1 + exponent;
+    int64_t power = leading_digit_power(d);
     switch (range_of(power)) {
     case DecimalRange::overflow: return err_real_overflow;
     case DecimalRange::beyond_real4: return err_real_range;
@@ -521,10 +520,9 @@ UNITIO_INLINE bool finish_short(bool negative, uint64_t w, int digits, int power
     return true;
 }
 
-// Reads a short text completely, stores the result and its error number
-// in `error`, and returns true; or returns false, having stored nothing,
-// for a text it leaves to the scan.
-UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *error) {
+// Reads a short text completely into `s` and returns true, or returns
+// false for a text it leaves to the scan.
+UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
     if (len == 0 || len > short_text_max)
         return false;
     const char *p = text;
@@ -581,7 +579,17 @@ UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *e
             exponent = -exponent;
     }
 
-    return finish_short(negative, w, digits, point - 1 + exponent, out, error);
+    *s = {negative, w, digits, point - 1 + exponent};
+    return true;
+}
+
+// Reads a short text completely, stores the result and its error number
+// in `error`, and returns true; or returns false, having stored nothing,
+// for a text it leaves to the scan.
+UNITIO_INLINE bool decode_short(const char *text, size_t len, float *out, int *error) {
+    ShortDecimal s;
+    return read_short(text, len, &s) &&
+           finish_short(s.negative, s.digits_value, s.digits, s.power, out, error);
 }
 
 // ---------------------------------------------------------------- sixteen characters at once
@@ -825,6 +833,10 @@ void real_decoder_feed_zeros(RealDecoder *d, int64_t count) {
 
 void real_decoder_shift_point(RealDecoder *d, int64_t by) {
     d->point = saturated_point(d->point + by);
+}
+
+bool read_short_decimal(const char *text, size_t len, ShortDecimal *s) {
+    return read_short(text, len, s);
 }
 
 // The bytes that end a plain value or change what it is: the scanner's

@@ -1,6 +1,6 @@
 // Conversion of list-directed input values.
 //
-// Both conversions take the characters of one value (not terminated)
+// The conversions take the characters of one value (not terminated)
 // and return 0 with the result stored, or the number of the run-time
 // error (F class) that the text raises, leaving the result untouched.
 // They are also available as streaming decoders so that a value of any
@@ -29,6 +29,17 @@ enum {
 };
 
 int decode_real4(const char *text, size_t len, float *out);
+// The value of a list-directed text as binary64, correctly rounded (to
+// nearest, ties to even): 0 with *out stored, or 6103 (not entirely a
+// number of the real4 syntax) or 6102 (beyond the binary64 range: the
+// rounded magnitude is infinite, or the exponent digits exceed 5200 as
+// for real4), leaving *out untouched.  Magnitudes below the binary64
+// range give a subnormal or a zero of the value's sign.  "-0" stores
+// negative zero.  The text is read exactly as decode_real4 reads it, so
+// the two accept and reject the same texts (6104 has no counterpart
+// here).  Integer arithmetic and std::from_chars only: it raises no
+// floating-point exception and does not depend on the rounding mode.
+int decode_real8(const char *text, size_t len, double *out);
 int decode_int32(const char *text, size_t len, int32_t *out);
 // An integer value of an input item: the form of a repeat count, which
 // must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).
@@ -52,15 +63,16 @@ struct Int32Decoder;
 void real_decoder_start(RealDecoder *d);
 void real_decoder_feed(RealDecoder *d, const char *text, size_t len);
 int real_decoder_finish(const RealDecoder *d, float *out);
+// The streaming form of decode_real8: after real_decoder_start and
+// real_decoder_feed (the same decoder as for real4), finishes as
+// binary64.  Fed in one piece or in many, the result is the same.
+int real_decoder_finish8(const RealDecoder *d, double *out);
 
 // For the fields of formatted input: `count` zeros fed at once, in time
 // that does not grow with the count; and the decimal point moved by `by`
 // places (to the left when negative), as an implied decimal point and a
 // scale factor move it.
 void real_decoder_feed_zeros(RealDecoder *d, int64_t count);
-// (binary64 forms: see decode_real8)
-int decode_real8(const char *text, size_t len, double *out);
-int real_decoder_finish8(const RealDecoder *d, double *out);
 void real_decoder_shift_point(RealDecoder *d, int64_t by);
 
 void int32_decoder_start(Int32Decoder *d);

@@ -5,7 +5,8 @@
 // Two tiers, tried in order, for the value w x 10^q where w holds the
 // first (up to 19) significant digits:
 //   1. Exact product (round_product_to_binary64, in decode_state.h: the
-//      real4 conversion of a short text calls it directly).  Where it
+//      real4 and real8 conversions of a short text call it directly),
+//      with the table of powers of five made here.  Where it
 //      cannot decide, an exact binary64 value such as 2.75 is rounded as
 //      the integer w / 5^-q.  When digits after w are not all zero, the
 //      value lies between w and w + 1 units, and the rounding is known
@@ -14,9 +15,11 @@
 //      digits (correctly rounded; it raises no floating-point flag).  A
 //      "1" appended after the kept digits stands for the dropped
 //      non-zero digits: no binary64 value nor midpoint of two needs more
-//      than 767 significant digits, so it rounds as they would.
-// The first tier serves every value of up to 19 digits whose power of
-// ten lies in the range of the real4 conversion; the second the rest.
+//      than 768 significant digits, so it rounds as they would.
+// The first tier serves every value of up to 19 digits that is a normal
+// binary64 or overflows; the second the rest: subnormal results, the
+// values the product leaves open, and long texts whose digits after the
+// first 19 move the rounding.
 #include <array>
 #include <bit>
 #include <charconv>
@@ -30,66 +33,76 @@ namespace {
 
 using uint128 = unsigned __int128;
 
-// 5^q for q >= 0 fits 128 bits; 5^q for q < 0 is found as the binary
-// expansion of 1 / 5^-q by long division on three 64-bit limbs (5^64 <
-// 2^149), keeping 2^shift = quotient * divisor + remainder.
-constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
-    if (q >= 0) {
-        uint128 p = 1;
-        for (int i = 0; i < q; ++i)
-            p *= 5;
-        int shift = 0;
-        while (!(p >> 127)) {
-            p <<= 1;
-            ++shift;
-        }
-        return {uint64_t(p >> 64), uint64_t(p), shift};
-    }
-    uint64_t divisor[3] = {1, 0, 0};
-    for (int i = 0; i < -q; ++i) {
+// A natural number of up to 960 bits, in limbs of 64 bits, the lowest
+// first: enough for 5^308 < 2^716, and for 2^959 / 5^342, whose top 128
+// bits are those of 1 / 5^342 (5^342 < 2^795).
+struct WideNatural {
+    static constexpr int limbs = 15;
+    uint64_t limb[limbs] = {};
+
+    constexpr void multiply_by_five() {
         uint64_t carry = 0;
-        for (uint64_t &limb : divisor) {
-            uint128 t = uint128(limb) * 5 + carry;
-            limb = uint64_t(t);
+        for (uint64_t &l : limb) {
+            uint128 t = uint128(l) * 5 + carry;
+            l = uint64_t(t);
             carry = uint64_t(t >> 64);
         }
     }
-    uint64_t rest[3] = {1, 0, 0};
-    uint128 quotient = 0;
-    int shift = 0;
-    while (!(quotient >> 127)) {
-        rest[2] = rest[2] << 1 | rest[1] >> 63;
-        rest[1] = rest[1] << 1 | rest[0] >> 63;
-        rest[0] <<= 1;
-        ++shift;
-        quotient <<= 1;
-        bool fits = true; // rest >= divisor
-        for (int i = 2; i >= 0; --i) {
-            if (rest[i] != divisor[i]) {
-                fits = rest[i] > divisor[i];
-                break;
-            }
-        }
-        if (fits) {
-            uint64_t borrow = 0;
-            for (int i = 0; i < 3; ++i) {
-                uint64_t before = rest[i];
-                rest[i] = before - divisor[i] - borrow;
-                borrow = before < divisor[i] || (before == divisor[i] && borrow);
-            }
-            quotient |= 1;
+    // Rounds down: floor(floor(x / 5^k) / 5) is floor(x / 5^(k + 1)).
+    constexpr void divide_by_five() {
+        uint64_t remainder = 0;
+        for (int i = limbs - 1; i >= 0; --i) {
+            uint128 t = uint128(remainder) << 64 | limb[i];
+            limb[i] = uint64_t(t / 5);
+            remainder = uint64_t(t % 5);
         }
     }
-    return {uint64_t(quotient >> 64), uint64_t(quotient), shift};
-}
+    constexpr int bit_length() const {
+        for (int i = limbs - 1; i >= 0; --i)
+            if (limb[i] != 0)
+                return 64 * i + 64 - std::countl_zero(limb[i]);
+        return 0;
+    }
+    // The 64 bits from bit n on.
+    constexpr uint64_t bits_from(int n) const {
+        int i = n / 64, offset = n % 64;
+        uint64_t low = limb[i] >> offset;
+        uint64_t high = offset != 0 && i + 1 < limbs ? limb[i + 1] << (64 - offset) : 0;
+        return low | high;
+    }
+    // For this number standing for p x 2^scale: floor(p x 2^shift), with
+    // its top bit at bit 127.
+    constexpr ScaledPowerOfFive top_bits(int scale) const {
+        int length = bit_length();
+        uint128 top;
+        int shift = 128 - length;
+        if (length <= 128)
+            top = (uint128(limb[1]) << 64 | limb[0]) << shift;
+        else
+            top = uint128(bits_from(length - 64)) << 64 | bits_from(length - 128);
+        return {uint64_t(top >> 64), uint64_t(top), shift + scale};
+    }
+};
 
 constexpr int power_min = product_power_min;
 constexpr int power_max = product_power_max;
 
+// Each power of five from the one before it, outward from 5^0: the
+// positive powers exactly, and 1 / 5^k as floor(2^959 / 5^k), whose top
+// 128 bits are those of floor(2^shift / 5^k).
 constexpr std::array<ScaledPowerOfFive, power_max - power_min + 1> make_powers() {
     std::array<ScaledPowerOfFive, power_max - power_min + 1> table{};
-    for (int q = power_min; q <= power_max; ++q)
-        table[size_t(q - power_min)] = scaled_power_of_five(q);
+    WideNatural power;
+    power.limb[0] = 1;
+    for (int q = 0; q <= power_max; ++q, power.multiply_by_five())
+        table[size_t(q - power_min)] = power.top_bits(0);
+    constexpr int scale = 64 * WideNatural::limbs - 1;
+    WideNatural reciprocal;
+    reciprocal.limb[WideNatural::limbs - 1] = uint64_t(1) << 63;
+    for (int q = -1; q >= power_min; --q) {
+        reciprocal.divide_by_five();
+        table[size_t(q - power_min)] = reciprocal.top_bits(scale);
+    }
     return table;
 }
 
@@ -105,6 +118,17 @@ static_assert(scaled_powers_of_five[1 - power_min].high == 0xA000000000000000u);
 // 1/5 = 0.0011 0011 ...: the first set bit is the third.
 static_assert(scaled_powers_of_five[-1 - power_min].shift == 130);
 static_assert(scaled_powers_of_five[-1 - power_min].high == 0xCCCCCCCCCCCCCCCCu);
+// 5^55 is the last power that fits 128 bits; 5^56 has 131 and loses
+// the lowest three.
+static_assert(scaled_powers_of_five[product_exact_power_max - power_min].shift == 0);
+static_assert(scaled_powers_of_five[product_exact_power_max + 1 - power_min].shift == -3);
+// The ends of the table: 5^308 < 2^716, 5^342 < 2^795.
+static_assert(scaled_powers_of_five[power_max - power_min].high == 0x8E679C2F5E44FF8Fu);
+static_assert(scaled_powers_of_five[power_max - power_min].low == 0x570F09EAA7EA7648u);
+static_assert(scaled_powers_of_five[power_max - power_min].shift == 128 - 716);
+static_assert(scaled_powers_of_five[0].high == 0xEEF453D6923BD65Au);
+static_assert(scaled_powers_of_five[0].low == 0x113FAA2906A13B3Fu);
+static_assert(scaled_powers_of_five[0].shift == 795 + 127);
 
 // 5^k for k in [0, 27], the powers that fit 64 bits with room.
 constexpr std::array<uint64_t, 28> make_small_powers() {
@@ -174,13 +198,13 @@ bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *
     if (q >= power_min && q <= power_max) {
         if (!truncated) {
             if (round_integer(w, q, bits))
-                return true;
+                return *bits < binary64_infinity_bits;
         } else {
             uint64_t lower, upper;
             if (round_integer(w, q, &lower) && round_integer(w + 1, q, &upper) &&
                 lower == upper) {
                 *bits = lower;
-                return true;
+                return *bits < binary64_infinity_bits;
             }
         }
     }

@@ -1,12 +1,13 @@
 // State of the streaming decoders of list-directed input values, and
-// the numeric steps of the real conversion (shared by the files of the
-// real decoder; the two roundings are also tested on their own).
+// the numeric steps of the real conversions (shared by the files of the
+// real4 and real8 decoders; the two roundings are also tested on their
+// own).
 //
 // The decoders keep bounded state whatever the length of the text: a
 // real value keeps its first 800 significant digits and a flag for any
 // non-zero digit after them, which is enough to round to binary64
-// correctly (a binary64 value, or the midpoint of two of them, never
-// needs more than 767 significant digits).  Every counter saturates.
+// correctly (a binary64 value never needs more than 767 significant
+// digits, the midpoint of two of them 768).  Every counter saturates.
 #ifndef UNITIO_DECODE_STATE_H
 #define UNITIO_DECODE_STATE_H
 
@@ -80,13 +81,48 @@ struct Int32Decoder {
 // nor be a NaN.  Integer arithmetic only.
 uint32_t binary64_to_real4_bits(uint64_t binary64);
 
+// Whether the text fed so far is a whole number of the grammar: it ends
+// in the digits of the mantissa or of the exponent.
+inline bool real_decoder_accepts(const RealDecoder *d) {
+    return d->position == real_in_integer || d->position == real_in_fraction ||
+           d->position == real_in_exponent;
+}
+
+// The power of ten of the first significant digit of an accepted text
+// with a non-zero digit: the value is d1.d2d3... x 10^power.  Between
+// the saturated point and the capped exponent it lies within two
+// billion of zero.
+inline int64_t leading_digit_power(const RealDecoder *d) {
+    int64_t exponent = d->exponent_negative ? -d->exponent : d->exponent;
+    return d->point - 1 + exponent;
+}
+
+// A text read whole by the short path of the conversions.
+struct ShortDecimal {
+    bool negative;         // the mantissa sign was "-"
+    uint64_t digits_value; // the significant digits as an integer (0 when all are zero)
+    int digits;            // how many there are, trailing zeros included (at most 19)
+    int power;             // the power of ten of the first of them
+};
+
+// For a text of up to 40 characters with at most 19 significant digits:
+// when it is a number of the grammar, stores it in `s` and returns true
+// (its exponent capped as the scan caps it); any other text returns
+// false, and the scan decides it.
+bool read_short_decimal(const char *text, size_t len, ShortDecimal *s);
+
 // Rounds the decimal d1.d2d3... x 10^power to binary64 correctly (to
 // nearest, ties to even), where d1 d2 d3 ... are the digits of `s` (at
 // least one; d1 non-zero) and `power` lies in [-100000, 100000].
-// Stores the bit pattern of the magnitude (zero when it underflows) and
-// returns true, or returns false when it overflows.  Integer arithmetic
-// and std::from_chars only: raises no floating-point exception.
+// Stores the bit pattern of the magnitude (a subnormal, or zero when it
+// underflows) and returns true, or returns false when it overflows.
+// Integer arithmetic and std::from_chars only: raises no floating-point
+// exception.
 bool decimal_to_binary64_bits(const DecimalSignificand *s, int power, uint64_t *bits);
+
+// The bit pattern of the binary64 infinity: a pattern from it on (as an
+// unsigned integer) stands for a magnitude that overflows.
+constexpr uint64_t binary64_infinity_bits = 0x7FF0000000000000u;
 
 // floor(5^q x 2^shift), with `shift` chosen to set the top bit of the
 // 128 bits.
@@ -94,27 +130,37 @@ struct ScaledPowerOfFive {
     uint64_t high; // bits 64..127
     uint64_t low;  // bits 0..63
     int shift;     // the power of two the power of five was scaled by
+                   // (negative where 5^q needs more than 128 bits)
 };
 
-// Exponents of ten that the product covers: a real4 conversion computes
-// only values whose leading digit has a power of ten in [-46, 38], so
-// with 1 to 19 digits the integer's exponent is in [-46 - 18, 38].
-// 5^38 < 2^128, so the non-negative powers are exact.
-constexpr int product_power_min = -64;
-constexpr int product_power_max = 38;
+// Exponents of ten that the product covers: every w x 10^q of 1 to 19
+// digits whose first digit has a power of ten in [-324, 308], the range
+// of binary64 (below 10^-324 a value is under half the smallest
+// subnormal, from 10^309 on it overflows), so q lies in [-324 - 18,
+// 308].  5^55 < 2^128 < 5^56, so the powers from 5^0 to 5^55 are exact;
+// the others are truncated.
+constexpr int product_power_min = -342;
+constexpr int product_power_max = 308;
+constexpr int product_exact_power_max = 55;
 
 extern const std::array<ScaledPowerOfFive, product_power_max - product_power_min + 1>
     scaled_powers_of_five; // entry q - product_power_min is 5^q
 
+// Unbiased exponent of the smallest normal binary64, 2^-1022.
+constexpr int binary64_normal_exponent_min = -1022;
+
 // w x 10^q (w non-zero, q in [product_power_min, product_power_max])
 // rounded to binary64, from the 192-bit product of w and the power of
-// five.  The powers with q >= 0 are exact; the others are truncated by
-// less than one unit, which moves the product by less than 2^64 units,
-// so the rounding is known unless the bits between bit 64 and the
-// rounding bit are all ones.  It is then unknown (returns false): the
-// true value may lie on either side of a rounding boundary, or on it
-// (an exact binary64 value such as 2.75 always lands there, its
-// truncated product falling just short of the boundary).
+// five.  The exact powers give the exact product; the others are
+// truncated by less than one unit, which moves the product by less than
+// 2^64 units, so the rounding is known unless the bits between bit 64
+// and the rounding bit are all ones.  It is then unknown (returns
+// false): the true value may lie on either side of a rounding boundary,
+// or on it (an exact binary64 value such as 2.75 always lands there,
+// its truncated product falling just short of the boundary).  A value
+// below the normal range also returns false: a subnormal keeps fewer
+// than 53 bits, and the general rounding forms it.  A value that
+// overflows stores a pattern from binary64_infinity_bits on.
 inline bool round_product_to_binary64(uint64_t w, int q, uint64_t *bits) {
     using uint128 = unsigned __int128;
     const ScaledPowerOfFive &p = scaled_powers_of_five[size_t(q - product_power_min)];
@@ -133,8 +179,14 @@ inline bool round_product_to_binary64(uint64_t w, int q, uint64_t *bits) {
     int top_set = int(c2 >> 63);
     int below_bits = 9 + top_set;
     uint64_t below_mask = (uint64_t(1) << below_bits) - 1;
-    bool exact = q >= 0;
+    bool exact = q >= 0 && q <= product_exact_power_max;
     if (!exact && c1 == ~uint64_t(0) && (c2 & below_mask) == below_mask)
+        return false;
+
+    // value = product x 2^(q - shift - lead_zeros); its leading bit has
+    // the power of two `exponent`.
+    int exponent = 190 + top_set + q - p.shift - lead_zeros;
+    if (exponent < binary64_normal_exponent_min)
         return false;
 
     uint64_t mantissa = c2 >> (below_bits + 1);
@@ -142,10 +194,8 @@ inline bool round_product_to_binary64(uint64_t w, int q, uint64_t *bits) {
     bool sticky = !exact || c0 != 0 || c1 != 0 || (c2 & below_mask) != 0;
     mantissa += half && (sticky || (mantissa & 1)); // may reach 2^53: the
                                                      // addition below carries it on
-
-    // value = product x 2^(q - shift - lead_zeros); its leading bit has
-    // the power of two `exponent`.
-    int exponent = 190 + top_set + q - p.shift - lead_zeros;
+    // The exponent field is at most 1087 + 1023 here (w < 2^64, q <= 308),
+    // which the twelve bits above the fraction hold.
     *bits = (uint64_t(exponent + 1023 - 1) << 52) + mantissa;
     return true;
 }

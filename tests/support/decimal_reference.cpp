@@ -1,8 +1,9 @@
 // The exact expansion works on decimal digit strings: abs(x) = m * 2^e2
 // is the integer m * 2^e2 when e2 >= 0, and the integer m * 5^-e2
-// divided by 10^-e2 otherwise.  The powers of 2 and 5 are built once by
-// repeated doubling and quintupling; each value then costs one
-// multiplication of such a digit string by m.
+// divided by 10^-e2 otherwise, for a real4 and a binary64 alike.  The
+// powers of 2 and 5 are built once by repeated doubling and
+// quintupling; each value then costs one multiplication of such a digit
+// string by m (two, and a sum, when m needs more than 32 bits).
 #include "support/decimal_reference.h"
 
 #include <algorithm>
@@ -49,14 +50,39 @@ std::vector<Digits> powers_of(uint64_t base, int count)
 
 const std::vector<Digits> &powers_of_two()
 {
-    static const std::vector<Digits> table = powers_of(2, 105);   // 2^0 .. 2^104
+    static const std::vector<Digits> table = powers_of(2, 1001);   // 2^0 .. 2^1000
     return table;
 }
 
 const std::vector<Digits> &powers_of_five()
 {
-    static const std::vector<Digits> table = powers_of(5, 150);   // 5^0 .. 5^149
+    static const std::vector<Digits> table = powers_of(5, 1101);   // 5^0 .. 5^1100
     return table;
+}
+
+Digits sum(const Digits &a, const Digits &b)
+{
+    const Digits &longer = a.size() >= b.size() ? a : b;
+    const Digits &shorter = a.size() >= b.size() ? b : a;
+    Digits result(longer.size() + 1);
+    int carry = 0;
+    for (size_t i = 0; i < longer.size(); ++i) {
+        int x = longer[i] + (i < shorter.size() ? shorter[i] : 0) + carry;
+        result[i] = static_cast<uint8_t>(x % 10);
+        carry = x / 10;
+    }
+    result[longer.size()] = static_cast<uint8_t>(carry);
+    return result;
+}
+
+// number * factor for any 64-bit factor, as its two halves of 32 bits.
+Digits times_wide(const Digits &number, uint64_t factor)
+{
+    Digits low = times(number, factor & 0xffffffffu);
+    uint64_t high = factor >> 32;
+    if (high == 0)
+        return low;
+    return sum(low, times(times(times(number, high), 1u << 16), 1u << 16));
 }
 
 // Most significant digit first, as characters, leading zeros removed.
@@ -105,23 +131,27 @@ void round_to(Decimal &d, size_t count)
 
 } // namespace
 
+Decimal exact_decimal(uint64_t m, int e2)
+{
+    Decimal d;
+    if (e2 >= 0) {
+        d.digits = to_text(times_wide(powers_of_two()[e2], m));
+        d.exponent = static_cast<int>(d.digits.size());
+    } else {
+        d.digits = to_text(times_wide(powers_of_five()[-e2], m));
+        d.exponent = static_cast<int>(d.digits.size()) + e2;   // point -e2 places from the right
+    }
+    drop_trailing_zeros(d.digits);
+    return d;
+}
+
 Decimal exact_decimal(uint32_t bits)
 {
     uint32_t biased = (bits >> 23) & 0xff;
     uint32_t fraction = bits & 0x7fffff;
     uint64_t m = biased == 0 ? fraction : (fraction | 0x800000);
     int e2 = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-
-    Decimal d;
-    if (e2 >= 0) {
-        d.digits = to_text(times(powers_of_two()[e2], m));
-        d.exponent = static_cast<int>(d.digits.size());
-    } else {
-        d.digits = to_text(times(powers_of_five()[-e2], m));
-        d.exponent = static_cast<int>(d.digits.size()) + e2;   // point -e2 places from the right
-    }
-    drop_trailing_zeros(d.digits);
-    return d;
+    return exact_decimal(m, e2);
 }
 
 std::string real4_text(uint32_t bits)

@@ -23,6 +23,10 @@ struct Decimal {
 // bit pattern is `bits`.
 Decimal exact_decimal(uint32_t bits);
 
+// The exact decimal value of m x 2^e2, for m from 1 to 2^64 - 1 and e2
+// from -1100 to 1000: every binary64 value, and every midpoint of two.
+Decimal exact_decimal(uint64_t m, int e2);
+
 // The list-directed text of the real4 whose bit pattern is `bits`.
 std::string real4_text(uint32_t bits);
 
