@@ -135,6 +135,16 @@ std::vector<std::string> fill_to(int bytes, int unit) {
     return c;
 }
 
+// Formatted records of 1 + 20 + 6 + 10 + 2 = 39 bytes.
+std::vector<std::string> formatted_records(int count, int unit) {
+    std::vector<std::string> c;
+    for (int i = 0; i < count; ++i)
+        c.insert(c.end(), {"wf " + std::to_string(unit) + " (1X,A20,I6,F10.3)",
+                           "tn 20 " + std::string(1, static_cast<char>('a' + i % 26)),
+                           "i " + std::to_string(i), "r 2.5", "ew"});
+    return c;
+}
+
 const Scenario scenarios[] = {
     {"buffer of 1023", concat({{"open 10 a.dat"}, fill_to(1023, 10)}), {"a.dat"}, "", {}},
     {"buffer of 1024", concat({{"open 10 a.dat"}, fill_to(1024, 10)}), {"a.dat"}, "", {}},
@@ -150,6 +160,13 @@ const Scenario scenarios[] = {
     {"read, then cut and write",
      concat({{"open 10 old.dat", "rd 10", "g 0", "er"}, records(40, 30, 10)}),
      {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
+    {"formatted records", concat({{"open 10 a.dat"}, formatted_records(60, 10)}), {"a.dat"}, "", {}},
+    {"a formatted record longer than the buffer",
+     {"open 10 a.dat", "wf 10 (A,A)", "tn 600 x", "tn 2000 y", "ew", "wf 10 (I3)", "i 1", "ew"},
+     {"a.dat"}, "", {}},
+    {"formatted read, then cut and write",
+     concat({{"open 10 old.dat", "rf 10 (F4.1)", "g 0", "er"}, formatted_records(30, 10)}),
+     {"old.dat"}, "", {{"old.dat", " 1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
 };
 
 void PrintTo(const Scenario &c, std::ostream *os) { *os << c.name; }
