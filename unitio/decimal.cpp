@@ -45,27 +45,7 @@ Binary split(uint64_t bits) {
 
 bool is_zero(uint64_t bits) { return (bits & ~(uint64_t(1) << 63)) == 0; }
 
-constexpr uint64_t pow10_table[20] = {1ull,
-                                      10ull,
-                                      100ull,
-                                      1000ull,
-                                      10000ull,
-                                      100000ull,
-                                      1000000ull,
-                                      10000000ull,
-                                      100000000ull,
-                                      1000000000ull,
-                                      10000000000ull,
-                                      100000000000ull,
-                                      1000000000000ull,
-                                      10000000000000ull,
-                                      100000000000000ull,
-                                      1000000000000000ull,
-                                      10000000000000000ull,
-                                      100000000000000000ull,
-                                      1000000000000000000ull,
-                                      10000000000000000000ull};
-
+constexpr const uint64_t *pow10_table = powers_of_ten_64;
 constexpr uint64_t pow5_64(int q) {
     uint64_t p = 1;
     for (int i = 0; i < q; ++i)
@@ -336,37 +316,35 @@ int estimated_power_of_ten(int b) { return (b * 78913) >> 18; }
 
 /* The entry points. ------------------------------------------------------ */
 
-int decimal_length(uint64_t value) {
-    // floor(log10 2^bits) by 1233 / 4096, then one more when the value
-    // reaches the next power of ten.
-    int guess = (std::bit_width(value | 1) * 1233) >> 12;
-    return guess + ((value | 1) >= pow10_table[guess]);
+bool round_to_significant_integer(uint64_t bits, int n, uint64_t *digits, int *exponent) {
+    Binary b = split(bits);
+    int x = estimated_power_of_ten(b.e2 + std::bit_width(b.m) - 1) + 1;
+    // The estimate of the exponent may be one off either way.
+    for (int tries = 0; tries < 3; ++tries) {
+        uint64_t r;
+        if (!round_scaled(b, n - x, &r))
+            return false;
+        if (r < pow10_table[n - 1]) {
+            --x;
+            continue;
+        }
+        if (r > pow10_table[n]) {
+            ++x;
+            continue;
+        }
+        if (r == pow10_table[n]) {  // rounded up to a new digit
+            r = pow10_table[n - 1];
+            ++x;
+        }
+        *digits = r;
+        *exponent = x;
+        return true;
+    }
+    return false;
 }
 
-namespace {
-// "00" .. "99".
-struct TwoDigits {
-    char text[200];
-    constexpr TwoDigits() : text() {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = char('0' + i / 10);
-            text[2 * i + 1] = char('0' + i % 10);
-        }
-    }
-};
-constexpr TwoDigits two_digits;
-}  // namespace
-
-void put_digits_ending_at(uint64_t value, int count, char *end) {
-    char *p = end;
-    while (count >= 2) {
-        p -= 2;
-        memcpy(p, &two_digits.text[2 * (value % 100)], 2);
-        value /= 100;
-        count -= 2;
-    }
-    if (count)
-        p[-1] = char('0' + value % 10);
+bool round_to_fraction_integer(uint64_t bits, int64_t q, uint64_t *r) {
+    return round_scaled(split(bits), q, r);
 }
 
 void round_to_significant(uint64_t bits, int64_t significant, DecimalDigits *out) {
@@ -375,30 +353,11 @@ void round_to_significant(uint64_t bits, int64_t significant, DecimalDigits *out
         out->exponent = 0;
         return;
     }
-    if (significant <= 19) {
-        int n = int(significant);
-        Binary b = split(bits);
-        int x = estimated_power_of_ten(b.e2 + std::bit_width(b.m) - 1) + 1;
-        // The estimate of the exponent may be one off either way.
-        for (int tries = 0; tries < 3; ++tries) {
-            uint64_t r;
-            if (!round_scaled(b, n - x, &r))
-                break;
-            if (r < pow10_table[n - 1]) {
-                --x;
-                continue;
-            }
-            if (r > pow10_table[n]) {
-                ++x;
-                continue;
-            }
-            if (r == pow10_table[n]) {  // rounded up to a new digit
-                r = pow10_table[n - 1];
-                ++x;
-            }
-            store_integer(r, n, x, out);
-            return;
-        }
+    uint64_t r;
+    int x;
+    if (significant <= 19 && round_to_significant_integer(bits, int(significant), &r, &x)) {
+        store_integer(r, int(significant), x, out);
+        return;
     }
     exact_digits(bits, out);
     round_digits(out, significant);

@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "unitio/digits.h"
+
 namespace unitio::detail {
 
 // A binary64 has at most 767 significant decimal digits; a rounding that
@@ -36,16 +38,47 @@ void round_to_significant(uint64_t bits, int64_t significant, DecimalDigits *out
 // rounds to zero.
 void round_to_fraction(uint64_t bits, int64_t scale, int64_t fraction, DecimalDigits *out);
 
+// The same as integers, for the usual cases, without digits to copy:
+// |x| (finite, nonzero) rounded to n significant digits (1 <= n <= 19)
+// as an integer of exactly n digits and the exponent X of 0.ddd x 10^X;
+// and the integer nearest |x| x 10^q, a half rounding up.  Each returns
+// false when its fast ways cannot decide or the integer needs more than
+// 64 bits; the digit forms above always answer.
+bool round_to_significant_integer(uint64_t bits, int n, uint64_t *digits, int *exponent);
+bool round_to_fraction_integer(uint64_t bits, int64_t q, uint64_t *r);
+
+// The usual case of round_to_fraction_integer, inline: 0 <= q <= 27, where
+// m x 5^q is an exact 128-bit product (|x| = m x 2^e2, m < 2^53).
+inline bool round_to_fraction_small(uint64_t bits, int q, uint64_t *r) {
+    using u128 = unsigned __int128;
+    static constexpr uint64_t fives[28] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
+                                    390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull,
+                                    1220703125ull, 6103515625ull, 30517578125ull, 152587890625ull,
+                                    762939453125ull, 3814697265625ull, 19073486328125ull,
+                                    95367431640625ull, 476837158203125ull, 2384185791015625ull,
+                                    11920928955078125ull, 59604644775390625ull, 298023223876953125ull,
+                                    1490116119384765625ull, 7450580596923828125ull};
+    if (q < 0 || q > 27)
+        return round_to_fraction_integer(bits, q, r);
+    uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    int biased = int((bits >> 52) & 0x7ff);
+    uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;
+    int shift = (biased ? biased - 1075 : -1074) + q;
+    u128 product = u128(m) * fives[q];  // < 2^116
+    if (shift >= 0 || shift < -127)
+        return round_to_fraction_integer(bits, q, r);
+    u128 kept = product >> -shift;
+    bool up = (product >> (-shift - 1)) & 1;
+    if (kept >> 64 || (up && uint64_t(kept) == ~uint64_t(0)))
+        return false;
+    *r = uint64_t(kept) + up;
+    return true;
+}
+
 // The decimal exponent X of the exact magnitude of the finite nonzero
 // binary64 `bits`: 10^(X-1) <= |x| < 10^X.
 int decimal_exponent(uint64_t bits);
 
-// Writes the `count` decimal digits of `value` (which has at most that
-// many) ending just before `end`, with leading zeros.
-void put_digits_ending_at(uint64_t value, int count, char *end);
-
-// The number of decimal digits of `value` (1 for 0).
-int decimal_length(uint64_t value);
 
 }  // namespace unitio::detail
 

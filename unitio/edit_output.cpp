@@ -60,13 +60,6 @@ struct FieldOut {
     void put(char c) { put(&c, 1); }
 };
 
-FieldOut field_in_record(OutputRecord *record, int64_t position, int64_t w) {
-    FieldOut out{nullptr, record, position};
-    if (w <= one_piece_max)
-        out.at = record_room(record, position, w);
-    return out;
-}
-
 int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
 
 struct Sign {
@@ -173,7 +166,7 @@ struct Exponent {
     char head[2];       // the letter and the sign, or the sign alone
     int head_length;
     int64_t zeros;      // leading zeros of the digits
-    char digits[12];
+    char digits[20];
     int digit_count;
     int64_t length;     // of the whole part; -1 when it cannot be shown
 };
@@ -181,8 +174,10 @@ struct Exponent {
 Exponent exponent_part(int64_t x, int32_t e, char letter) {
     Exponent p{};
     uint64_t magnitude = uint64_t(x < 0 ? -x : x);
+    char digits[24];
     int n = decimal_length(magnitude);
-    put_digits_ending_at(magnitude, n, p.digits + n);
+    put_digits_ending_at(magnitude, n, digits + n);
+    memcpy(p.digits, digits, sizeof p.digits);
     p.digit_count = n;
     char sign = x < 0 ? '-' : '+';
     if (e > 0) {
@@ -472,18 +467,16 @@ uint64_t widened_real4_bits(uint32_t bits) {
 }
 
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
+    if (edit.w <= 64 && edit.op != op_en && edit_short_real(edit, bits, out))
+        return 0;
     FieldOut field{out, nullptr, 0};
-    if (edit.k <= -edit.d || edit.k >= edit.d + 2) {
-        // E and D refuse such a scale factor before writing; G only when it
-        // comes to E editing, which it tells by its return.
-        if (edit.op == op_e || edit.op == op_d)
-            return 6904;
-    }
     return edit_real(field, edit, bits);
 }
 
-int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
-                    OutputRecord *record, int64_t position) {
+// Every field, the one-pass paths' cases too.
+static int64_t edit_output_general(const FormatItem &d, const OutputValue &v,
+                                                     const FormatState &state, OutputRecord *record,
+                                                     int64_t position) {
     FormatOp op = d.op;
     check_item_fits(op, v.type);
     int64_t w = op == op_a && !d.has_width ? v.length : d.w;
@@ -491,7 +484,9 @@ int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState
         return position;  // A of an empty text
     if (position > record_length_max - w)
         rt_io_error(6906, statement.kind);
-    FieldOut out = field_in_record(record, position, w);
+    FieldOut out{nullptr, record, position};
+    if (w <= one_piece_max)
+        out.at = record_room(record, position, w);
     switch (v.type) {
     case type_int4:
         if (op == op_g) {
@@ -516,14 +511,18 @@ int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState
         break;
     default: {
         RealEdit f{op, d.w, d.d, d.e, state.scale, state.sign_plus};
-        // An E or D field that cannot be made takes no room: the error comes
-        // first.
+        // An E or D field that cannot be made: the error comes first.
         if (edit_real(out, f, v.real_bits) != 0)
             rt_io_error(6904, statement.kind);
         break;
     }
     }
     return position + w;
+}
+
+int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
+                    OutputRecord *record, int64_t position) {
+    return edit_output_general(d, v, state, record, position);
 }
 
 }  // namespace unitio::detail

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace unitio::detail {
 
@@ -73,10 +74,52 @@ struct FormatError {
 // true, or false with the error.  Reports F6700 when memory runs out.
 bool parse_format(const char *text, int64_t length, ParsedFormat *out, FormatError *error);
 
+// The format parsed last, kept with its text: programs use one format
+// for many statements.
+struct FormatCache {
+    char *text;       // the text parsed last
+    int64_t length;   // its length, -1 when none is kept
+    int64_t capacity;
+    ParsedFormat parsed;
+};
+extern FormatCache format_cache;
+
+// Parses a text into the cache: null with the error for a text that is
+// no valid format.
+const ParsedFormat *parse_for_cache(const char *text, int64_t length, FormatError *error);
+
+// Whether the n bytes at a and b are equal: short texts in words.
+inline bool same_text(const char *a, const char *b, int64_t n) {
+    if (n > 64)
+        return memcmp(a, b, size_t(n)) == 0;
+    if (n >= 8) {
+        uint64_t x, y;
+        for (int64_t i = 0; i + 8 < n; i += 8) {
+            memcpy(&x, a + i, 8);
+            memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        memcpy(&x, a + n - 8, 8);
+        memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    for (int64_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The parsed format of a statement's text: the one parsed last when the
 // text is the same, otherwise a new parse.  Returns null with the error
 // for a text that is no valid format.
-const ParsedFormat *format_for(const char *text, int64_t length, FormatError *error);
+inline const ParsedFormat *format_for(const char *text, int64_t length, FormatError *error) {
+    if (length < 0)
+        length = 0;
+    if (format_cache.length == length && same_text(format_cache.text, text, length))
+        return &format_cache.parsed;
+    return parse_for_cache(text, length, error);
+}
 
 /* Format control --------------------------------------------------------- */
 

@@ -519,21 +519,10 @@ bool parse_format(const char *text, int64_t length, ParsedFormat *out, FormatErr
 
 /* 4. The parsed format of a statement. ---------------------------------- */
 
-namespace {
-struct FormatCache {
-    char *text;            // the text parsed last, or null
-    int64_t length;
-    int64_t capacity;
-    ParsedFormat parsed;
-};
-FormatCache cache;
-}  // namespace
+FormatCache format_cache{nullptr, -1, 0, {}};
 
-const ParsedFormat *format_for(const char *text, int64_t length, FormatError *error) {
-    if (length < 0)
-        length = 0;
-    if (cache.text && cache.length == length && memcmp(cache.text, text, size_t(length)) == 0)
-        return &cache.parsed;
+const ParsedFormat *parse_for_cache(const char *text, int64_t length, FormatError *error) {
+    FormatCache &cache = format_cache;
     cache.length = -1;  // no parse is kept while this one runs
     if (!parse_format(text, length, &cache.parsed, error))
         return nullptr;

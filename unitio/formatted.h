@@ -36,6 +36,9 @@ void start_formatted(Connection *c, const char *text, int32_t length);
 // The statement calls once the begin call has resolved the connection.
 void begin_formatted_write(Connection *c, const char *format, int32_t length);
 void formatted_put(const OutputValue &value);
+// The numbers, which have paths of their own for the usual fields.
+void formatted_put_real(ItemType type, uint64_t bits);
+void formatted_put_integer(int32_t value);
 void end_formatted_write();
 
 // What an input item stores into.

@@ -97,7 +97,12 @@ void begin_formatted_read(Connection *c, const char *format, int32_t length) {
 }
 
 void formatted_get(const InputTarget &target) {
-    const FormatItem *d = next_data_descriptor(&formatted.format, input_actions);
+    FormatState *s = &formatted.format;
+    const FormatItem *d = &s->format->items[s->at];
+    if (is_data_op(d->op) && d->repeat == 1 && s->data_left == 0)
+        ++s->at;
+    else
+        d = next_data_descriptor(s, input_actions);
     edit_input(*d, target, formatted.format, formatted.in_record, formatted.in_length,
                formatted.position);
     int64_t width = d->op == op_a && !d->has_width ? target.length : d->w;

@@ -94,6 +94,20 @@ void hand_over_record(bool ended) {
         store_internal_output_record(c, r);
         break;
     case kind_file:
+        if (!r->pieces_in_use && c->capacity - c->fill >= r->length + 2) {
+            // The usual record: straight into the transfer buffer, a short
+            // one in words (the bytes past it are no output yet).
+            char *at = c->buffer + c->fill;
+            if (r->length <= 64 && c->capacity - c->fill >= 64 && r->chars_capacity >= 64)
+                memcpy(at, r->chars, 64);
+            else
+                memcpy(at, r->chars, size_t(r->length));
+            at[r->length] = '\r';
+            at[r->length + 1] = '\n';
+            c->fill += int(r->length) + (ended ? 2 : 0);
+            c->output_pending = true;
+            break;
+        }
         record_deliver(r, 0, to_file, c);
         if (ended)
             put_file_bytes(c, "\r\n", 2);
@@ -151,8 +165,62 @@ void formatted_put(const OutputValue &value) {
         edit_output(*d, value, formatted.format, &formatted.record, formatted.position);
 }
 
+// The next data descriptor when it follows at once, or after nX: the
+// usual formats need no walk.
+static inline const FormatItem *next_descriptor() {
+    FormatState *s = &formatted.format;
+    for (;;) {
+        const FormatItem *d = &s->format->items[s->at];
+        if (s->data_left == 0) {
+            if (d->op == op_x) {
+                move_right(d->w);
+                ++s->at;
+                continue;
+            }
+            if (is_data_op(d->op) && d->repeat == 1) {
+                ++s->at;
+                return d;
+            }
+        }
+        return next_data_descriptor(s, output_actions);
+    }
+}
+
+void formatted_put_real(ItemType type, uint64_t bits) {
+    const FormatItem *d = next_descriptor();
+    int64_t position = formatted.position;
+    // The usual field of up to 64 columns, in one pass.
+    if (d->w <= 64 && d->op >= op_f && d->op <= op_g && d->op != op_en &&
+        position < record_length_max - 64) {
+        char *at = record_room(&formatted.record, position, d->w);
+        const FormatState &f = formatted.format;
+        if (at && edit_short_real(RealEdit{d->op, d->w, d->d, d->e, f.scale, f.sign_plus}, bits, at)) {
+            formatted.position = position + d->w;
+            return;
+        }
+    }
+    formatted.position = edit_output(*d, OutputValue{type, 0, bits, nullptr, 0}, formatted.format,
+                                     &formatted.record, position);
+}
+
+void formatted_put_integer(int32_t value) {
+    const FormatItem *d = next_descriptor();
+    int64_t position = formatted.position;
+    if (d->w <= 64 && d->op == op_i && position < record_length_max - 64) {
+        char *at = record_room(&formatted.record, position, d->w);
+        if (at && edit_short_integer(*d, value, formatted.format.sign_plus, at)) {
+            formatted.position = position + d->w;
+            return;
+        }
+    }
+    formatted.position = edit_output(*d, OutputValue{type_int4, value, 0, nullptr, 0},
+                                     formatted.format, &formatted.record, position);
+}
+
 void end_formatted_write() {
-    finish_format(&formatted.format, output_actions);
+    FormatState *s = &formatted.format;
+    if (s->data_left != 0 || s->format->items[s->at].op != op_format_end)
+        finish_format(s, output_actions);
     hand_over_record(!formatted.format.dollar);
     Connection *c = statement.connection;
     // Once termination has run, no close will come to write the buffer.

@@ -125,14 +125,7 @@ void place_piece(OutputRecord *r, RecordPiece p) {
 
 }  // namespace
 
-void clear_record(OutputRecord *r) {
-    r->length = 0;
-    r->chars_used = 0;
-    r->pieces_in_use = false;
-    r->piece_count = 0;
-}
-
-char *record_room(OutputRecord *r, int64_t position, int64_t n) {
+char *record_room_elsewhere(OutputRecord *r, int64_t position, int64_t n) {
     if (r->pieces_in_use || position + n > dense_max)
         return nullptr;
     int64_t end = position + n;

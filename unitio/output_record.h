@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace unitio::detail {
 
@@ -34,12 +35,33 @@ struct OutputRecord {
 };
 
 // Empties the record (keeping its storage).
-void clear_record(OutputRecord *r);
+inline void clear_record(OutputRecord *r) {
+    r->length = 0;
+    r->chars_used = 0;
+    r->pieces_in_use = false;
+    r->piece_count = 0;
+}
 
 // Room for `n` characters at `position` when the record is held as it
 // stands and stays small enough: positions passed over are blanks, and the
 // caller writes all `n`.  Null otherwise (use record_put and record_fill).
-char *record_room(OutputRecord *r, int64_t position, int64_t n);
+char *record_room_elsewhere(OutputRecord *r, int64_t position, int64_t n);
+inline char *record_room(OutputRecord *r, int64_t position, int64_t n) {
+    // The usual case: characters of a record, in storage it has.
+    if (!r->pieces_in_use && r->chars_capacity - position >= n) {
+        if (position > r->length) {
+            // A gap of blanks, most often one column (1X).
+            if (position - r->length <= 16 && r->chars_capacity - r->length >= 16)
+                memcpy(r->chars + r->length, "                ", 16);
+            else
+                memset(r->chars + r->length, ' ', size_t(position - r->length));
+        }
+        if (position + n > r->length)
+            r->length = position + n;
+        return r->chars + position;
+    }
+    return record_room_elsewhere(r, position, n);
+}
 
 // Places characters, or `n` copies of one character, at `position`,
 // over what is there.  Report F6906 beyond record_length_max.

@@ -154,7 +154,7 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     return statement_call([&] {
         if (statement.formatted) [[unlikely]]
-            return put_formatted(type_int4, value, 0, nullptr, 0);
+            return formatted_put_integer(value);
         append_item(item_int4, static_cast<uint32_t>(value));
     });
 }
@@ -164,7 +164,7 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
         if (statement.formatted) [[unlikely]]
-            return put_formatted(type_real4, 0, widened_real4_bits(bits), nullptr, 0);
+            return formatted_put_real(type_real4, widened_real4_bits(bits));
         append_item(item_real4, bits);
     });
 }
@@ -173,7 +173,7 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
     return statement_call([&] {
         uint64_t bits = std::bit_cast<uint64_t>(value);
         if (statement.formatted)
-            return put_formatted(type_real8, 0, bits, nullptr, 0);
+            return formatted_put_real(type_real8, bits);
         unsigned char *at = item_room(item_head_bytes + 4);
         at[0] = item_real8;
         memcpy(at + 1, &bits, sizeof bits);
