@@ -1,10 +1,12 @@
 // The statement interface: begin, item and end calls of output
 // statements, the begin call of input statements (their item and end
-// calls are in input.cpp), the unit checks, and the resolution of a unit
-// to its connection.
+// calls are in input.cpp), the unit checks, the resolution of a unit to
+// its connection, and the record of the statement in progress that
+// catches calls out of order.
 #include <string.h>
 
 #include "unitio/internal.h"
+#include "unitio/number_text.h"
 
 namespace unitio::detail {
 
@@ -39,10 +41,22 @@ static Connection *console_for(Direction direction) {
     return console_for(direction == direction_input ? console_in : console_out, direction);
 }
 
+// A unit connected with an action refuses statements of the other
+// direction before anything is transferred: an input statement as a
+// failed read, an output statement as a refused write.
+[[noreturn]] static void refuse_direction(Connection *c, Direction direction) {
+    statement.connection = c;
+    if (direction == direction_input)
+        rt_io_error(6500, stmt_read);
+    rt_io_error(6421, stmt_write);
+}
+
 Connection *resolve_other_unit(int unit, Direction direction) {
     if (unit == io_unit_star_out || unit == io_unit_star_in)
         return console_for(direction);
     Connection *c = find_connection(unit);
+    if (c && !(c->allowed & (direction == direction_input ? access_read : access_write)))
+        refuse_direction(c, direction);
     if (!c) {
         switch (unit) {
         case 0:
@@ -68,6 +82,49 @@ void *grow_storage(void *old, size_t old_bytes, size_t new_bytes) {
     plat_release(old);
     return p;
 }
+
+/* Statements in progress ------------------------------------------------ */
+
+void name_unit_for_report(int unit) {
+    if (unit == unit_named_already)
+        return;
+    const Connection *c = nullptr;
+    bool designator = unit == io_unit_star_out || unit == io_unit_star_in;
+    if (!designator && unit_in_range(unit))
+        c = find_connection(unit);
+    if (c) {
+        strcpy(error_unit_name, c->name);
+    } else if (designator || unit == 0 || unit == 5 || unit == 6) {
+        strcpy(error_unit_name, "CON");
+    } else {
+        int n = int4_text(unit, error_unit_name);
+        error_unit_name[n] = '\0';
+    }
+}
+
+int4 begin_statement_call(StatementKind kind, int unit, StatementState progress) {
+    if (statement.state == state_output || statement.state == state_input) [[unlikely]] {
+        name_unit_for_report(unit);
+        return report_misuse(6930, kind, for_any);
+    }
+    take_trap_request();
+    statement.state = progress;
+    return 0;
+}
+
+int4 call_outside_statement(StatementState expected, bool ends) {
+    if (statement_abandoned()) {
+        if (ends)
+            statement.state = state_none;
+        return statement.status;
+    }
+    MessageFor variant = for_any;
+    if (statement.state == state_output || statement.state == state_input)
+        variant = expected == state_output ? for_output_call : for_input_call;
+    return report_misuse(6931, stmt_none, variant);
+}
+
+/* Beginning a statement ------------------------------------------------- */
 
 static void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.kind = kind;
@@ -119,7 +176,8 @@ static void append_item(ItemKind kind, uint32_t word) {
 }
 
 extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+        return refused;
     return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
 
@@ -133,15 +191,15 @@ static void put_text(const char *text, int4 len) {
 }
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
-    return statement_call([&] { put_text(text, len); });
+    return item_call<state_output>([&] { put_text(text, len); });
 }
 
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
-    return statement_call([&] { append_item(item_int4, static_cast<uint32_t>(value)); });
+    return item_call<state_output>([&] { append_item(item_int4, static_cast<uint32_t>(value)); });
 }
 
 extern "C" UNITIO_API int4 io_put_real4(real4 value) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
         append_item(item_real4, bits);
@@ -162,12 +220,13 @@ static void end_write() {
     statement.item_bytes = 0;
 }
 
-extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write); }
+extern "C" UNITIO_API int4 io_end_write(void) { return end_call<state_output>(end_write); }
 
 /* Input statements ------------------------------------------------------- */
 
 extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_read, unit, state_input))
+        return refused;
     return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
