@@ -252,26 +252,6 @@ std::string cause_report(const std::string &number, const std::string &kind,
     return "\r\nrun-time error " + number + ": " + kind + "(" + unit + ")\r\n- " + text + "\r\n";
 }
 
-// Every entry of a directory: a file's bytes, or what else it is.
-std::map<std::string, std::string> entries_of(const std::string &path) {
-    std::map<std::string, std::string> found;
-    DIR *d = opendir(path.c_str());
-    while (dirent *e = d ? readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st;
-        lstat((path + "/" + name).c_str(), &st);
-        found[name] = S_ISFIFO(st.st_mode)  ? "<fifo>"
-                      : S_ISLNK(st.st_mode) ? "<link>"
-                      : S_ISDIR(st.st_mode) ? "<directory>"
-                                            : read_file(path + "/" + name);
-    }
-    if (d)
-        closedir(d);
-    return found;
-}
-
 // Whether a child may hide /dev behind a mount namespace of its own.
 bool can_hide_dev() {
     pid_t pid = fork();

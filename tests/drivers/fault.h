@@ -140,7 +140,8 @@ inline int errno_named(const char *s) {
     } names[] = {{"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EIO", EIO},       {"EINTR", EINTR},
                  {"EBADF", EBADF},   {"EMFILE", EMFILE}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
                  {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT}, {"EFBIG", EFBIG},
-                 {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE}};
+                 {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE},
+                 {"EOPNOTSUPP", EOPNOTSUPP}};
     for (auto &n : names)
         if (!strcmp(n.name, s))
             return n.value;
