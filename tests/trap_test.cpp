@@ -399,7 +399,8 @@ std::vector<std::string> all_trapped(const std::vector<std::vector<std::string>>
 
 bool begins_statement(const std::string &line) {
     std::string op = line.substr(0, line.find(' '));
-    for (const char *b : {"trap", "open", "w", "rd", "close", "rewind", "backspace", "endfile"})
+    for (const char *b : {"trap", "open", "w", "rd", "close", "rewind", "backspace", "endfile",
+                          "openw", "flush", "inqu", "inqf"})
         if (op == b)
             return true;
     return false;
@@ -450,6 +451,16 @@ TEST(TrappedSweep, EveryFaultEndsInAStatus) {
         {"open 11 a.dat"},
         {"rd 11", "gt 2 3", "er"},
         {"w 11", "i 3", "ew"},
+        {"openw 12 scratch"},
+        {"w 12", "tn 1500 s", "i 4", "ew"},
+        {"flush 12"},
+        {"inqu 12"},
+        {"inqf ./a.dat"},
+        {"openw 13 append b.dat"},
+        {"w 13", "i 5", "ew"},
+        {"openw 13 old|append b.dat"},
+        {"w 13", "i 6", "ew"},
+        {"flush 13"},
     });
     for (const char *kind : {"ENOSPC", "EACCES", "EIO"}) {
         for (long n = 1;; ++n) {

@@ -289,6 +289,14 @@ static void position_at_end(Connection *c) {
         discard_and_report(c, write_failed);
     c->buffer_offset = end;
     int last = end > 0 ? plat_last_byte(c->handle, c->access, c->name, c->identity, end) : -1;
+    if (last == -2) {
+        // Without its last byte the records to come might be glued to
+        // the last one: a failure, not a guess.
+        plat_close(c->handle);
+        free_connection(c);
+        rt_io_error(6500, stmt_open);
+    }
+    // A file that may only be written keeps its last record as it is.
     if (last >= 0 && last != '\n') {
         c->line_end_owed = last == '\r' ? 1 : 2;
         c->line_end_owed_at = end;

@@ -357,7 +357,9 @@ OpenOutcome plat_open_scratch(FileAccess access, int *handle, FileIdentity *iden
 }
 
 int64_t plat_end_of(int handle) {
-    off_t end = SYS.lseek(handle, 0, SEEK_END);
+    off_t end;
+    while ((end = SYS.lseek(handle, 0, SEEK_END)) < 0 && errno == EINTR) {
+    }
     if (end < 0) {
         note_failure("positioning", errno);
         failed_plain = false;
@@ -365,11 +367,11 @@ int64_t plat_end_of(int handle) {
     return end;
 }
 
-// One byte at `at` of the handle's file, or -1.
+// One byte at `at` of the handle's file, or -2 when it cannot be read.
 static int byte_at(int handle, int64_t at) {
     unsigned char byte;
     if (!plat_seek(handle, at) || plat_read(handle, reinterpret_cast<char *>(&byte), 1) != 1)
-        return -1;
+        return -2;
     return byte;
 }
 
@@ -387,7 +389,8 @@ int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity
             plat_close(reader);
         }
     }
-    plat_seek(handle, end);
+    if (!plat_seek(handle, end))
+        return -2;
     return byte;
 }
 
