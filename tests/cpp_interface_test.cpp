@@ -112,6 +112,8 @@ const CppCase cases[] = {
      "",
      {"data.dat", "gone.dat", "kept.dat", "scratch.dat"},
      0},
+    {"dangling_reference", {"w -34000", "ew", "i 1"}, {}, "", {}, 1},
+    {"dangling_helper", {"w -34000", "t label", "ew", "i 2"}, {}, "", {}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),

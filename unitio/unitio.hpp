@@ -21,9 +21,20 @@
 // call, when that expression ends; it can be neither copied nor moved,
 // so `auto s = unitio::write(10);` does not compile, and its items can
 // be added only to the expression itself (the operators take rvalues).
+// A reference kept to the statement outlives it: after
+// `auto &&s = unitio::write(10);`, or from a helper that returns
+// `unitio::write(u) << "x"` as decltype(auto), the statement has ended
+// with its expression, and an item given through the reference later
+// (std::move(s) << 1) is reported as error 6931, no statement in progress;
+// the language offers no way to refuse these forms when they are written.
 // The items' own expressions are evaluated in list order, inside the
-// statement: they must not make statements of their own, as in C.  An
-// item expression that throws ends the statement with the items it has.
+// statement: they must not make statements of their own, as in C (one
+// that does is reported as error 6930).  An item expression that throws
+// ends the statement with the items it has.
+//
+// An item list whose length is known only at run time (an array written
+// element by element) has no form here yet: write it with the C calls,
+// io_begin_write, one io_put_real4 per element and io_end_write.
 //
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
@@ -44,6 +55,16 @@
 // under -Werror (its operators are [[nodiscard]]).
 #ifndef UNITIO_UNITIO_HPP
 #define UNITIO_UNITIO_HPP
+
+// The header is C++20 (concepts, constraints on member functions).  A
+// project built with CMake gets it from the target unitio::unitio; an
+// older standard stops here, at the error that says so (the include of a
+// file that does not exist ends the compilation before the program's own
+// uses of the header add errors of their own).
+#if __cplusplus < 202002L
+#error "unitio.hpp needs C++20: compile with -std=c++20 (CMake: link unitio::unitio, which asks for it)"
+#include <unitio.hpp-needs-c++20>
+#else
 
 #include <concepts>
 #include <cstddef>
@@ -325,4 +346,5 @@ inline status endfile(int4 unit) { return status(io_endfile(unit)); }
 
 }  // namespace unitio
 
+#endif  // C++20
 #endif

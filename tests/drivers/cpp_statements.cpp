@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "unitio/unitio.hpp"
 
@@ -105,6 +106,18 @@ void one_call_statements() {
         unitio::write(unitio::console) << "trapped" << t.code();
 }
 
+// Statements kept past their expression, which the type system cannot
+// refuse: the statement ends with its expression, and an item given to it
+// later is reported (F6931) instead of vanishing.
+void dangling_reference() {
+    auto &&statement = unitio::write(unitio::console);
+    std::move(statement) << 1;
+}
+
+decltype(auto) labelled() { return unitio::write(unitio::console) << "label"; }
+
+void dangling_helper() { labelled() << 2; }
+
 struct Program {
     const char *name;
     void (*run)();
@@ -115,6 +128,8 @@ const Program programs[] = {
     {"input_items", input_items},
     {"trapped_statements", trapped_statements},
     {"one_call_statements", one_call_statements},
+    {"dangling_reference", dangling_reference},
+    {"dangling_helper", dangling_helper},
 };
 
 }  // namespace
