@@ -98,7 +98,9 @@ extern "C" UNITIO_API int4 io_status_text(int4 status, char *buffer, int4 length
         text = last_condition_text;
         n = last_condition_length;
     }
-    size_t room = length > 0 && buffer ? static_cast<size_t>(length) : 0;
+    if (length <= 0 || !buffer)
+        return 0;
+    size_t room = static_cast<size_t>(length);
     if (n > room)
         n = room;
     memcpy(buffer, text, n);

@@ -256,16 +256,22 @@ void trap_condition(int number, StatementKind kind);
 // Puts the statement's transfer state in order after it was abandoned.
 void finish_abandoned_statement();
 
-// One call of a statement: returns the statement's status.  A call of a
-// statement already abandoned transfers nothing.
-template <class Body> int4 statement_call(Body &&body) {
-    if (statement_abandoned())
-        return statement.status;
+// Runs the body of a statement's call; a trapped condition that
+// abandons the statement ends it here, with its status recorded.
+template <class Body> void run_call_body(Body &&body) {
     try {
         body();
     } catch (const StatementAbandoned &) {
         finish_abandoned_statement();
     }
+}
+
+// One call of a statement: returns the statement's status.  A call of a
+// statement already abandoned transfers nothing.
+template <class Body> int4 statement_call(Body &&body) {
+    if (statement_abandoned())
+        return statement.status;
+    run_call_body(body);
     return statement.status;
 }
 
@@ -309,11 +315,7 @@ enum { unit_named_already = INT32_MIN };
 template <StatementState expected, class Body> int4 item_call(Body &&body) {
     if (statement.state != expected) [[unlikely]]
         return call_outside_statement(expected, false);
-    try {
-        body();
-    } catch (const StatementAbandoned &) {
-        finish_abandoned_statement();
-    }
+    run_call_body(body);
     return statement.status;
 }
 
@@ -322,11 +324,7 @@ template <StatementState expected, class Body> int4 item_call(Body &&body) {
 template <StatementState expected, class Body> int4 end_call(Body &&body) {
     if (statement.state != expected) [[unlikely]]
         return call_outside_statement(expected, true);
-    try {
-        body();
-    } catch (const StatementAbandoned &) {
-        finish_abandoned_statement();
-    }
+    run_call_body(body);
     statement.state = state_none;
     return statement.status;
 }
