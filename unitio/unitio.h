@@ -56,8 +56,9 @@ enum {
 int4 unitio_main(void);
 
 /* Trapping the conditions of one statement.  io_trap applies to the
- * next statement begun (io_open, io_begin_read, io_begin_write,
- * io_close, io_rewind, io_backspace, io_endfile) and to it alone.
+ * next statement begun (io_open, io_open_with, io_begin_read,
+ * io_begin_write, io_close, io_rewind, io_backspace, io_endfile,
+ * io_flush, io_inquire_unit, io_inquire_file) and to it alone.
  * `conditions` combines io_trap_error (an error branch) and io_trap_end
  * (an end-of-file branch); both together are a status variable.
  *
@@ -107,7 +108,8 @@ int4 io_open(int4 unit, const char *name, int4 name_len);
  *            io_action_write     write only: an input statement is 6500
  *            io_action_readwrite both; a refusal is 6414 (an action has no fallbacks:
  *                                without one, a refused read and write access is
- *                                tried again read-only, then write-only)
+ *                                tried again read-only, then write-only; new and
+ *                                replace skip the read-only attempt)
  *   position io_position_append  the unit starts at the end of the data: its first
  *                                output statement appends instead of cutting, after
  *                                ending a last record that has no line end

@@ -69,6 +69,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "unitio/unitio.h"
@@ -89,6 +90,13 @@ class status {
     constexpr explicit operator bool() const { return code_ == 0; }
     constexpr bool end() const { return code_ == io_status_end; }
     constexpr bool error() const { return code_ > 0; }
+    // What the report of the status would have said (io_status_text);
+    // empty for 0.
+    std::string text() const {
+        char buffer[200];
+        int4 n = io_status_text(code_, buffer, static_cast<int4>(sizeof buffer));
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
     friend constexpr bool operator==(status, status) = default;
 
   private:
@@ -342,6 +350,34 @@ inline status endfile(int4 unit) { return status(io_endfile(unit)); }
 [[nodiscard]] inline status endfile(int4 unit, trap conditions) {
     io_trap(int4(conditions));
     return endfile(unit);
+}
+inline status flush(int4 unit) { return status(io_flush(unit)); }
+[[nodiscard]] inline status flush(int4 unit, trap conditions) {
+    io_trap(int4(conditions));
+    return flush(unit);
+}
+
+// OPEN with the options of io_open_with, joined with |:
+// unitio::open(10, "scores.dat", io_status_old | io_action_read).
+inline status open(int4 unit, std::string_view name, int4 options) {
+    return status(io_open_with(unit, name.data(), detail::text_length(name), options));
+}
+[[nodiscard]] inline status open(int4 unit, std::string_view name, int4 options, trap conditions) {
+    io_trap(int4(conditions));
+    return open(unit, name, options);
+}
+
+// INQUIRE by unit or by file name: the answer of io_inquire_unit or
+// io_inquire_file (an error of the INQUIRE is reported as any other).
+inline io_inquiry inquire(int4 unit) {
+    io_inquiry answer{};
+    io_inquire_unit(unit, &answer);
+    return answer;
+}
+inline io_inquiry inquire(std::string_view name) {
+    io_inquiry answer{};
+    io_inquire_file(name.data(), detail::text_length(name), &answer);
+    return answer;
 }
 
 }  // namespace unitio
