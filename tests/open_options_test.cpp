@@ -251,6 +251,23 @@ TEST(OpenWith, NoOptionsIsIoOpen) {
     }
 }
 
+// Trapped, every refusal returns its number and leaves the unit
+// unconnected; a unit out of range returns 6314 as io_open does.
+TEST(OpenWith, TrappedRefusalsReturnTheirNumbers) {
+    TempDir dir;
+    write_file(dir.file("e.dat"), "x");
+    Logged l = logged_script(dir, {"trap 1", "openw 10 old missing.dat", "trap 1", "openw 10 new e.dat",
+                                   "trap 1", "openw 10 old|new e.dat", "trap 1", "openw 10 scratch|read",
+                                   "openw 40000 old e.dat", "inqu 10"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses,
+              (std::vector<std::string>{"trap 0", "openw 6416", "trap 0", "openw 6415", "trap 0",
+                                        "openw 6412", "trap 0", "openw 6412", "openw 6314",
+                                        "inqu 0"}));
+    EXPECT_EQ(l.values, "inquire opened=0 exists=1 unit=10 at_end=0 action=none device=0 scratch=0 name=''\n");
+    EXPECT_EQ(entries_of(dir.path), (Files{{"e.dat", "x"}}));
+}
+
 /* Access as an unprivileged user ------------------------------------------ */
 
 struct AccessCase {
