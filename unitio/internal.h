@@ -291,6 +291,20 @@ template <class Body> int4 statement_call(Body &&body) {
  * F6930 a statement begun while another is in progress, F6931 an item or
  * end call with no statement of its kind in progress, F6932 (at
  * termination) a statement still in progress when the run ends.
+ *
+ * A begin call, an item call and an end call are therefore written as
+ *
+ *     int4 io_begin_write(int4 unit) {
+ *         if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+ *             return refused;
+ *         return statement_call([&] { ... });
+ *     }
+ *     int4 io_put_real4(real4 value) { return item_call<state_output>([&] { ... }); }
+ *     int4 io_end_write(void) { return end_call<state_output>(end_write); }
+ *
+ * and any other output statement (another form, another kind of unit)
+ * the same way, with stmt_write and state_output; an input statement
+ * with stmt_read and state_input.
  */
 
 // Refuses a statement begun while another is in progress (F6930, shown
