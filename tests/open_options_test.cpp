@@ -360,6 +360,17 @@ TEST(ScratchFiles, LeaveNothingAnywhere) {
     }
 }
 
+// Where the name a scratch file is made under cannot be removed, the file
+// is refused: no name may lead to it.
+TEST(ScratchFiles, ANameThatCannotBeRemovedIsNoScratchFile) {
+    ScratchRun s;
+    run_scratch(s, {"fault unlink EACCES", "openw 10 scratch", "w 10", "i 1", "ew"},
+                {"UNITIO_FAULT=open/1:EOPNOTSUPP"});
+    EXPECT_EQ(s.logged.run.err, report("F6414", "OPEN", "SCRATCH"));
+    EXPECT_EQ(s.logged.run.exit_code, 1);
+    EXPECT_EQ(entries_of(s.tmp.path), Files{});
+}
+
 TEST(ScratchFiles, CloseWithDeleteRemovesNoFileOfTheReportName) {
     ScratchRun s;
     write_file(s.dir.file("SCRATCH"), "a file of its own\n");

@@ -328,8 +328,15 @@ static int named_then_removed(const char *dir, int flags) {
                       static_cast<long>(::getpid()), serial++);
         int fd = open_retrying(name, flags | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
+            if (SYS.unlink(name) == 0)
+                return fd;
+            // A name that stays would let others reach the file: no
+            // scratch file, and the name tried once more.
+            int error = errno;
+            SYS.close(fd);
             SYS.unlink(name);
-            return fd;
+            errno = error;
+            return -1;
         }
         if (errno != EEXIST)
             return -1;
