@@ -219,7 +219,8 @@ int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer);
  * end call with no statement of its kind in progress is 6931; a statement
  * still in progress when the run ends is 6932, reported before the units
  * are closed (its items are not written; the run then ends with exit
- * code 1).  None of these is trapped.  A trapped statement that has
+ * code 1, and exit routines registered before rt_startup do not run).
+ * None of these is trapped.  A trapped statement that has
  * returned a status may be left without its end call. */
 
 /* Output statement: begin, one call per item in list order, end.  Text
