@@ -25,8 +25,21 @@ static int4 read_pair(int4 *key, real4 *value) {
 /* The statuses of a record that holds no pair of numbers.  Any other
  * failure (a read of the file that fails, say) ends the table. */
 static int bad_value(int4 status) {
-    return (status >= 6100 && status <= 6104) || status == 6302 || status == 6303 ||
-           (status >= 6502 && status <= 6504);
+    switch (status) {
+    case io_error_integer_overflow:
+    case io_error_invalid_integer:
+    case io_error_real_beyond_double:
+    case io_error_invalid_real:
+    case io_error_real_beyond_real4:
+    case io_error_second_radix_mark:
+    case io_error_radix_out_of_range:
+    case io_error_zero_repeat:
+    case io_error_second_repeat:
+    case io_error_wrong_value_kind:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 static void put_line(int4 unit, const char *label, int4 label_length, int4 count) {

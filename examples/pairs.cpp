@@ -23,8 +23,21 @@ unitio::status read_pair(int4 &key, real4 &value) {
 // The statuses of a record that holds no pair of numbers.  Any other
 // failure (a read of the file that fails, say) ends the table.
 bool bad_value(unitio::status s) {
-    int4 code = s.code();
-    return (code >= 6100 && code <= 6104) || code == 6302 || code == 6303 || (code >= 6502 && code <= 6504);
+    switch (s.code()) {
+    case io_error_integer_overflow:
+    case io_error_invalid_integer:
+    case io_error_real_beyond_double:
+    case io_error_invalid_real:
+    case io_error_real_beyond_real4:
+    case io_error_second_radix_mark:
+    case io_error_radix_out_of_range:
+    case io_error_zero_repeat:
+    case io_error_second_repeat:
+    case io_error_wrong_value_kind:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ const CppCase cases[] = {
      "",
      {"data.dat", "gone.dat", "kept.dat", "scratch.dat"},
      0},
+    {"options_and_inquiries",
+     {"openw 10 old|read data.dat", "rd 10", "g 0", "er", "trap 1", "openw 11 old missing.dat",
+      "w -34000", "t old", "i 6416", "t file not found", "ew", "openw 12 replace out.dat", "w 12",
+      "r 2.5", "ew", "flush 12", "w -34000", "t inquire", "i 1", "t out.dat", "ew", "w -34000",
+      "t unit", "i 12", "t |", "ew", "trap 1", "flush 40000", "w -34000", "t flush", "i 6314", "ew"},
+     {{"data.dat", "2.5\r\n"}, {"out.dat", "old\r\n"}},
+     "",
+     {"data.dat", "out.dat", "missing.dat"},
+     0},
+    {"dangling_reference", {"w -34000", "ew", "i 1"}, {}, "", {}, 1},
+    {"dangling_helper", {"w -34000", "t label", "ew", "i 2"}, {}, "", {}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),

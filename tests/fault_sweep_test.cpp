@@ -157,6 +157,12 @@ const Scenario scenarios[] = {
      concat({{"open 10 a.dat", "open 11 b.dat", "open 12 c.dat"}, records(40, 30, 10),
              records(3, 10, 11), records(50, 50, 12)}),
      {"a.dat", "b.dat", "c.dat"}, "", {}},
+    {"options, inquiries and flushes",
+     concat({{"openw 10 replace a.dat", "openw 11 old|append b.dat", "openw 12 scratch"},
+             records(20, 40, 10), {"flush 10", "inqu 10", "inqf ./a.dat"}, records(10, 30, 11),
+             records(40, 30, 12), {"flush 12", "rewind 12", "rd 12", "gt 0 4", "er"},
+             records(3, 10, 10)}),
+     {"a.dat", "b.dat"}, "", {{"a.dat", "to be replaced\r\n"}, {"b.dat", "old record"}}},
     {"read, then cut and write",
      concat({{"open 10 old.dat", "rd 10", "g 0", "er"}, records(40, 30, 10)}),
      {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
@@ -267,26 +273,6 @@ void PrintTo(const RealFault &c, std::ostream *os) { *os << c.what; }
 std::string cause_report(const std::string &number, const std::string &kind,
                          const std::string &unit, const std::string &text) {
     return "\r\nrun-time error " + number + ": " + kind + "(" + unit + ")\r\n- " + text + "\r\n";
-}
-
-// Every entry of a directory: a file's bytes, or what else it is.
-std::map<std::string, std::string> entries_of(const std::string &path) {
-    std::map<std::string, std::string> found;
-    DIR *d = opendir(path.c_str());
-    while (dirent *e = d ? readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st;
-        lstat((path + "/" + name).c_str(), &st);
-        found[name] = S_ISFIFO(st.st_mode)  ? "<fifo>"
-                      : S_ISLNK(st.st_mode) ? "<link>"
-                      : S_ISDIR(st.st_mode) ? "<directory>"
-                                            : read_file(path + "/" + name);
-    }
-    if (d)
-        closedir(d);
-    return found;
 }
 
 // Whether a child may hide /dev behind a mount namespace of its own.

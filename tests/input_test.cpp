@@ -432,8 +432,10 @@ TEST_P(ReadItems, StoreTheirValuesOrReport) {
         Logged l = logged_script(dir, commands, o);
         EXPECT_EQ(l.values, c.logged);
         if (c.number) {
+            // Integer and text items report in words of their own kind.
+            std::string item = c.items[0].rfind("gi", 0) == 0 ? "integer" : "text";
             EXPECT_EQ(l.run.exit_code, 1);
-            EXPECT_EQ(l.run.err, report(c.number, "READ", "CON"));
+            EXPECT_EQ(l.run.err, report_for_item(c.number, "READ", "CON", item));
         } else {
             EXPECT_EQ(l.run.exit_code, 0);
             EXPECT_EQ(l.run.err, "");

@@ -94,17 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"a text for a real", in_dat("'1'\n"), open_in, read_real, {0, 6504, 6504, 6504},
                   report("F6504", "READ", "in.dat")},
         Condition{"not an integer", in_dat("7 1.5\n"), open_in, read_int, {0, 0, 6101, 6101},
-                  report("F6101", "READ", "in.dat")},
+                  report_for_item("F6101", "READ", "in.dat", "integer")},
         Condition{"an integer beyond int4", in_dat("2147483648\n"), open_in, read_int,
-                  {0, 6100, 6100, 6100}, report("F6100", "READ", "in.dat")},
+                  {0, 6100, 6100, 6100}, report_for_item("F6100", "READ", "in.dat", "integer")},
         Condition{"a second # in a radix integer", in_dat("2#1#1\n"), open_in, read_int,
-                  {0, 6302, 6302, 6302}, report("F6302", "READ", "in.dat")},
+                  {0, 6302, 6302, 6302}, report_for_item("F6302", "READ", "in.dat", "integer")},
         Condition{"a radix outside 2 to 36", in_dat("37#1\n"), open_in, read_int,
-                  {0, 6303, 6303, 6303}, report("F6303", "READ", "in.dat")},
+                  {0, 6303, 6303, 6303}, report_for_item("F6303", "READ", "in.dat", "integer")},
         Condition{"a quoted integer", in_dat("'12'\n"), open_in, read_int, {0, 6504, 6504, 6504},
-                  report("F6504", "READ", "in.dat")},
+                  report_for_item("F6504", "READ", "in.dat", "integer")},
         Condition{"a parenthesised text", in_dat("(1,2)\n"), open_in,
-                  {"rd 10", "gt 0 4", "er"}, {0, 6504, 6504}, report("F6504", "READ", "in.dat")},
+                  {"rd 10", "gt 0 4", "er"}, {0, 6504, 6504}, report_for_item("F6504", "READ", "in.dat", "text")},
         Condition{"a repeat count of 0", in_dat("0*1\n"), open_in, read_int, {0, 6502, 6502, 6502},
                   report("F6502", "READ", "in.dat")},
         Condition{"two repeat counts", in_dat("2*3*1\n"), open_in, read_int,
@@ -399,7 +399,8 @@ std::vector<std::string> all_trapped(const std::vector<std::vector<std::string>>
 
 bool begins_statement(const std::string &line) {
     std::string op = line.substr(0, line.find(' '));
-    for (const char *b : {"trap", "open", "w", "rd", "close", "rewind", "backspace", "endfile"})
+    for (const char *b : {"trap", "open", "w", "rd", "close", "rewind", "backspace", "endfile",
+                          "openw", "flush", "inqu", "inqf"})
         if (op == b)
             return true;
     return false;
@@ -450,6 +451,16 @@ TEST(TrappedSweep, EveryFaultEndsInAStatus) {
         {"open 11 a.dat"},
         {"rd 11", "gt 2 3", "er"},
         {"w 11", "i 3", "ew"},
+        {"openw 12 scratch"},
+        {"w 12", "tn 1500 s", "i 4", "ew"},
+        {"flush 12"},
+        {"inqu 12"},
+        {"inqf ./a.dat"},
+        {"openw 13 append b.dat"},
+        {"w 13", "i 5", "ew"},
+        {"openw 13 old|append b.dat"},
+        {"w 13", "i 6", "ew"},
+        {"flush 13"},
     });
     for (const char *kind : {"ENOSPC", "EACCES", "EIO"}) {
         for (long n = 1;; ++n) {

@@ -5,7 +5,8 @@
  *
  *   1. Connection records.
  *   2. Names: taking, trimming, devices, blank names.
- *   3. Connecting: conflicts, reconnection, opening, the table entry.
+ *   3. Connecting: the options of io_open_with, conflicts, reconnection,
+ *      opening, replacing, appending, scratch files, the table entry.
  *   4. Write state and closing (io_close).
  */
 #include <string.h>
@@ -41,6 +42,7 @@ Connection *new_connection(ConnectionKind kind) {
     c->capacity = capacity;
     c->last = -1;
     c->access = access_read_write;
+    c->allowed = access_read_write;
     return c;
 }
 
@@ -65,7 +67,7 @@ static bool is_blank(char ch) { return ch == ' '; }
 
 // Copies at most `len` characters, up to a zero byte and at most 259,
 // then removes leading and trailing blanks.
-static void take_name(char *to, const char *from, size_t len) {
+void take_name(char *to, const char *from, size_t len) {
     size_t n = 0;
     while (n < len && n < max_name_length && from[n] != '\0')
         ++n;
@@ -80,7 +82,7 @@ static void take_name(char *to, const char *from, size_t len) {
 
 static char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
 
-static bool equal_ignoring_case(const char *a, size_t a_len, const char *b) {
+bool equal_ignoring_case(const char *a, size_t a_len, const char *b) {
     size_t b_len = strlen(b);
     if (a_len != b_len)
         return false;
@@ -89,11 +91,6 @@ static bool equal_ignoring_case(const char *a, size_t a_len, const char *b) {
             return false;
     return true;
 }
-
-struct DeviceName {
-    const char *name;  // as compared, and as the connection is named
-    const char *path;  // what it reaches here; null for CON and ERR
-};
 
 static const DeviceName devices[] = {
     {"CON", nullptr},          {"ERR", nullptr},          {"NUL", "/dev/null"},
@@ -107,7 +104,7 @@ static const DeviceName devices[] = {
 // period decides; a part after it is dropped, except in names beginning
 // with E, L or U (ERR.LOG, LPT1.TXT and USER.DAT are ordinary files).
 // A name with a directory part is never a device.
-static const DeviceName *device_of(const char *name) {
+const DeviceName *device_of(const char *name) {
     if (strchr(name, '/'))
         return nullptr;
     const char *period = strrchr(name, '.');
@@ -157,15 +154,52 @@ static void take_blank_name(int unit, char *name) {
 
 /* 3. Connecting. --------------------------------------------------------- */
 
-enum ConnectMode {
-    mode_open,    // io_open: open or create, with the fallbacks
-    mode_input,   // implicit, for input: the file must exist
-    mode_output   // implicit, for output: open or create
+// What a connection is asked for, by io_open, io_open_with or an
+// implicit connection.
+struct OpenRequest {
+    int4 status;          // 0 (open or create), or one io_status_* of io_open_with
+    FileAccess action;    // the access asked for (read and write when none was)
+    bool action_given;    // an io_action_*: no fallbacks, and the other direction refused
+    bool append;          // io_position_append: start at the end of the data
+    bool fallbacks;       // the read-only and write-only attempts apply
+    bool implicit_input;  // an input statement's implicit connection: the file must exist
 };
+
+// Whether a request asks for nothing that io_open does not give, so that
+// a unit reconnected to its own file keeps the connection as it stands.
+static bool asks_nothing_more(const OpenRequest &r) {
+    return (r.status == 0 || r.status == io_status_old) && !r.action_given && !r.append;
+}
+
+static bool at_most_one(int4 bits) { return (bits & (bits - 1)) == 0; }
+
+// Reads the options of io_open_with: at most one status, one action and
+// one position, and nothing else.  Read-only access to a file that the
+// open leaves empty (new, replace, scratch) could never give a value: a
+// contradiction, as two of one kind are.
+static bool take_options(int4 options, OpenRequest *r) {
+    const int4 statuses = io_status_old | io_status_new | io_status_replace | io_status_scratch;
+    const int4 actions = io_action_read | io_action_write | io_action_readwrite;
+    const int4 positions = io_position_rewind | io_position_append;
+    int4 status = options & statuses, action = options & actions, position = options & positions;
+    if ((options & ~(statuses | actions | positions)) || !at_most_one(status) ||
+        !at_most_one(action) || !at_most_one(position))
+        return false;
+    if (action == io_action_read && status != 0 && status != io_status_old)
+        return false;
+    r->status = status;
+    r->action_given = action != 0;
+    r->action = action == io_action_read    ? access_read
+                : action == io_action_write ? access_write
+                                            : access_read_write;
+    r->append = position == io_position_append;
+    r->fallbacks = !r->action_given;
+    return true;
+}
 
 [[noreturn]] static void open_error(int number) { rt_io_error(number, stmt_open); }
 
-static int error_of(OpenOutcome outcome) {
+int open_error_number(OpenOutcome outcome) {
     switch (outcome) {
     case open_not_found: return 6416;
     case open_denied: return 6414;
@@ -185,8 +219,8 @@ static int error_of(OpenOutcome outcome) {
 // reported in its own words.
 [[noreturn]] static void open_failed(OpenOutcome outcome) {
     if (outcome == open_other)
-        rt_io_error_cause(error_of(outcome), stmt_open, "open", plat_last_failure().cause);
-    open_error(error_of(outcome));
+        rt_io_error_cause(open_error_number(outcome), stmt_open, "open", plat_last_failure().cause);
+    open_error(open_error_number(outcome));
 }
 
 static int free_table_entry() {
@@ -196,27 +230,18 @@ static int free_table_entry() {
     return -1;
 }
 
-// Another unit's connection to the same device or file.
-static bool connected_elsewhere(int unit, const DeviceName *device, bool exists,
-                                FileIdentity id) {
-    for (Connection *c : connection_table) {
-        if (!c || c->unit == unit)
-            continue;
-        if (device) {
-            if (c->kind == kind_device && equal_ignoring_case(c->name, strlen(c->name), device->name))
-                return true;
-        } else if (exists && c->has_identity && same_file(c->identity, id)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 static bool same_target(const Connection *c, const DeviceName *device, bool exists,
                         FileIdentity id) {
     if (device)
         return c->kind == kind_device && equal_ignoring_case(c->name, strlen(c->name), device->name);
     return exists && c->has_identity && same_file(c->identity, id);
+}
+
+Connection *connection_to(const DeviceName *device, bool exists, FileIdentity id, int except_unit) {
+    for (Connection *c : connection_table)
+        if (c && c->unit != except_unit && same_target(c, device, exists, id))
+            return c;
+    return nullptr;
 }
 
 static Connection *open_device(const DeviceName *device) {
@@ -243,26 +268,65 @@ struct NameFound {
     bool is_fifo;
 };
 
-static Connection *open_named_file(const char *name, const NameFound &found, ConnectMode mode) {
+// A file connection that cannot be set up as asked (the cut of a
+// replaced file, the move to the end for appending) is closed and
+// forgotten before the failure is reported: nothing of it remains.
+[[noreturn]] static void discard_and_report(Connection *c, WriteOutcome outcome) {
+    Connection failed = *c;
+    failed.buffer = nullptr;
+    plat_close(c->handle);
+    free_connection(c);
+    report_write_outcome(&failed, outcome);
+    rt_io_error(6421, stmt_open);  // a file reports every failure: not reached
+}
+
+// Appending: the connection starts at the end of the data, where the
+// first output statement cuts nothing.  A last record without its line
+// end gets one from that statement, before its own records.
+static void position_at_end(Connection *c) {
+    int64_t end = plat_end_of(c->handle);
+    if (end < 0)
+        discard_and_report(c, write_failed);
+    c->buffer_offset = end;
+    int last = end > 0 ? plat_last_byte(c->handle, c->access, c->name, c->identity, end) : -1;
+    if (last == -2) {
+        // Without its last byte the records to come might be glued to
+        // the last one: a failure, not a guess.
+        plat_close(c->handle);
+        free_connection(c);
+        rt_io_error(6500, stmt_open);
+    }
+    // A file that may only be written keeps its last record as it is.
+    if (last >= 0 && last != '\n') {
+        c->line_end_owed = last == '\r' ? 1 : 2;
+        c->line_end_owed_at = end;
+    }
+}
+
+static Connection *open_named_file(const char *name, const NameFound &found, const OpenRequest &r) {
     bool exists = found.outcome == open_ok;
     if (!exists && found.outcome != open_not_found)
         open_failed(found.outcome);  // a loop of symbolic links, say: nothing to create
-    if (!exists && mode == mode_input)
+    if (!exists && r.implicit_input)
         open_error(6416);
-    bool with_fallbacks = mode == mode_open || open_executed;
+    // A file that the open leaves empty gets no read-only fallback: it
+    // could never be given a value.
+    bool empties = r.status == io_status_new || r.status == io_status_replace;
     static const FileAccess attempts[] = {access_read_write, access_read, access_write};
     Connection *c = new_connection(kind_file);
     OpenOutcome outcome = open_other;
     if (exists && found.is_fifo) {
-        outcome = plat_open_fifo(name, &c->access, &c->handle);
+        outcome = plat_open_fifo(name, r.action, &c->access, &c->handle);
     } else {
         // Only a refusal of access leads to the next attempt: any other
         // cause would fail again, or create a file with less access than
         // asked for, whose records would then be lost.
         for (FileAccess access : attempts) {
+            if (r.action_given ? access != r.action : access == access_read && empties)
+                continue;
             outcome = plat_open_file(name, !exists, access, &c->handle, &c->identity);
             c->access = access;
-            if (outcome != open_denied || !with_fallbacks)
+            if (outcome != open_denied || !r.fallbacks)
                 break;
         }
     }
@@ -274,13 +338,20 @@ static Connection *open_named_file(const char *name, const NameFound &found, Con
     // The open of a file gave its identity; a named pipe's is asked for.
     c->has_identity = exists && found.is_fifo ? plat_identity_of_handle(c->handle, &c->identity) : true;
     // A new file has nothing to cut: its first output statement writes
-    // straight away.
+    // straight away.  Neither has a replaced one, cut now.
     c->write_state = !exists;
+    if (exists && r.status == io_status_replace) {
+        if (WriteOutcome cut = plat_cut(c->handle, 0); cut != write_ok)
+            discard_and_report(c, cut);
+        c->write_state = true;
+    } else if (exists && r.append && !found.is_fifo) {
+        position_at_end(c);
+    }
     return c;
 }
 
 // Connects `unit` to the name now in error_unit_name.
-static void connect_name(int unit, ConnectMode mode) {
+static void connect_name(int unit, const OpenRequest &r) {
     char *name = error_unit_name;
     if (equal_ignoring_case(name, strlen(name), "USER"))
         strcpy(name, "CON");
@@ -292,11 +363,18 @@ static void connect_name(int unit, ConnectMode mode) {
     FileIdentity id = found.id;
 
     bool is_nul = device && !strcmp(device->name, "NUL");
-    if (!is_nul && connected_elsewhere(unit, device, exists, id))
+    if (!is_nul && connection_to(device, exists, id, unit))
         open_error(6413);
+    // What the status asks of the name is settled before the unit's old
+    // connection is closed, so that a refused open leaves it as it was.
+    // A device always exists (an absent one fails when it is opened).
+    if (r.status == io_status_old && !device && !exists && found.outcome == open_not_found)
+        open_error(6416);
+    if (r.status == io_status_new && (device || exists))
+        open_error(6415);
 
     if (Connection *old = find_connection(unit)) {
-        if (same_target(old, device, exists, id)) {
+        if (same_target(old, device, exists, id) && asks_nothing_more(r)) {
             apply_open_settings(old);
             return;
         }
@@ -307,26 +385,71 @@ static void connect_name(int unit, ConnectMode mode) {
     if (entry < 0)
         open_error(6418);
 
-    Connection *c = device ? open_device(device) : open_named_file(name, found, mode);
+    Connection *c = device ? open_device(device) : open_named_file(name, found, r);
+    c->unit = unit;
+    c->allowed = r.action;
+    apply_open_settings(c);
+    connection_table[entry] = c;
+}
+
+// The name that reports give a scratch file, which has none.
+static const char scratch_name[] = "SCRATCH";
+
+// A scratch file: unnamed, so that nobody else reaches it, and gone with
+// its handle, at close or however the process ends.
+static void connect_scratch(int unit, const OpenRequest &r) {
+    strcpy(error_unit_name, scratch_name);
+    if (Connection *old = find_connection(unit))
+        close_connection(old);
+    int entry = free_table_entry();
+    if (entry < 0)
+        open_error(6418);
+    Connection *c = new_connection(kind_file);
+    OpenOutcome outcome = plat_open_scratch(r.action, &c->handle, &c->identity);
+    if (outcome != open_ok) {
+        free_connection(c);
+        open_failed(outcome);
+    }
+    strcpy(c->name, scratch_name);
+    c->is_scratch = true;
+    c->has_identity = true;
+    c->access = c->allowed = r.action;
+    c->write_state = true;  // new and empty: nothing to cut
     c->unit = unit;
     apply_open_settings(c);
     connection_table[entry] = c;
 }
 
-extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
-    take_trap_request();
-    if (unit < lowest_unit || unit > highest_unit)
-        return 6314;
-    return statement_call([&] {
+static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 options) {
+    return one_call_statement(stmt_open, unit, [&] {
+        if (unit < lowest_unit || unit > highest_unit) {
+            statement.status = 6314;  // connects nothing and reports nothing
+            return;
+        }
         open_executed = true;
         statement.kind = stmt_open;
         statement.connection = nullptr;
         take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
-        if (!error_unit_name[0])
-            take_blank_name(unit, error_unit_name);
-        connect_name(unit, mode_open);
+        OpenRequest request{0, access_read_write, false, false, true, false};
+        if (!take_options(options, &request))
+            rt_io_error_for(6412, stmt_open, for_open_options);
+        if (request.status == io_status_scratch) {
+            connect_scratch(unit, request);
+        } else {
+            if (!error_unit_name[0])
+                take_blank_name(unit, error_unit_name);
+            connect_name(unit, request);
+        }
         statement.kind = stmt_none;
     });
+}
+
+extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
+    return open_statement(unit, name, name_len, 0);
+}
+
+extern "C" UNITIO_API int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options) {
+    return open_statement(unit, name, name_len, options);
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {
@@ -334,7 +457,9 @@ Connection *connect_implicitly(int unit, Direction direction) {
     statement.kind = stmt_open;
     error_unit_name[0] = '\0';
     take_blank_name(unit, error_unit_name);
-    connect_name(unit, direction == direction_input ? mode_input : mode_output);
+    OpenRequest request{0, access_read_write, false, false, open_executed,
+                        direction == direction_input};
+    connect_name(unit, request);
     statement.kind = kind;
     return find_connection(unit);
 }
@@ -364,6 +489,12 @@ void enter_write_state(Connection *c) {
     report_write_outcome(c, plat_cut(c->handle, position));
     c->write_state = true;
     empty_buffer_at(c, position);
+    // Output that appends to a last record without its line end ends it first.
+    if (int owed = c->line_end_owed) {
+        c->line_end_owed = 0;
+        if (position == c->line_end_owed_at)
+            put_file_bytes(c, &"\r\n"[2 - owed], static_cast<size_t>(owed));
+    }
 }
 
 void close_connection(Connection *c) {
@@ -388,7 +519,8 @@ void close_connection(Connection *c) {
 
 extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
     return unit_statement(stmt_close, unit, [&](Connection *c) {
-        if (disposition == io_delete && c->kind == kind_file) {
+        // A scratch file goes with its handle, whatever the disposition.
+        if (disposition == io_delete && c->kind == kind_file && !c->is_scratch) {
             // Only the ordinary file that the unit has open is removed: never
             // a device or pipe named as a file, nor another file that has
             // taken the name since.
@@ -397,7 +529,7 @@ extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
                 plat_identity_of_name(c->name, &now) && same_file(now, c->identity)) {
                 OpenOutcome outcome = plat_remove_file(c->name);
                 if (outcome != open_ok && outcome != open_not_found)
-                    rt_io_error(error_of(outcome), stmt_close);
+                    rt_io_error(open_error_number(outcome), stmt_close);
                 // Nothing is written to a file that is gone.
                 c->fill = 0;
                 c->output_pending = false;

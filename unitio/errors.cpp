@@ -1,6 +1,7 @@
 // Run-time error reports: the frame written to standard error, the
-// message texts of the F numbers, and the path from an error to the end
-// of the process.
+// message texts of the F numbers, the path from an error to the end of
+// the process, and io_status_text, which gives a program the text of a
+// status.
 #include <string.h>
 
 #include "unitio/internal.h"
@@ -14,21 +15,28 @@ bool termination_in_progress;
 struct ErrorMessage {
     int number;
     const char *text;
+    MessageFor variant = for_any;  // the case the text is for, when not the usual
 };
 
-// One entry per number the library raises.
+// One entry per number the library raises, in the order of the numbers,
+// and after a number's usual text the texts it has for other cases.
 static const ErrorMessage messages[] = {
     {6100, "integer overflow in repeat count"},
+    {6100, "integer value beyond the range of int4", for_integer_item},
     {6101, "invalid character in repeat count"},
+    {6101, "invalid character in integer value", for_integer_item},
     {6102, "real value beyond the range of double precision"},
     {6103, "invalid real number"},
     {6104, "real value beyond the range of real*4"},
     {6302, "second # in radix repeat count"},
+    {6302, "second # in radix integer value", for_integer_item},
     {6303, "radix of repeat count outside 2 to 36"},
+    {6303, "radix of integer value outside 2 to 36", for_integer_item},
     {6314, "unit number outside -32767 to 32767"},
     {6405, "read after end of file"},
     {6407, "console line longer than 130 characters"},
     {6412, "invalid file name"},
+    {6412, "contradictory or unknown options of the open", for_open_options},
     {6413, "file already connected to another unit"},
     {6414, "access to the file denied"},
     {6415, "file to be created already exists"},
@@ -42,6 +50,8 @@ static const ErrorMessage messages[] = {
     {6502, "repeat count is zero"},
     {6503, "more than one repeat count"},
     {6504, "character or complex value given for a real item"},
+    {6504, "character or complex value given for an integer item", for_integer_item},
+    {6504, "complex value given for a character item", for_text_item},
     {6602, "number too wide for the record"},
     {6700, "insufficient memory"},
     {6901, "format: not a valid format"},
@@ -52,13 +62,58 @@ static const ErrorMessage messages[] = {
     {6906, "record longer than 2147483647 characters"},
     {6908, "invalid logical value"},
     {6909, "internal file overflow"},
+    {6930, "statement begun while another is in progress"},
+    {6931, "no statement in progress"},
+    {6931, "no output statement in progress", for_output_call},
+    {6931, "no input statement in progress", for_input_call},
+    {6932, "statement not ended"},
 };
 
-const char *error_message(int number) {
-    for (const ErrorMessage &m : messages)
-        if (m.number == number)
+const char *error_message(int number, MessageFor variant) {
+    const char *usual = "";
+    for (const ErrorMessage &m : messages) {
+        if (m.number != number)
+            continue;
+        if (m.variant == variant)
             return m.text;
-    return "";
+        if (m.variant == for_any)
+            usual = m.text;
+    }
+    return usual;
+}
+
+const char *error_message(int number) { return error_message(number, for_any); }
+
+// The text of the last condition raised, reported or trapped, as its
+// report says it: io_status_text gives it for that number.
+static int last_condition;
+static char last_condition_text[200];
+static size_t last_condition_length;
+
+static void remember_condition(int number, const char *text, size_t length) {
+    if (length > sizeof last_condition_text)
+        length = sizeof last_condition_text;
+    memcpy(last_condition_text, text, length);
+    last_condition_length = length;
+    last_condition = number;
+}
+
+extern "C" UNITIO_API int4 io_status_text(int4 status, char *buffer, int4 length) {
+    int number = status == io_status_end ? 6501 : status;
+    const char *text = error_message(number);
+    size_t n = strlen(text);
+    if (number == last_condition && number != 0) {
+        text = last_condition_text;
+        n = last_condition_length;
+    }
+    if (length <= 0 || !buffer)
+        return 0;
+    size_t room = static_cast<size_t>(length);
+    if (n > room)
+        n = room;
+    memcpy(buffer, text, n);
+    memset(buffer + n, ' ', room - n);
+    return static_cast<int4>(n);
 }
 
 // What a report writes after the number, by statement kind; kinds 0 to 10
@@ -105,16 +160,19 @@ void rt_report_error(int number, const char *text, size_t text_length,
     puts("\r\n");
     plat_write_ignoring_errors(handle_stderr, report, n);
 
-    if (!termination_in_progress)
+    if (!termination_in_progress) {
+        // The report ends the statement in progress with the run.
+        statement.state = state_none;
         plat_exit(1);
+    }
 }
 
 // The name of the unit concerned.  An OPEN names the file being
 // connected, except while it closes the unit's old connection: records
-// lost then are the old file's.
+// lost then are the old file's; an INQUIRE by file names the file.
 static void take_unit_name(StatementKind kind) {
     const Connection *c = statement.connection;
-    if (!kind_shows_unit(kind) || (kind == stmt_open && !c))
+    if (!kind_shows_unit(kind) || ((kind == stmt_open || kind == stmt_inquire) && !c))
         return;
     const char *name = c ? c->name : "";
     size_t len = strlen(name);
@@ -122,6 +180,7 @@ static void take_unit_name(StatementKind kind) {
 }
 
 [[noreturn]] static void raise_error(int number, StatementKind kind, const char *text, size_t length) {
+    remember_condition(number, text, length);
     trap_condition(number, kind);  // a trapped condition goes back to the program
     take_unit_name(kind);
     rt_report_error(number, text, length, kind);
@@ -135,6 +194,18 @@ void rt_io_error(int number, StatementKind kind) {
 
 void rt_io_error_text(int number, StatementKind kind, const char *text, size_t length) {
     raise_error(number, kind, text, length);
+}
+
+void rt_io_error_for(int number, StatementKind kind, MessageFor variant) {
+    const char *text = error_message(number, variant);
+    raise_error(number, kind, text, strlen(text));
+}
+
+int4 report_misuse(int number, StatementKind kind, MessageFor variant) {
+    const char *text = error_message(number, variant);
+    remember_condition(number, text, strlen(text));
+    rt_report_error(number, text, strlen(text), kind);
+    return number;
 }
 
 void rt_io_error_cause(int number, StatementKind kind, const char *operation, const char *cause) {

@@ -11,6 +11,7 @@ namespace unitio::detail {
 namespace {
 struct ClosesAbandoned {};
 bool closes_running;  // rt_terminate is closing the units: its recovery point holds
+bool unended_statement_reported;  // F6932: the run ends with exit code 1
 
 int command_line_count;
 char **command_line_words;
@@ -36,7 +37,7 @@ void abandon_closes(int number) {
     statement.started = false;
     statement.connection = nullptr;
     statement.status = number;
-    statement.abandoned = true;
+    statement.state = state_abandoned;
     throw StatementAbandoned{};
 }
 
@@ -50,6 +51,8 @@ void abandon_closes(int number) {
     static const char message[] = "\r\nunitio: not enough memory to start the program\r\n";
     startup_failed(message, sizeof message - 1);
 }
+
+static void terminate_at_exit();
 
 static Connection *make_console(int in, int out, bool shared) {
     Connection *c = static_cast<Connection *>(plat_alloc(sizeof(Connection)));
@@ -66,6 +69,7 @@ static Connection *make_console(int in, int out, bool shared) {
     c->is_console = true;
     c->is_shared_console = shared;
     c->access = access_read_write;
+    c->allowed = access_read_write;
     c->buffer = buffer;
     c->capacity = device_buffer_size;
     c->last = -1;
@@ -95,14 +99,35 @@ extern "C" UNITIO_API void rt_startup(void) {
     }
     fp_setup();
     plat_fp_clear_flags();
-    if (!plat_register_exit_routine(rt_terminate))
+    if (!plat_register_exit_routine(terminate_at_exit))
         startup_out_of_memory();
 }
 
-extern "C" UNITIO_API void rt_terminate(void) {
-    if (termination_in_progress)
+// A statement still in progress when the run ends (F6932), reported
+// before the units are closed, with the statement's kind and unit.  Its
+// items are dropped: nothing of a statement that never ended is written.
+static void report_unended_statement() {
+    if (statement.state != state_output && statement.state != state_input)
         return;
+    if (const Connection *c = statement.connection)
+        strcpy(error_unit_name, c->name);
+    else
+        name_unit_for_report(statement.unit);
+    report_misuse(6932, statement.kind, for_any);
+    statement.state = state_none;
+    statement.started = false;
+    statement.item_bytes = 0;
+    unended_statement_reported = true;
+}
+
+extern "C" UNITIO_API void rt_terminate(void) {
+    bool first = !termination_in_progress;
     termination_in_progress = true;
+    // Once termination has run, a statement begun after it and left open
+    // is reported when rt_terminate comes again, at the exit.
+    report_unended_statement();
+    if (!first)
+        return;
     statement.kind = stmt_close;
     closes_running = true;
     try {
@@ -121,6 +146,14 @@ extern "C" UNITIO_API void rt_terminate(void) {
     plat_release(statement.items);
     statement.items = nullptr;
     statement.item_bytes = statement.item_capacity = 0;
+}
+
+// The exit routine: termination, and then the exit code 1 for a run
+// whose last statement never ended, whatever code the exit began with.
+static void terminate_at_exit() {
+    rt_terminate();
+    if (unended_statement_reported)
+        plat_exit_from_exit_routine(1);
 }
 
 }  // namespace unitio::detail

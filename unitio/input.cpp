@@ -33,6 +33,11 @@ static const int ctrl_z = 0x1A;
 // Errors of the record layer belong to the statement that reads: READ, or
 // OPEN while a file name is asked for on the console.
 [[noreturn]] static void input_error(int number) { rt_io_error(number, statement.kind); }
+// An error of a value for an item of another kind than real4, in the
+// words of that kind.
+[[noreturn]] static void item_error(int number, MessageFor item) {
+    rt_io_error_for(number, statement.kind, item);
+}
 
 // A source that delivers one typed line per read: the console while
 // standard input is a terminal.  Any other source delivers chunks of a
@@ -628,13 +633,13 @@ void store_value(float *variable) {
 // a repeat count, with at least one digit.
 void store_int4(int32_t *variable) {
     if (in.value_form != form_plain)
-        input_error(6504);
+        item_error(6504, for_integer_item);
     int32_t value;
     int error = in.value_streamed
                     ? int4_decoder_finish(&in.count, &value)
                     : decode_int4(value_chars(), static_cast<size_t>(in.value_length), &value);
     if (error)
-        input_error(error);
+        item_error(error, for_integer_item);
     *variable = value;
 }
 
@@ -642,7 +647,7 @@ void store_int4(int32_t *variable) {
 // blanks or cut.  A value in parentheses is a complex number, no text.
 void store_text(char *variable, int length) {
     if (in.value_form == form_parenthesised)
-        input_error(6504);
+        item_error(6504, for_text_item);
     if (length <= 0)
         return;
     // A plain value too long for value_text keeps its first characters only.
@@ -849,7 +854,7 @@ void recover_list_input(Connection *c, int status) {
 // One input item: the statement starts at its first item.
 template <class Read>
 static int4 get_item(Read read, ItemType type, void *variable, int64_t length = 0) {
-    return statement_call([&] {
+    return item_call<state_input>([&] {
         if (statement.formatted) [[unlikely]]
             return get_formatted(type, variable, length);
         if (!statement.started)
@@ -880,7 +885,7 @@ extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {
 }
 
 extern "C" UNITIO_API int4 io_end_read(void) {
-    return statement_call([] {
+    return end_call<state_input>([] {
         if (statement.formatted) {
             end_formatted_read();
             return;

@@ -39,6 +39,8 @@ struct Connection {
     bool is_console;                // resolves to the console connections
     bool is_shared_console;         // one connection serving both directions
     FileAccess access;              // access actually granted
+    FileAccess allowed;             // directions its statements may take (an action of io_open_with)
+    bool is_scratch;                // an unnamed file, gone when closed
     bool has_identity;              // `identity` is known (files)
     FileIdentity identity;          // volume and file index of the open file
 
@@ -64,6 +66,10 @@ struct Connection {
     int32_t record_count;           // records in all
     int32_t next_record;            // index of the next record to read or write
     bool record_end_due;            // list-directed input: the record end is given next
+    // Opened at the end of its data, whose last record has no line end:
+    // the first output statement there writes one first.
+    int line_end_owed;              // 0, 1 (LF after a CR) or 2 (CR LF)
+    int64_t line_end_owed_at;       // the end of that data
 
     // Settings that io_open gives a connection.
     bool blanks_null;               // blanks in numeric input are ignored
@@ -101,12 +107,14 @@ enum Direction { direction_input, direction_output };
 
 // Resolves the unit of a statement that starts transferring (console
 // designators, table entries, units 0, 5 and 6, and otherwise the
-// implicit connection).  The usual case, the file connection of the
-// entry found last, is decided here: no entry holds a designator, whose
-// number lies outside the range of units.
+// implicit connection), refusing a direction that the unit's action
+// forbids.  The usual case, the file connection of the entry found last
+// that allows both directions, is decided here: no entry holds a
+// designator, whose number lies outside the range of units.
 Connection *resolve_other_unit(int unit, Direction direction);
 inline Connection *resolve_unit(int unit, Direction direction) {
-    if (Connection *c = entry_found_last(unit); c && !c->is_console)
+    if (Connection *c = entry_found_last(unit);
+        c && !c->is_console && c->allowed == access_read_write)
         return c;
     return resolve_other_unit(unit, direction);
 }
@@ -114,6 +122,23 @@ inline Connection *resolve_unit(int unit, Direction direction) {
 // Connects a unit that no io_open has connected, for the first statement
 // that names it (file connection).
 Connection *connect_implicitly(int unit, Direction direction);
+
+// Names as io_open takes them: at most `len` characters, up to a zero
+// byte and at most 259, without leading and trailing blanks.
+void take_name(char *to, const char *from, size_t len);
+bool equal_ignoring_case(const char *a, size_t a_len, const char *b);
+
+struct DeviceName {
+    const char *name;  // as compared, and as the connection is named
+    const char *path;  // what it reaches here; null for CON and ERR
+};
+// The device a name stands for (USER already replaced by CON), or null.
+const DeviceName *device_of(const char *name);
+// Another unit's table connection to the device, or to the file of
+// identity `id` when the name exists; null when there is none.
+Connection *connection_to(const DeviceName *device, bool exists, FileIdentity id, int except_unit);
+// The error number of a failed open or look-up.
+int open_error_number(OpenOutcome outcome);
 
 // Puts a file connection into write state, cutting the file at the
 // position that input has consumed.
@@ -182,13 +207,25 @@ enum StatementKind {
 enum ItemKind : uint8_t { item_text, item_int4, item_real4, item_real8, item_logical };
 enum { item_head_bytes = 5 };
 
+// Where the statement in progress stands.  The item and end calls each
+// compare it with the one value they accept, so that a call outside its
+// statement costs them no more than the test they make anyway.
+enum StatementState : uint8_t {
+    state_none,       // no statement in progress
+    state_output,     // an output statement: between its begin and end calls
+    state_input,      // an input statement: likewise
+    state_one_call,   // a statement of one call (OPEN, CLOSE, INQUIRE, ...) is running
+    state_abandoned   // a trapped condition has ended its transfers: its calls
+                      // return its status, and its end call (or the next begin) ends it
+};
+
 struct Statement {
     StatementKind kind;      // shown in reports
     int unit;                // unit or designator given to the begin call
     bool started;            // input: the statement has begun transferring
     int trap;                // conditions it traps: io_trap_error, io_trap_end
     int status;              // 0, or the status of the trapped condition that ended it
-    bool abandoned;          // a trapped condition has ended its transfers
+    StatementState state;    // in progress, and of which kind, or abandoned
     Connection *connection;  // the resolved connection, once resolved
     bool formatted;          // items are edited by a format as they come
     bool internal;           // on an internal file, not a unit
@@ -207,6 +244,7 @@ void begin_statement(StatementKind kind, int unit, int own_designator);
 // end of the data, and the switch from output (a file writes what it
 // holds; a console line still open is ended, unless a prompt keeps it).
 void prepare_input(Connection *c);
+inline bool statement_abandoned() { return statement.state == state_abandoned; }
 
 // Begins a statement that acts on a unit's connection as it stands (CLOSE
 // and the positioning statements): the unit's table connection, or null
@@ -228,11 +266,10 @@ extern int trap_request;
 
 // Marks the statement being begun with the conditions io_trap asked for
 // (and clears the request), and resets its status.  Inline: every
-// statement begins with it.
+// statement begins with it (through begin_statement_call).
 inline void take_trap_request() {
     statement.trap = trap_request;
     statement.status = 0;
-    statement.abandoned = false;
     trap_request = 0;
 }
 
@@ -244,29 +281,117 @@ void trap_condition(int number, StatementKind kind);
 // Puts the statement's transfer state in order after it was abandoned.
 void finish_abandoned_statement();
 
-// One call of a statement: returns the statement's status.  A call of a
-// statement already abandoned transfers nothing.
-template <class Body> int4 statement_call(Body &&body) {
-    if (statement.abandoned)
-        return statement.status;
+// Runs the body of a statement's call; a trapped condition that
+// abandons the statement ends it here, with its status recorded.
+template <class Body> void run_call_body(Body &&body) {
     try {
         body();
     } catch (const StatementAbandoned &) {
         finish_abandoned_statement();
     }
+}
+
+// One call of a statement: returns the statement's status.  A call of a
+// statement already abandoned transfers nothing.
+template <class Body> int4 statement_call(Body &&body) {
+    if (statement_abandoned())
+        return statement.status;
+    run_call_body(body);
     return statement.status;
 }
 
-// A statement on a unit's connection as it stands (CLOSE and the
+/* Statements in progress ------------------------------------------------- *
+ *
+ * Every entry point of a statement passes through one of these, so that
+ * calls out of order are reported instead of transferring from the wrong
+ * unit or losing records:
+ *
+ *   - a begin call, and every statement of one call, first calls
+ *     begin_statement_call (one_call_statement does it for the latter);
+ *   - an item call runs its body through item_call<state>, an end call
+ *     through end_call<state>, with the state of its statement kind:
+ *     state_output for WRITE, state_input for READ.
+ *
+ * The three misuses, each reported (never trapped) with its own number:
+ * F6930 a statement begun while another is in progress, F6931 an item or
+ * end call with no statement of its kind in progress, F6932 (at
+ * termination) a statement still in progress when the run ends.
+ *
+ * A begin call, an item call and an end call are therefore written as
+ *
+ *     int4 io_begin_write(int4 unit) {
+ *         if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+ *             return refused;
+ *         return statement_call([&] { ... });
+ *     }
+ *     int4 io_put_real4(real4 value) { return item_call<state_output>([&] { ... }); }
+ *     int4 io_end_write(void) { return end_call<state_output>(end_write); }
+ *
+ * and any other output statement (another form, another kind of unit)
+ * the same way, with stmt_write and state_output; an input statement
+ * with stmt_read and state_input.
+ */
+
+// Refuses a statement begun while another is in progress (F6930, shown
+// with `kind` and `unit`: the unit's connection name, CON, or its
+// number), takes the trap request, and puts the statement in `progress`:
+// state_output or state_input for a begin call, state_one_call for a
+// statement of one call.  Returns 0, or 6930 once termination has run
+// (the report is written and the program goes on).  An abandoned
+// statement whose end call never came is given up here without a report.
+int4 begin_statement_call(StatementKind kind, int unit, StatementState progress);
+// The unit given to begin_statement_call by a statement that names no
+// unit (INQUIRE by file): its report shows what error_unit_name holds.
+enum { unit_named_already = INT32_MIN };
+
+// An item or end call that found the statement not in the state it
+// accepts: the status of an abandoned statement (an end call then ends
+// it), or F6931 for a call outside a statement of its kind.  Apart from
+// the calls, whose usual path is then one comparison.
+[[gnu::cold, gnu::noinline]] int4 call_outside_statement(StatementState expected, bool ends);
+
+// One item call of a statement in `expected` (state_output or state_input).
+template <StatementState expected, class Body> int4 item_call(Body &&body) {
+    if (statement.state != expected) [[unlikely]]
+        return call_outside_statement(expected, false);
+    run_call_body(body);
+    return statement.status;
+}
+
+// The end call of a statement in `expected`: after it no statement is in
+// progress, whatever its body met.
+template <StatementState expected, class Body> int4 end_call(Body &&body) {
+    if (statement.state != expected) [[unlikely]]
+        return call_outside_statement(expected, true);
+    run_call_body(body);
+    statement.state = state_none;
+    return statement.status;
+}
+
+// A statement of one call (OPEN, CLOSE, INQUIRE, FLUSH, ...): begins it,
+// runs `body` and ends it.
+template <class Body> int4 one_call_statement(StatementKind kind, int unit, Body body) {
+    if (int4 refused = begin_statement_call(kind, unit, state_one_call))
+        return refused;
+    int4 status = statement_call(body);
+    statement.state = state_none;
+    return status;
+}
+
+// A statement on a unit's connection as it stands (CLOSE, FLUSH and the
 // positioning statements): runs `body` with the unit's table connection;
 // an unconnected unit and the console are left alone.
 template <class Body> int4 unit_statement(StatementKind kind, int unit, Body body) {
-    take_trap_request();
-    return statement_call([&] {
+    return one_call_statement(kind, unit, [&] {
         if (Connection *c = begin_unit_statement(kind, unit))
             body(c);
     });
 }
+
+// Writes into error_unit_name the name that a report shows for `unit`
+// before it is resolved: its table connection's name, CON for the
+// console, or else its number (unit_named_already: leaves it).
+void name_unit_for_report(int unit);
 
 /* Errors and termination ------------------------------------------------- */
 
@@ -297,8 +422,27 @@ extern bool termination_in_progress;
 void rt_report_error(int number, const char *text, size_t text_length,
                      StatementKind kind);
 
-// The message text of an F number.
+// The message text of an F number.  A few numbers have a text of their
+// own where an item of another kind raised them.
+enum MessageFor : uint8_t {
+    for_any,           // the number's usual text
+    for_integer_item,  // raised by an int4 input item (not a repeat count)
+    for_text_item,     // raised by a character input item
+    for_output_call,   // an output item or end call amid an input statement
+    for_input_call,    // an input item or end call amid an output statement
+    for_open_options   // the options of io_open_with
+};
 const char *error_message(int number);
+const char *error_message(int number, MessageFor variant);
+
+// rt_io_error with the text that the number has for `variant`.
+[[noreturn]] void rt_io_error_for(int number, StatementKind kind, MessageFor variant);
+
+// Reports a misuse of the statement calls (F6930, F6931, F6932), which no
+// trap covers, with `kind` and the name now in error_unit_name.  Ends
+// the process unless termination is in progress; then it returns the
+// number for the entry point to return.
+int4 report_misuse(int number, StatementKind kind, MessageFor variant);
 
 // Sets up the floating-point environment (traps, handler).
 void fp_setup();

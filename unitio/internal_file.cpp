@@ -42,9 +42,17 @@ static void begin_internal(StatementKind kind, char *records, int4 record_len, i
     }
 }
 
+// A statement begun inside another is reported with the name "internal".
+static int4 begin_internal_call(StatementKind kind) {
+    strcpy(error_unit_name, "internal");
+    return begin_statement_call(kind, unit_named_already,
+                                kind == stmt_read ? state_input : state_output);
+}
+
 extern "C" UNITIO_API int4 io_begin_write_internal(char *records, int4 record_len, int4 record_count,
                                                   const char *format, int4 format_len) {
-    take_trap_request();
+    if (int4 refused = begin_internal_call(stmt_write))
+        return refused;
     return statement_call(
         [&] { begin_internal(stmt_write, records, record_len, record_count, format, format_len); });
 }
@@ -52,7 +60,8 @@ extern "C" UNITIO_API int4 io_begin_write_internal(char *records, int4 record_le
 extern "C" UNITIO_API int4 io_begin_read_internal(const char *records, int4 record_len,
                                                  int4 record_count, const char *format,
                                                  int4 format_len) {
-    take_trap_request();
+    if (int4 refused = begin_internal_call(stmt_read))
+        return refused;
     return statement_call([&] {
         // Input never writes into the records.
         begin_internal(stmt_read, const_cast<char *>(records), record_len, record_count, format,

@@ -114,10 +114,25 @@ bool plat_identity_of_handle(int handle, FileIdentity *id);
 // A directory is refused as open_denied.
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
                            FileIdentity *identity);
-// Opens a named pipe in one direction: for writing when a reader is
-// there already, otherwise for reading.  Neither open waits; the first
-// read waits for a writer.
-OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle);
+// Opens a named pipe in one direction: the one asked for, or, when both
+// are (access_read_write), for writing when a reader is there already,
+// otherwise for reading.  Neither open waits; the first read waits for a
+// writer.
+OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *granted, int *handle);
+// Creates a scratch file with the given access: one that no name reaches
+// and that goes when its handle is closed, however the process ends.  It
+// lies in $TMPDIR, or /tmp.
+OpenOutcome plat_open_scratch(FileAccess access, int *handle, FileIdentity *identity);
+// Moves the handle to the end of its file and gives that position, or -1
+// (plat_last_failure says why).
+int64_t plat_end_of(int handle);
+// The last byte of a file whose data end at `end` (> 0), read through
+// the handle when it may read, else through a read-only open of `name`
+// that reaches the same file; -1 when the file may not be read that way
+// (a file that may only be written), -2 when a read or move failed.  The
+// handle's position is left at `end`.
+int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity identity,
+                   int64_t end);
 // Opens a device by its platform path for reading and writing.  The open
 // does not wait for an absent line; the transfers afterwards wait for
 // the device.
@@ -147,6 +162,10 @@ void plat_release(void *p);
 bool plat_prepare_process();
 [[noreturn]] void plat_exit(int code);        // runs the exit routines
 [[noreturn]] void plat_quick_exit(int code);  // runs none
+// Ends the process from within an exit routine with another exit code:
+// the platform's buffered streams are written, the exit routines not yet
+// run are not run.
+[[noreturn]] void plat_exit_from_exit_routine(int code);
 bool plat_register_exit_routine(void (*routine)());
 
 // Floating point.  The handler receives the code of the trapped

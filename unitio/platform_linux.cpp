@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -253,10 +254,13 @@ static int open_retrying(const char *name, int flags, mode_t mode) {
     }
 }
 
+static int access_flags(FileAccess access) {
+    return access == access_read_write ? O_RDWR : access == access_read ? O_RDONLY : O_WRONLY;
+}
+
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
                            FileIdentity *identity) {
-    int flags = O_CLOEXEC;
-    flags |= access == access_read_write ? O_RDWR : access == access_read ? O_RDONLY : O_WRONLY;
+    int flags = O_CLOEXEC | access_flags(access);
     if (create)
         flags |= O_CREAT | O_EXCL;
     int fd = open_retrying(name, flags, 0666);
@@ -293,17 +297,108 @@ static OpenOutcome open_without_waiting(const char *path, int flags, int *handle
 // program is to write (an open for writing without one fails with ENXIO);
 // otherwise it reads what the writers send, and its first read waits for
 // a writer.
-OpenOutcome plat_open_fifo(const char *name, FileAccess *granted, int *handle) {
-    OpenOutcome outcome = open_without_waiting(name, O_WRONLY | O_CLOEXEC, handle);
-    if (outcome == open_ok) {
-        *granted = access_write;
-        return outcome;
+OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *granted, int *handle) {
+    if (asked != access_read) {
+        OpenOutcome outcome = open_without_waiting(name, O_WRONLY | O_CLOEXEC, handle);
+        if (outcome == open_ok || asked == access_write) {
+            *granted = access_write;
+            return outcome;
+        }
     }
     *granted = access_read;
-    outcome = open_without_waiting(name, O_RDONLY | O_CLOEXEC, handle);
+    OpenOutcome outcome = open_without_waiting(name, O_RDONLY | O_CLOEXEC, handle);
     if (outcome == open_ok && fifo_reader_count < 64)
         fifo_readers[fifo_reader_count++] = *handle;
     return outcome;
+}
+
+// Where scratch files go: $TMPDIR, or /tmp.
+static const char *scratch_directory() {
+    const char *dir = std::getenv("TMPDIR");
+    return dir && dir[0] ? dir : "/tmp";
+}
+
+// A file system without unnamed files (O_TMPFILE): the scratch file is
+// created under a name of its own, which is removed at once.
+static int named_then_removed(const char *dir, int flags) {
+    static unsigned serial;
+    char name[4096];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(name, sizeof name, "%s/.unitio-scratch-%ld-%u", dir,
+                      static_cast<long>(::getpid()), serial++);
+        int fd = open_retrying(name, flags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            if (SYS.unlink(name) == 0)
+                return fd;
+            // A name that stays would let others reach the file: no
+            // scratch file, and the name tried once more.
+            int error = errno;
+            SYS.close(fd);
+            SYS.unlink(name);
+            errno = error;
+            return -1;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+OpenOutcome plat_open_scratch(FileAccess access, int *handle, FileIdentity *identity) {
+    const char *dir = scratch_directory();
+    int flags = access_flags(access == access_read ? access_read_write : access) | O_CLOEXEC;
+    int fd = open_retrying(dir, flags | O_TMPFILE, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = named_then_removed(dir, flags);
+    if (fd < 0)
+        return classify_open_error(errno);
+    struct stat st;
+    if (SYS.fstat(fd, &st) != 0) {
+        OpenOutcome outcome = classify_open_error(errno);
+        SYS.close(fd);
+        return outcome;
+    }
+    *handle = fd;
+    *identity = identity_of(st);
+    return open_ok;
+}
+
+int64_t plat_end_of(int handle) {
+    off_t end;
+    while ((end = SYS.lseek(handle, 0, SEEK_END)) < 0 && errno == EINTR) {
+    }
+    if (end < 0) {
+        note_failure("positioning", errno);
+        failed_plain = false;
+    }
+    return end;
+}
+
+// One byte at `at` of the handle's file, or -2 when it cannot be read.
+static int byte_at(int handle, int64_t at) {
+    unsigned char byte;
+    if (!plat_seek(handle, at) || plat_read(handle, reinterpret_cast<char *>(&byte), 1) != 1)
+        return -2;
+    return byte;
+}
+
+int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity identity,
+                   int64_t end) {
+    int byte = -1;
+    if (access & access_read) {
+        byte = byte_at(handle, end - 1);
+    } else {
+        FileIdentity other;
+        int reader = -1;
+        if (plat_open_file(name, false, access_read, &reader, &other) == open_ok) {
+            if (same_file(other, identity))
+                byte = byte_at(reader, end - 1);
+            plat_close(reader);
+        }
+    }
+    if (!plat_seek(handle, end))
+        return -2;
+    return byte;
 }
 
 OpenOutcome plat_open_device(const char *path, int *handle) {
@@ -422,6 +517,10 @@ void plat_exit(int code) {
     std::_Exit(code);  // a replaced exit routine that came back
 }
 void plat_quick_exit(int code) { ::_exit(code); }
+void plat_exit_from_exit_routine(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
 bool plat_register_exit_routine(void (*routine)()) { return std::atexit(routine) == 0; }
 
 /* 6. Floating point. -------------------------------------------------- */

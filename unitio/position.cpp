@@ -1,5 +1,6 @@
 /*
- * File positioning: io_rewind, io_backspace and io_endfile.
+ * File positioning: io_rewind, io_backspace and io_endfile; and io_flush,
+ * which writes a unit's output where it stands.
  *
  * Only a file connection has a position.  The console and the other
  * devices are left alone, and so is a unit that nothing has connected.
@@ -106,6 +107,12 @@ extern "C" UNITIO_API int4 io_endfile(int4 unit) {
         move_to(c, position);
         c->end_of_file = true;
     });
+}
+
+// Records wait in a file's transfer buffer until it is full; a flush
+// writes them now.  The console and devices have none waiting.
+extern "C" UNITIO_API int4 io_flush(int4 unit) {
+    return file_statement(stmt_write, unit, [](Connection *c) { flush_output(c); });
 }
 
 }  // namespace unitio::detail

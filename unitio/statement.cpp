@@ -1,13 +1,15 @@
 // The statement interface: begin, item and end calls of output
 // statements, the begin call of input statements (their item and end
-// calls are in input.cpp), the unit checks, and the resolution of a unit
-// to its connection.
+// calls are in input.cpp), the unit checks, the resolution of a unit to
+// its connection, and the record of the statement in progress that
+// catches calls out of order.
 #include <string.h>
 
 #include <bit>
 
 #include "unitio/formatted.h"
 #include "unitio/internal.h"
+#include "unitio/number_text.h"
 
 namespace unitio::detail {
 
@@ -42,10 +44,22 @@ static Connection *console_for(Direction direction) {
     return console_for(direction == direction_input ? console_in : console_out, direction);
 }
 
+// A unit connected with an action refuses statements of the other
+// direction before anything is transferred: an input statement as a
+// failed read, an output statement as a refused write.
+[[noreturn]] static void refuse_direction(Connection *c, Direction direction) {
+    statement.connection = c;
+    if (direction == direction_input)
+        rt_io_error(6500, stmt_read);
+    rt_io_error(6421, stmt_write);
+}
+
 Connection *resolve_other_unit(int unit, Direction direction) {
     if (unit == io_unit_star_out || unit == io_unit_star_in)
         return console_for(direction);
     Connection *c = find_connection(unit);
+    if (c && !(c->allowed & (direction == direction_input ? access_read : access_write)))
+        refuse_direction(c, direction);
     if (!c) {
         switch (unit) {
         case 0:
@@ -71,6 +85,49 @@ void *grow_storage(void *old, size_t old_bytes, size_t new_bytes) {
     plat_release(old);
     return p;
 }
+
+/* Statements in progress ------------------------------------------------ */
+
+void name_unit_for_report(int unit) {
+    if (unit == unit_named_already)
+        return;
+    const Connection *c = nullptr;
+    bool designator = unit == io_unit_star_out || unit == io_unit_star_in;
+    if (!designator && unit_in_range(unit))
+        c = find_connection(unit);
+    if (c) {
+        strcpy(error_unit_name, c->name);
+    } else if (designator || unit == 0 || unit == 5 || unit == 6) {
+        strcpy(error_unit_name, "CON");
+    } else {
+        int n = int4_text(unit, error_unit_name);
+        error_unit_name[n] = '\0';
+    }
+}
+
+int4 begin_statement_call(StatementKind kind, int unit, StatementState progress) {
+    if (statement.state == state_output || statement.state == state_input) [[unlikely]] {
+        name_unit_for_report(unit);
+        return report_misuse(6930, kind, for_any);
+    }
+    take_trap_request();
+    statement.state = progress;
+    return 0;
+}
+
+int4 call_outside_statement(StatementState expected, bool ends) {
+    if (statement_abandoned()) {
+        if (ends)
+            statement.state = state_none;
+        return statement.status;
+    }
+    MessageFor variant = for_any;
+    if (statement.state == state_output || statement.state == state_input)
+        variant = expected == state_output ? for_output_call : for_input_call;
+    return report_misuse(6931, stmt_none, variant);
+}
+
+/* Beginning a statement ------------------------------------------------- */
 
 void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.kind = kind;
@@ -124,7 +181,8 @@ static void append_item(ItemKind kind, uint32_t word) {
 }
 
 extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+        return refused;
     return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
 }
 
@@ -144,7 +202,7 @@ static void put_text(const char *text, int4 len) {
 }
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         if (statement.formatted) [[unlikely]]
             return put_formatted(type_text, 0, 0, text, len);
         put_text(text, len);
@@ -152,7 +210,7 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
 }
 
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         if (statement.formatted) [[unlikely]]
             return formatted_put_integer(value);
         append_item(item_int4, static_cast<uint32_t>(value));
@@ -160,7 +218,7 @@ extern "C" UNITIO_API int4 io_put_int4(int4 value) {
 }
 
 extern "C" UNITIO_API int4 io_put_real4(real4 value) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
         if (statement.formatted) [[unlikely]]
@@ -170,7 +228,7 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
 }
 
 extern "C" UNITIO_API int4 io_put_real8(double value) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         uint64_t bits = std::bit_cast<uint64_t>(value);
         if (statement.formatted)
             return formatted_put_real(type_real8, bits);
@@ -181,7 +239,7 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
 }
 
 extern "C" UNITIO_API int4 io_put_logical(int4 value) {
-    return statement_call([&] {
+    return item_call<state_output>([&] {
         if (statement.formatted)
             return put_formatted(type_logical, value != 0, 0, nullptr, 0);
         append_item(item_logical, value != 0);
@@ -206,10 +264,11 @@ static void end_write() {
     statement.item_bytes = 0;
 }
 
-extern "C" UNITIO_API int4 io_end_write(void) { return statement_call(end_write); }
+extern "C" UNITIO_API int4 io_end_write(void) { return end_call<state_output>(end_write); }
 
 extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+        return refused;
     return statement_call([&] {
         begin_statement(stmt_write, unit, io_unit_star_out);
         Connection *c = resolve_unit(unit, direction_output);
@@ -221,12 +280,14 @@ extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *forma
 /* Input statements ------------------------------------------------------- */
 
 extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_read, unit, state_input))
+        return refused;
     return statement_call([&] { begin_statement(stmt_read, unit, io_unit_star_in); });
 }
 
 extern "C" UNITIO_API int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len) {
-    take_trap_request();
+    if (int4 refused = begin_statement_call(stmt_read, unit, state_input))
+        return refused;
     return statement_call([&] {
         begin_statement(stmt_read, unit, io_unit_star_in);
         Connection *c = resolve_unit(unit, direction_input);

@@ -3,7 +3,7 @@
 // and the state a statement leaves when a trapped condition ends it.
 //
 // A covered condition unwinds, as StatementAbandoned, to the entry point
-// that the program called (statement_call), which returns the status.
+// that the program called (statement_call, item_call, end_call), which returns the status.
 // The statement then transfers nothing more: its later calls return the
 // same status until the next statement begins.
 #include "unitio/formatted.h"
@@ -26,7 +26,7 @@ void trap_condition(int number, StatementKind kind) {
         return;
     // An error while an abandoned statement's record is passed over
     // ends that clean-up; the statement keeps the status it has.
-    if (statement.abandoned)
+    if (statement_abandoned())
         throw StatementAbandoned{};
     // The end of the data of a READ is its own condition; the same number
     // raised while a file name is asked for is an error of the connection.
@@ -34,7 +34,7 @@ void trap_condition(int number, StatementKind kind) {
     if (!(statement.trap & (end_of_data ? io_trap_end : io_trap_error)))
         return;
     statement.status = end_of_data ? io_status_end : number;
-    statement.abandoned = true;
+    statement.state = state_abandoned;
     throw StatementAbandoned{};
 }
 

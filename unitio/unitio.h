@@ -10,7 +10,7 @@
  *
  * Every entry point either succeeds and returns 0, or writes a
  * run-time error report to standard error and ends the process with
- * exit code 1.  No error is returned to the caller unless the statement
+ * exit code 1.  The library serves one thread.  No error is returned to the caller unless the statement
  * was trapped with io_trap (below).  The other exceptions: io_open with
  * a unit number out of range returns 6314, and a statement that fails
  * after rt_terminate has run writes its report and returns its error
@@ -56,8 +56,9 @@ enum {
 int4 unitio_main(void);
 
 /* Trapping the conditions of one statement.  io_trap applies to the
- * next statement begun (io_open, io_begin_read, io_begin_write,
- * io_close, io_rewind, io_backspace, io_endfile) and to it alone.
+ * next statement begun (io_open, io_open_with, io_begin_read,
+ * io_begin_write, io_close, io_rewind, io_backspace, io_endfile,
+ * io_flush, io_inquire_unit, io_inquire_file) and to it alone.
  * `conditions` combines io_trap_error (an error branch) and io_trap_end
  * (an end-of-file branch); both together are a status variable.
  *
@@ -86,8 +87,52 @@ enum {
 int4 io_trap(int4 conditions);
 
 /* Connect statement: connect `unit` to the file named by the `name_len`
- * characters at `name` (not zero-terminated).  Returns its status. */
+ * characters at `name` (not zero-terminated).  Returns its status.
+ * io_open opens the file if it exists and creates it empty if it does
+ * not, so that a missing input file reads as an empty one: ask for
+ * io_status_old with io_open_with to have a missing file reported.
+ * Reconnecting a unit to the file it has open changes nothing; to
+ * another file, the old connection is closed first. */
 int4 io_open(int4 unit, const char *name, int4 name_len);
+
+/* io_open with options: `options` joins (|) at most one status, one
+ * action and one position; 0 for each is what io_open does, so that
+ * io_open_with(u, n, l, 0) is io_open(u, n, l).
+ *   status   io_status_old      the file must exist (6416 otherwise); nothing is created
+ *            io_status_new      it must not exist (6415 otherwise); it is created
+ *            io_status_replace  an existing file is cut to 0 at once, a missing one created
+ *            io_status_scratch  an unnamed file that nobody else can reach, gone at
+ *                               close and at the end of the run, whatever the
+ *                               disposition; the name is ignored (reports say SCRATCH)
+ *   action   io_action_read      read only: an output statement on the unit is 6421
+ *            io_action_write     write only: an input statement is 6500
+ *            io_action_readwrite both; a refusal is 6414 (an action has no fallbacks:
+ *                                without one, a refused read and write access is
+ *                                tried again read-only, then write-only; new and
+ *                                replace skip the read-only attempt)
+ *   position io_position_append  the unit starts at the end of the data: its first
+ *                                output statement appends instead of cutting, after
+ *                                ending a last record that has no line end
+ *            io_position_rewind  the start of the file, as io_open
+ * Two of one kind, an unknown bit, or read-only access to a file that the
+ * open leaves empty (new, replace, scratch) is 6412.  A device name
+ * always exists (new is 6415).  A unit reconnected to the file it has
+ * open keeps its connection as it stands when the options ask for no
+ * more than io_open (no status or old, no action, no position); any other
+ * option makes a new connection, the old one closed first.  Every other
+ * rule of io_open applies. */
+enum {
+    io_status_old = 0x1,
+    io_status_new = 0x2,
+    io_status_replace = 0x4,
+    io_status_scratch = 0x8,
+    io_action_read = 0x10,
+    io_action_write = 0x20,
+    io_action_readwrite = 0x40,
+    io_position_rewind = 0x100,
+    io_position_append = 0x200
+};
+int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
 
 /* Close statement: writes what the unit still holds, ends an open
  * device line, closes the file and frees the unit number.  io_delete
@@ -120,6 +165,63 @@ int4 io_close(int4 unit, int4 disposition);
 int4 io_rewind(int4 unit);
 int4 io_backspace(int4 unit);
 int4 io_endfile(int4 unit);
+
+/* io_flush: writes what the unit's transfer buffer holds now, so that
+ * the records written so far are in the file even if the process is
+ * killed; errors as for an output statement (kind WRITE).  The console
+ * and devices write each record at once: there, and on a unit that
+ * nothing has connected, it does nothing.  A unit out of range is 6314.
+ * Returns its status. */
+int4 io_flush(int4 unit);
+
+/* INQUIRE: what a unit or a file name is connected to.  Each fills
+ * `answer` (when not null) and returns its status; each is a statement
+ * (io_trap applies, and it may not come between the calls of another).
+ *   opened    1 when connected: the unit to something; the file to a unit
+ *   exists    by unit: 1 for every unit in -32767 to 32767 and the console
+ *             designators (0 for others: the rest of the answer is empty);
+ *             by file: 1 when the file exists (a device: when present)
+ *   unit      by unit: the unit asked about; by file: the unit connected to
+ *             it, the first in the order of connection (the console that no
+ *             unit names: io_unit_star_out); 0 when none
+ *   at_end    1 when the unit's end-of-file flag is set (a READ would fail
+ *             with 6405 until io_rewind or io_backspace)
+ *   action    io_action_read, io_action_write or io_action_readwrite: what
+ *             statements the connection takes (its action, or the access
+ *             the open was granted); 0 when not connected
+ *   device    1 for a device: CON, ERR, NUL, PRN, ... (units 0, 5 and 6 are
+ *             the console until connected)
+ *   scratch   1 for a scratch file (io_status_scratch), which has no name
+ *   name      the name of the connection, zero-terminated, name_len
+ *             characters (0 for a scratch file); by file, when it is not
+ *             connected, the name as asked, trimmed (a device: its name)
+ * io_inquire_file takes the name as io_open does (a blank name answers
+ * that nothing exists); another path to a connected file finds its unit.
+ * A name that cannot be looked up for another reason than its absence
+ * (a loop of symbolic links, a directory that may not be searched) is an
+ * error of the INQUIRE: 6412, 6414. */
+typedef struct {
+    int4 opened;
+    int4 exists;
+    int4 unit;
+    int4 at_end;
+    int4 action;
+    int4 device;
+    int4 scratch;
+    int4 name_len;
+    char name[260];
+} io_inquiry;
+int4 io_inquire_unit(int4 unit, io_inquiry *answer);
+int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer);
+
+/* Statements follow one another: a statement begun while another is in
+ * progress (between its begin and end calls) is error 6930; an item or
+ * end call with no statement of its kind in progress is 6931; a statement
+ * still in progress when the run ends is 6932, reported before the units
+ * are closed (its items are not written; the run then ends with exit
+ * code 1, and exit routines registered before rt_startup do not run).
+ * None of these is trapped.  A trapped statement that has
+ * returned a status may be left without its end call. */
 
 /* Output statement: begin, one call per item in list order, end.  Text
  * items are copied at the call; a negative length is an empty text.
@@ -219,6 +321,59 @@ int4 io_begin_write_internal(char *records, int4 record_len, int4 record_count,
                              const char *format, int4 format_len);
 int4 io_begin_read_internal(const char *records, int4 record_len, int4 record_count,
                             const char *format, int4 format_len);
+
+/* The status of a statement as text: stores the message of the F number
+ * `status` (its report's text; for io_status_end, that of 6501, the end
+ * of the data) in the `length` characters at `buffer`, padded with
+ * blanks, and returns the number of its characters stored.  A number
+ * whose text depends on what raised it (an integer item, a failed write
+ * and its cause) gives the text of its last occurrence in the run.  0,
+ * and numbers the library does not raise, give no text (0).  Not a
+ * statement: it may be called at any time. */
+int4 io_status_text(int4 status, char *buffer, int4 length);
+
+/* The F numbers that a statement may return (with io_trap, or after
+ * termination), by what they mean.  Reports write them as F6103 and so
+ * on. */
+enum {
+    io_error_integer_overflow = 6100,     /* a repeat count or int4 value out of range */
+    io_error_invalid_integer = 6101,      /* a repeat count or int4 value not a whole number */
+    io_error_real_beyond_double = 6102,   /* a real value beyond double precision */
+    io_error_invalid_real = 6103,         /* a real value that is no number */
+    io_error_real_beyond_real4 = 6104,    /* a real value beyond the largest real4 */
+    io_error_second_radix_mark = 6302,    /* a second # in a radix value */
+    io_error_radix_out_of_range = 6303,   /* a radix outside 2 to 36 */
+    io_error_unit_out_of_range = 6314,    /* a unit outside -32767 to 32767 */
+    io_error_read_after_end = 6405,       /* a READ after the end of the data */
+    io_error_line_too_long = 6407,        /* a typed line over 130 characters */
+    io_error_invalid_name = 6412,         /* an invalid name, or options of io_open_with */
+    io_error_connected_elsewhere = 6413,  /* the file is connected to another unit */
+    io_error_access_denied = 6414,        /* the file may not be opened */
+    io_error_file_exists = 6415,          /* the file to be created exists */
+    io_error_file_not_found = 6416,       /* the file or its directory does not exist */
+    io_error_too_many_files = 6417,       /* no more file handles */
+    io_error_too_many_units = 6418,       /* 61 units connected already */
+    io_error_write_refused = 6421,        /* a write or cut refused, or failed */
+    io_error_no_space = 6422,             /* no space left on the device */
+    io_error_read_failed = 6500,          /* a read failed */
+    io_error_end_of_file = 6501,          /* no more data (a READ returns io_status_end) */
+    io_error_zero_repeat = 6502,          /* a repeat count of 0 */
+    io_error_second_repeat = 6503,        /* a second repeat count */
+    io_error_wrong_value_kind = 6504,     /* a text or complex value for a number, ... */
+    io_error_number_too_wide = 6602,      /* a number wider than a record */
+    io_error_no_memory = 6700,            /* no memory left */
+    io_error_invalid_format = 6901,       /* a format text that is no valid format */
+    io_error_item_does_not_fit = 6902,    /* an item that does not fit its edit descriptor */
+    io_error_no_data_descriptor = 6903,   /* an item for a format with no data descriptor */
+    io_error_scale_factor = 6904,         /* a scale factor that E or D cannot show */
+    io_error_text_in_input_format = 6905, /* a character string in an input format */
+    io_error_record_too_long = 6906,      /* a formatted record over 2147483647 characters */
+    io_error_invalid_logical = 6908,      /* an input value that is no logical value */
+    io_error_internal_file_full = 6909,   /* an internal file too small for the output */
+    io_error_statement_in_progress = 6930, /* a statement begun inside another */
+    io_error_no_statement = 6931,         /* an item or end call outside its statement */
+    io_error_statement_not_ended = 6932   /* a statement left open at the end of the run */
+};
 
 /* Intrinsic functions.  Arguments and results are binary64 so that an
  * expression's intermediate results keep their precision; assigning a

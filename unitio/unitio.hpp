@@ -21,9 +21,20 @@
 // call, when that expression ends; it can be neither copied nor moved,
 // so `auto s = unitio::write(10);` does not compile, and its items can
 // be added only to the expression itself (the operators take rvalues).
+// A reference kept to the statement outlives it: after
+// `auto &&s = unitio::write(10);`, or from a helper that returns
+// `unitio::write(u) << "x"` as decltype(auto), the statement has ended
+// with its expression, and an item given through the reference later
+// (std::move(s) << 1) is reported as error 6931, no statement in progress;
+// the language offers no way to refuse these forms when they are written.
 // The items' own expressions are evaluated in list order, inside the
-// statement: they must not make statements of their own, as in C.  An
-// item expression that throws ends the statement with the items it has.
+// statement: they must not make statements of their own, as in C (one
+// that does is reported as error 6930).  An item expression that throws
+// ends the statement with the items it has.
+//
+// An item list whose length is known only at run time (an array written
+// element by element) has no form here yet: write it with the C calls,
+// io_begin_write, one io_put_real4 per element and io_end_write.
 //
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
@@ -45,9 +56,20 @@
 #ifndef UNITIO_UNITIO_HPP
 #define UNITIO_UNITIO_HPP
 
+// The header is C++20 (concepts, constraints on member functions).  A
+// project built with CMake gets it from the target unitio::unitio; an
+// older standard stops here, at the error that says so (the include of a
+// file that does not exist ends the compilation before the program's own
+// uses of the header add errors of their own).
+#if __cplusplus < 202002L
+#error "unitio.hpp needs C++20: compile with -std=c++20 (CMake: link unitio::unitio, which asks for it)"
+#include <unitio.hpp-needs-c++20>
+#else
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "unitio/unitio.h"
@@ -68,6 +90,13 @@ class status {
     constexpr explicit operator bool() const { return code_ == 0; }
     constexpr bool end() const { return code_ == io_status_end; }
     constexpr bool error() const { return code_ > 0; }
+    // What the report of the status would have said (io_status_text);
+    // empty for 0.
+    std::string text() const {
+        char buffer[200];
+        int4 n = io_status_text(code_, buffer, static_cast<int4>(sizeof buffer));
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
     friend constexpr bool operator==(status, status) = default;
 
   private:
@@ -322,7 +351,36 @@ inline status endfile(int4 unit) { return status(io_endfile(unit)); }
     io_trap(int4(conditions));
     return endfile(unit);
 }
+inline status flush(int4 unit) { return status(io_flush(unit)); }
+[[nodiscard]] inline status flush(int4 unit, trap conditions) {
+    io_trap(int4(conditions));
+    return flush(unit);
+}
+
+// OPEN with the options of io_open_with, joined with |:
+// unitio::open(10, "scores.dat", io_status_old | io_action_read).
+inline status open(int4 unit, std::string_view name, int4 options) {
+    return status(io_open_with(unit, name.data(), detail::text_length(name), options));
+}
+[[nodiscard]] inline status open(int4 unit, std::string_view name, int4 options, trap conditions) {
+    io_trap(int4(conditions));
+    return open(unit, name, options);
+}
+
+// INQUIRE by unit or by file name: the answer of io_inquire_unit or
+// io_inquire_file (an error of the INQUIRE is reported as any other).
+inline io_inquiry inquire(int4 unit) {
+    io_inquiry answer{};
+    io_inquire_unit(unit, &answer);
+    return answer;
+}
+inline io_inquiry inquire(std::string_view name) {
+    io_inquiry answer{};
+    io_inquire_file(name.data(), detail::text_length(name), &answer);
+    return answer;
+}
 
 }  // namespace unitio
 
+#endif  // C++20
 #endif

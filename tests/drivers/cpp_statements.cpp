@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "unitio/unitio.hpp"
 
@@ -105,6 +106,36 @@ void one_call_statements() {
         unitio::write(unitio::console) << "trapped" << t.code();
 }
 
+// Opening with options, a status and its text, flushing, inquiring.
+void options_and_inquiries() {
+    unitio::open(10, "data.dat", io_status_old | io_action_read);
+    real4 v = 0;
+    unitio::read(10) >> v;
+    unitio::status s = unitio::open(11, "missing.dat", io_status_old, unitio::on_error);
+    unitio::write(unitio::console) << "old" << s.code() << s.text();
+    unitio::open(12, "out.dat", io_status_replace);
+    unitio::write(12) << v;
+    unitio::flush(12);
+    io_inquiry unit = unitio::inquire(12);
+    unitio::write(unitio::console) << "inquire" << unit.opened << std::string_view(unit.name, unit.name_len);
+    io_inquiry file = unitio::inquire("./out.dat");
+    unitio::write(unitio::console) << "unit" << file.unit << unitio::status().text() << "|";
+    s = unitio::flush(40000, unitio::on_error);
+    unitio::write(unitio::console) << "flush" << s.code();
+}
+
+// Statements kept past their expression, which the type system cannot
+// refuse: the statement ends with its expression, and an item given to it
+// later is reported (F6931) instead of vanishing.
+void dangling_reference() {
+    auto &&statement = unitio::write(unitio::console);
+    std::move(statement) << 1;
+}
+
+decltype(auto) labelled() { return unitio::write(unitio::console) << "label"; }
+
+void dangling_helper() { labelled() << 2; }
+
 struct Program {
     const char *name;
     void (*run)();
@@ -115,6 +146,9 @@ const Program programs[] = {
     {"input_items", input_items},
     {"trapped_statements", trapped_statements},
     {"one_call_statements", one_call_statements},
+    {"options_and_inquiries", options_and_inquiries},
+    {"dangling_reference", dangling_reference},
+    {"dangling_helper", dangling_helper},
 };
 
 }  // namespace

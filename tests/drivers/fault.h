@@ -1,6 +1,6 @@
 // Fault injection for driver programs: wraps the library's system-call
 // table so that the Nth transfer call (open, read, write, lseek,
-// ftruncate, close) fails with a chosen errno, once or from then on, or
+// ftruncate, close, unlink) fails with a chosen errno, once or from then on, or
 // (for read and write) comes back short.
 //
 // UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
@@ -43,6 +43,8 @@ inline long alloc_limit = 0, allocs = 0;
 inline char map_from[256], map_to[256];
 inline const char *armed = nullptr;  // the name of the call to fail, if any
 inline long armed_count = 0;         // which of the next calls of that name
+inline int armed_error = 0;          // errno it fails with
+inline int fault_errno = 0;          // errno of the call that hit() fails
 
 inline bool hit(const char *name) {
     ++calls;
@@ -54,8 +56,10 @@ inline bool hit(const char *name) {
     }
     if (armed && !strcmp(armed, name) && --armed_count == 0) {
         armed = nullptr;
+        fault_errno = armed_error;
         return true;
     }
+    fault_errno = error;
     long counted = calls;
     if (only[0]) {
         if (strcmp(only, name) != 0)
@@ -67,7 +71,7 @@ inline bool hit(const char *name) {
 
 inline int f_open(const char *p, int fl, mode_t m) {
     if (hit("open") && !short_count) {
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     if (map_from[0] && !strcmp(p, map_from)) {
@@ -81,14 +85,14 @@ inline int f_open(const char *p, int fl, mode_t m) {
 }
 inline int f_pipe(int fds[2]) {
     if (hit("pipe") && !short_count) {
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.pipe(fds);
 }
 inline int f_close(int fd) {
     if (hit("close") && !short_count) {
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.close(fd);
@@ -97,7 +101,7 @@ inline ssize_t f_read(int fd, void *b, size_t n) {
     if (hit("read")) {
         if (short_count)
             return real.read(fd, b, n > 1 ? n / 2 : n);
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.read(fd, b, n);
@@ -108,24 +112,31 @@ inline ssize_t f_write(int fd, const void *b, size_t n) {
     if (hit("write")) {
         if (short_count)
             return real.write(fd, b, n > 1 ? n / 2 : n);
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.write(fd, b, n);
 }
 inline off_t f_lseek(int fd, off_t o, int w) {
     if (hit("lseek") && !short_count) {
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.lseek(fd, o, w);
 }
 inline int f_ftruncate(int fd, off_t l) {
     if (hit("ftruncate") && !short_count) {
-        errno = error;
+        errno = fault_errno;
         return -1;
     }
     return real.ftruncate(fd, l);
+}
+inline int f_unlink(const char *p) {
+    if (hit("unlink") && !short_count) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real.unlink(p);
 }
 inline void *f_malloc(size_t n) {
     if (alloc_limit && ++allocs >= alloc_limit)
@@ -140,7 +151,8 @@ inline int errno_named(const char *s) {
     } names[] = {{"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EIO", EIO},       {"EINTR", EINTR},
                  {"EBADF", EBADF},   {"EMFILE", EMFILE}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
                  {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT}, {"EFBIG", EFBIG},
-                 {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE}};
+                 {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE},
+                 {"EOPNOTSUPP", EOPNOTSUPP}};
     for (auto &n : names)
         if (!strcmp(n.name, s))
             return n.value;
@@ -155,6 +167,7 @@ inline void install_wrappers() {
     unitio_syscalls.write = f_write;
     unitio_syscalls.lseek = f_lseek;
     unitio_syscalls.ftruncate = f_ftruncate;
+    unitio_syscalls.unlink = f_unlink;
 }
 
 // Makes the `count`th next call named `name` (open, close, read, write,
@@ -163,7 +176,7 @@ inline void arm(const char *name, const char *what, long count) {
     install_wrappers();
     armed = name;
     armed_count = count > 0 ? count : 1;
-    error = errno_named(what);
+    armed_error = errno_named(what);
     short_count = false;
 }
 

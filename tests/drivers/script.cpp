@@ -29,7 +29,16 @@
 //                    640 characters '~')
 //   trap C           io_trap(C)
 //   close U D        io_close(U, D)
-//   rewind U | backspace U | endfile U
+//   rewind U | backspace U | endfile U | flush U
+//   openw U OPTS NAME  io_open_with(U, NAME, OPTS); OPTS is a number or
+//                    words joined by '|': old, new, replace, scratch, read,
+//                    write, readwrite, append, rewind
+//   inqu U           io_inquire_unit(U); logs the answer (below)
+//   inqf NAME        io_inquire_file(NAME); logs the answer
+//   text N L         io_status_text(N) into L characters; logged as
+//                    "text N 'CHARS' RESULT"
+//   entries PATH     logs "entries N", the entries of the directory PATH
+//   crash            the program is killed (SIGKILL) at once
 //   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
 //                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
 //                    EACCES, EIO, ...)
@@ -39,15 +48,19 @@
 //   atexit           the commands after it run in an exit routine that
 //                    was registered before rt_startup, so it runs after
 //                    rt_terminate
-// SCRIPT_LOG=path receives "K 0xBITS" after every `g`.
+// SCRIPT_LOG=path receives "K 0xBITS" after every `g`, and an INQUIRE's
+// answer as "inquire opened=1 exists=1 unit=10 at_end=0 action=readwrite
+// device=0 scratch=0 name='a.dat'".
 // SCRIPT_STATUS=path receives "OP STATUS" after every call of the library
 // (OP the command's name).
 // SCRIPT_CALLS=path receives, after every command, how many transfer
 // calls the fault wrappers have counted so far (with UNITIO_FAULT or
 // UNITIO_FAULT_LOG set), so that a test knows which command a call
 // belonged to.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -89,6 +102,32 @@ float parse_real(const std::string &s) {
     return v;
 }
 
+// The options of io_open_with, as a number or as words joined by '|'.
+long open_options(const std::string &words) {
+    if (!words.empty() && (isdigit(static_cast<unsigned char>(words[0])) || words[0] == '-'))
+        return strtol(words.c_str(), nullptr, 0);
+    static const struct {
+        const char *word;
+        int4 bit;
+    } names[] = {{"old", io_status_old},       {"new", io_status_new},
+                 {"replace", io_status_replace}, {"scratch", io_status_scratch},
+                 {"read", io_action_read},     {"write", io_action_write},
+                 {"readwrite", io_action_readwrite}, {"append", io_position_append},
+                 {"rewind", io_position_rewind}};
+    long options = 0;
+    for (size_t at = 0; at <= words.size();) {
+        size_t end = words.find('|', at);
+        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (const auto &n : names)
+            if (word == n.word)
+                options |= n.bit;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return options;
+}
+
 struct Command {
     std::string op;
     long a = 0, b = 0;
@@ -114,8 +153,13 @@ Command parse(const std::string &s) {
     c.op = s.substr(0, s.find(' '));
     const char *p = s.c_str() + c.op.size();
     c.a = strtol(p, nullptr, 10);
-    if (c.op == "open")
-        c.text = rest_after(s, 2);
+    if (c.op == "open" || c.op == "inqf")
+        c.text = rest_after(s, c.op == "open" ? 2 : 1);
+    else if (c.op == "openw") {
+        c.b = open_options(rest_after(s, 2).substr(0, rest_after(s, 2).find(' ')));
+        c.text = rest_after(s, 3);
+    } else if (c.op == "entries")
+        c.text = rest_after(s, 1);
     else if (c.op == "openlen") {
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
         c.text = rest_after(s, 3);
@@ -135,7 +179,7 @@ Command parse(const std::string &s) {
         c.text = rest_after(s, 2);
     else if (c.op == "set")
         c.real = parse_real(rest_after(s, 2));
-    else if (c.op == "close" || c.op == "gt")
+    else if (c.op == "close" || c.op == "gt" || c.op == "text")
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
     else if (c.op == "fault") {
         c.text = rest_after(s, 1);
@@ -164,6 +208,36 @@ void log_slot(long k) {
 // Logs the status that one call of the library returned.
 void log_status(const std::string &op, int4 status) {
     append_line(status_fd, op + " " + std::to_string(status) + "\n");
+}
+
+const char *action_name(int4 action) {
+    switch (action) {
+    case io_action_read: return "read";
+    case io_action_write: return "write";
+    case io_action_readwrite: return "readwrite";
+    default: return action == 0 ? "none" : "other";
+    }
+}
+
+void log_inquiry(const io_inquiry &a) {
+    std::string name(a.name, static_cast<size_t>(a.name_len >= 0 && a.name_len < 260 ? a.name_len : 0));
+    bool terminated = a.name_len >= 0 && a.name_len < 260 && a.name[a.name_len] == '\0';
+    append_line(log_fd, "inquire opened=" + std::to_string(a.opened) +
+                            " exists=" + std::to_string(a.exists) + " unit=" + std::to_string(a.unit) +
+                            " at_end=" + std::to_string(a.at_end) + " action=" + action_name(a.action) +
+                            " device=" + std::to_string(a.device) +
+                            " scratch=" + std::to_string(a.scratch) + " name='" + name + "'" +
+                            (terminated ? "" : " unterminated") + "\n");
+}
+
+size_t directory_entries(const std::string &path) {
+    size_t n = 0;
+    DIR *d = opendir(path.c_str());
+    while (dirent *e = d ? readdir(d) : nullptr)
+        n += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    if (d)
+        closedir(d);
+    return n;
 }
 
 using Commands = std::vector<Command>;
@@ -236,6 +310,32 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             status = io_backspace(unit);
         else if (op == "endfile")
             status = io_endfile(unit);
+        else if (op == "flush")
+            status = io_flush(unit);
+        else if (op == "openw")
+            status = io_open_with(unit, c.text.data(), static_cast<int4>(c.text.size()),
+                                  static_cast<int4>(c.b));
+        else if (op == "inqu" || op == "inqf") {
+            io_inquiry answer;
+            memset(&answer, 0x55, sizeof answer);
+            status = op == "inqu" ? io_inquire_unit(unit, &answer)
+                                  : io_inquire_file(c.text.data(), static_cast<int4>(c.text.size()),
+                                                    &answer);
+            if (status == 0)
+                log_inquiry(answer);
+        } else if (op == "text") {
+            char buffer[300];
+            memset(buffer, '~', sizeof buffer);
+            int4 length = static_cast<int4>(std::min<long>(c.b, sizeof buffer));
+            int4 n = io_status_text(unit, buffer, length);
+            append_line(log_fd, "text " + std::to_string(unit) + " '" +
+                                    std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0) +
+                                    "' " + std::to_string(n) + "\n");
+        } else if (op == "entries") {
+            append_line(log_fd, "entries " + std::to_string(directory_entries(c.text)) + "\n");
+            continue;
+        } else if (op == "crash")
+            raise(SIGKILL);
         else if (op == "fault")
             fault::arm(c.text.c_str(), c.errno_name.c_str(), c.b);
         else if (op == "set") {

@@ -65,6 +65,12 @@ cmake -S "$source_dir/consumer" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$
 cmake --build "$work/build" > /dev/null
 check_program "$work/build/consumer"
 
+# unitio.hpp from a project that names no C++ standard.
+cmake -S "$source_dir/consumer_hpp" -B "$work/build_hpp" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx_compiler" > /dev/null
+cmake --build "$work/build_hpp" > /dev/null
+check_program "$work/build_hpp/consumer_hpp"
+
 cmake -S "$source_dir/consumer_c" -B "$work/build_c" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$c_compiler" > /dev/null
 cmake --build "$work/build_c" > /dev/null
@@ -74,4 +80,20 @@ check_program "$work/build_c/consumer_c"
 "$c_compiler" "$source_dir/consumer_c/main.c" -o "$work/consumer_pc" \
   $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs unitio)
 check_program "$work/consumer_pc"
+# Through pkg-config, which cannot name a C++ standard for C and C++
+# alike, a compiler whose default is older than C++20 stops at one clear
+# error of the header, not at the many it would otherwise meet.
+# shellcheck disable=SC2046
+if ! "$cxx_compiler" -fsyntax-only $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags unitio) \
+  -x c++ "$source_dir/consumer_hpp/main.cpp" 2> "$work/hpp.err"; then
+  if ! grep -q "unitio.hpp needs C++20" "$work/hpp.err" || grep -q "main.cpp:[0-9]*:[0-9]*: error" "$work/hpp.err"; then
+    echo "unitio.hpp without C++20 does not stop at its own error:" >&2
+    cat "$work/hpp.err" >&2
+    exit 1
+  fi
+fi
+# shellcheck disable=SC2046
+"$cxx_compiler" -std=c++20 "$source_dir/consumer_hpp/main.cpp" -o "$work/consumer_hpp_pc" \
+  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs unitio)
+check_program "$work/consumer_hpp_pc"
 echo "installed package works ($( [ $shared = yes ] && echo shared || echo static ) library)"

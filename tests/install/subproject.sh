@@ -24,10 +24,12 @@ if ninja -C "$work/build" -t commands | grep -q -- "-Werror"; then
   exit 1
 fi
 cmake --build "$work/build" > /dev/null
-out=$(printf '1.5 16\n' | "$work/build/parent_c")
 expected=$(printf 'sum      17.500000           4\r\n')
-if [ "$out" != "$expected" ]; then
-  printf 'unexpected output: %q\n' "$out" >&2
-  exit 1
-fi
+for program in parent_c parent_cpp; do
+  out=$(printf '1.5 16\n' | "$work/build/$program")
+  if [ "$out" != "$expected" ]; then
+    printf '%s: unexpected output: %q\n' "$program" "$out" >&2
+    exit 1
+  fi
+done
 echo "subproject build works"

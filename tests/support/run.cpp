@@ -1,5 +1,6 @@
 #include "support/run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -365,6 +366,25 @@ std::string read_file(const std::string &path) {
 void write_file(const std::string &path, const std::string &bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::map<std::string, std::string> entries_of(const std::string &path) {
+    std::map<std::string, std::string> found;
+    DIR *d = opendir(path.c_str());
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        lstat((path + "/" + name).c_str(), &st);
+        found[name] = S_ISFIFO(st.st_mode)  ? "<fifo>"
+                      : S_ISLNK(st.st_mode) ? "<link>"
+                      : S_ISDIR(st.st_mode) ? "<directory>"
+                                            : read_file(path + "/" + name);
+    }
+    if (d)
+        closedir(d);
+    return found;
 }
 
 bool file_exists(const std::string &path) {

@@ -5,6 +5,7 @@
 #define TESTS_SUPPORT_RUN_H
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct TempDir {
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
+// Every entry of a directory: a file's bytes, or "<fifo>", "<link>" or
+// "<directory>".
+std::map<std::string, std::string> entries_of(const std::string &path);
 
 // Makes a string from a literal that may contain zero bytes.
 template <size_t N> std::string bytes(const char (&s)[N]) { return std::string(s, N - 1); }

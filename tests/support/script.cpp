@@ -47,6 +47,13 @@ std::string report(const std::string &number, const std::string &statement,
            error_message(std::stoi(number.substr(1))) + "\r\n";
 }
 
+std::string report_for_item(const std::string &number, const std::string &statement,
+                            const std::string &unit_name, const std::string &item) {
+    MessageFor variant = item == "integer" ? for_integer_item : for_text_item;
+    return "\r\nrun-time error " + number + ": " + statement + "(" + unit_name + ")\r\n- " +
+           error_message(std::stoi(number.substr(1)), variant) + "\r\n";
+}
+
 std::string report_no_statement(const std::string &number) {
     return "\r\nrun-time error " + number + "\r\n- " + error_message(std::stoi(number.substr(1))) +
            "\r\n";

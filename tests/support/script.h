@@ -39,6 +39,10 @@ Logged logged_script_on_terminal(const TempDir &dir, const std::vector<std::stri
 // library gives the number.
 std::string report(const std::string &number, const std::string &statement,
                    const std::string &unit_name);
+// The same report with the text that the number has where an item of
+// another kind than real4 raised it: "integer" (an int4 item) or "text".
+std::string report_for_item(const std::string &number, const std::string &statement,
+                            const std::string &unit_name, const std::string &item);
 // A report without a unit name (kind 16: no statement).
 std::string report_no_statement(const std::string &number);
 
