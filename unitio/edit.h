@@ -51,7 +51,8 @@ int edit_real_field(const RealEdit &edit, uint64_t bits, char *out);
 // Fields of up to 64 columns for the usual values, made at `at` in one
 // pass (edit_short_fields.cpp): false, with nothing written, for a case
 // that the general editing must make.
-bool edit_short_real(const RealEdit &edit, uint64_t bits, char *at);
+// edit_short_real takes a descriptor marked one_pass_real.
+bool edit_short_real(const FormatItem &descriptor, int32_t scale, bool plus, uint64_t bits, char *at);
 bool edit_short_integer(const FormatItem &descriptor, int32_t value, bool plus, char *at);
 
 }  // namespace unitio::detail

@@ -467,7 +467,13 @@ uint64_t widened_real4_bits(uint32_t bits) {
 }
 
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
-    if (edit.w <= 64 && edit.op != op_en && edit_short_real(edit, bits, out))
+    FormatItem d{};
+    d.op = edit.op;
+    d.w = edit.w;
+    d.d = edit.d;
+    d.e = edit.e;
+    if (edit.w <= 64 && edit.op != op_en && edit.d <= 18 &&
+        edit_short_real(d, edit.k, edit.plus, bits, out))
         return 0;
     FieldOut field{out, nullptr, 0};
     return edit_real(field, edit, bits);

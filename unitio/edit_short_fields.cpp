@@ -195,16 +195,16 @@ bool edit_short_integer(const FormatItem &d, int32_t value, bool plus, char *at)
 
 /* 3. Reals, continued. --------------------------------------------------- */
 
-bool edit_short_real(const RealEdit &f, uint64_t bits, char *at) {
+bool edit_short_real(const FormatItem &f, int32_t scale, bool plus, uint64_t bits, char *at) {
     int w = f.w;
-    if (w > short_max || !is_finite_nonzero(bits) || f.d > 18)
+    if (!is_finite_nonzero(bits))
         return false;
-    char sign = sign_char(bits >> 63, f.plus);
+    char sign = sign_char(bits >> 63, plus);
     int d = f.d;
     switch (f.op) {
     case op_f: {
         uint64_t r;
-        int64_t q = int64_t(d) + f.k;
+        int64_t q = int64_t(d) + scale;
         if ((sign != 0) + 1 + d > w)  // no value fits
             return asterisks(at, w);
         if (!round_to_fraction_small(bits, int(q), &r))
@@ -213,7 +213,7 @@ bool edit_short_real(const RealEdit &f, uint64_t bits, char *at) {
     }
     case op_e:
     case op_d: {
-        int k = f.k;
+        int k = scale;
         if (k <= -d || k >= d + 2)
             return false;  // the general path reports it
         int n = k <= 0 ? d + k : d + 1;
@@ -247,7 +247,7 @@ bool edit_short_real(const RealEdit &f, uint64_t bits, char *at) {
             copy_small(at + w - n, runs.blanks, n);
             return true;
         }
-        int k = f.k;
+        int k = scale;
         if (k <= -d || k >= d + 2)
             return false;
         int s = k <= 0 ? d + k : d + 1;

@@ -37,10 +37,14 @@ enum FormatOp : uint8_t {
 
 inline bool is_data_op(FormatOp op) { return op <= op_a; }
 
+// Descriptors whose usual fields are made in one pass (edit_short_fields.cpp).
+enum : uint8_t { one_pass_real = 1, one_pass_integer = 2 };
+
 struct FormatItem {
     FormatOp op;
     bool has_width;     // A: w given; others always have one
     bool has_minimum;   // I, B, O, Z: .m given
+    uint8_t one_pass;   // the usual numbers can be edited in one pass: one_pass_real, _integer
     int32_t repeat;     // r (1 when absent); groups: their count; r/: r
     int32_t w;          // width; n of X, T, TL; k of P
     int32_t d;          // digits after the point; m of Iw.m
@@ -143,7 +147,16 @@ struct FormatState {
 
 // Starts format control at the format's first item, with the scale
 // factor 0, no plus signs and the connection's blank setting.
-void start_format(FormatState *s, const ParsedFormat *format, bool blank_zero);
+inline void start_format(FormatState *s, const ParsedFormat *format, bool blank_zero) {
+    s->format = format;
+    s->at = 0;
+    s->data_left = 0;
+    s->depth = 0;
+    s->scale = 0;
+    s->sign_plus = false;
+    s->blank_zero = blank_zero;
+    s->dollar = false;
+}
 
 // What the walk asks of the record while it goes through control and
 // string descriptors: the statement's direction provides these.

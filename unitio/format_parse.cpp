@@ -514,6 +514,14 @@ bool parse_format(const char *text, int64_t length, ParsedFormat *out, FormatErr
     out->reversion_has_data = false;
     for (int32_t i = out->reversion; i < out->count; ++i)
         out->reversion_has_data = out->reversion_has_data || is_data_op(out->items[i].op);
+    for (int32_t i = 0; i < out->count; ++i) {
+        FormatItem &it = out->items[i];
+        bool short_field = it.w <= 64;
+        if (short_field && it.op >= op_f && it.op <= op_g && it.op != op_en && it.d <= 18)
+            it.one_pass = one_pass_real;
+        else if (short_field && it.op == op_i)
+            it.one_pass = one_pass_integer;
+    }
     return true;
 }
 

@@ -6,17 +6,6 @@
 
 namespace unitio::detail {
 
-void start_format(FormatState *s, const ParsedFormat *format, bool blank_zero) {
-    s->format = format;
-    s->at = 0;
-    s->data_left = 0;
-    s->depth = 0;
-    s->scale = 0;
-    s->sign_plus = false;
-    s->blank_zero = blank_zero;
-    s->dollar = false;
-}
-
 static void enter_group(FormatState *s, int32_t at) {
     if (s->depth == s->groups_capacity) {
         int32_t grown = s->groups_capacity ? s->groups_capacity * 2 : 16;

@@ -95,13 +95,9 @@ void hand_over_record(bool ended) {
         break;
     case kind_file:
         if (!r->pieces_in_use && c->capacity - c->fill >= r->length + 2) {
-            // The usual record: straight into the transfer buffer, a short
-            // one in words (the bytes past it are no output yet).
+            // A record that fits: straight into the transfer buffer.
             char *at = c->buffer + c->fill;
-            if (r->length <= 64 && c->capacity - c->fill >= 64 && r->chars_capacity >= 64)
-                memcpy(at, r->chars, 64);
-            else
-                memcpy(at, r->chars, size_t(r->length));
+            memcpy(at, r->chars, size_t(r->length));
             at[r->length] = '\r';
             at[r->length + 1] = '\n';
             c->fill += int(r->length) + (ended ? 2 : 0);
@@ -190,11 +186,10 @@ void formatted_put_real(ItemType type, uint64_t bits) {
     const FormatItem *d = next_descriptor();
     int64_t position = formatted.position;
     // The usual field of up to 64 columns, in one pass.
-    if (d->w <= 64 && d->op >= op_f && d->op <= op_g && d->op != op_en &&
-        position < record_length_max - 64) {
+    if (d->one_pass == one_pass_real && position < record_length_max - 64) {
         char *at = record_room(&formatted.record, position, d->w);
         const FormatState &f = formatted.format;
-        if (at && edit_short_real(RealEdit{d->op, d->w, d->d, d->e, f.scale, f.sign_plus}, bits, at)) {
+        if (at && edit_short_real(*d, f.scale, f.sign_plus, bits, at)) {
             formatted.position = position + d->w;
             return;
         }
@@ -206,7 +201,7 @@ void formatted_put_real(ItemType type, uint64_t bits) {
 void formatted_put_integer(int32_t value) {
     const FormatItem *d = next_descriptor();
     int64_t position = formatted.position;
-    if (d->w <= 64 && d->op == op_i && position < record_length_max - 64) {
+    if (d->one_pass == one_pass_integer && position < record_length_max - 64) {
         char *at = record_room(&formatted.record, position, d->w);
         if (at && edit_short_integer(*d, value, formatted.format.sign_plus, at)) {
             formatted.position = position + d->w;
@@ -221,8 +216,24 @@ void end_formatted_write() {
     FormatState *s = &formatted.format;
     if (s->data_left != 0 || s->format->items[s->at].op != op_format_end)
         finish_format(s, output_actions);
-    hand_over_record(!formatted.format.dollar);
     Connection *c = statement.connection;
+    OutputRecord *r = &formatted.record;
+    bool ended = !s->dollar;
+    if (c->kind == kind_file && !r->pieces_in_use && r->length <= 64 && r->chars_capacity >= 64 &&
+        c->capacity - c->fill >= 66) {
+        // The usual short record: in words into the transfer buffer (the
+        // bytes past it are no output yet).
+        char *at = c->buffer + c->fill;
+        memcpy(at, r->chars, 64);
+        at[r->length] = '\r';
+        at[r->length + 1] = '\n';
+        c->fill += int(r->length) + (ended ? 2 : 0);
+        c->output_pending = true;
+        clear_record(r);
+        formatted.position = 0;
+    } else {
+        hand_over_record(ended);
+    }
     // Once termination has run, no close will come to write the buffer.
     if (termination_in_progress && c->kind == kind_file)
         flush_output(c);

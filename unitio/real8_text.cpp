@@ -40,12 +40,16 @@ int real8_text_ending_at(double value, char *end) {
         return fixed_text("0.000000000000000E+000");
 
     // Step 2.
-    DecimalDigits d;
-    round_to_significant(bits, 17, &d);
-    uint64_t seventeen = 0;
-    for (int i = 0; i < 17; ++i)
-        seventeen = seventeen * 10 + uint64_t(i < d.count ? d.digit[i] - '0' : 0);
-    int e = int(d.exponent);
+    uint64_t seventeen;
+    int e;
+    if (!round_to_significant_integer(bits, 17, &seventeen, &e)) {
+        DecimalDigits d;
+        round_to_significant(bits, 17, &d);
+        seventeen = 0;
+        for (int i = 0; i < 17; ++i)
+            seventeen = seventeen * 10 + uint64_t(i < d.count ? d.digit[i] - '0' : 0);
+        e = int(d.exponent);
+    }
     bool fixed = e >= 1 && e <= 7;
 
     // Step 3.
