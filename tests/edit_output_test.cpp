@@ -38,7 +38,7 @@ std::string describe(const RealEdit &f, uint64_t bits) {
 }
 
 std::string library_field(const RealEdit &f, uint64_t bits) {
-    char out[256];
+    char out[512];
     memset(out, '#', sizeof out);
     int error = edit_real_field(f, bits, out);
     if (error)
