@@ -123,11 +123,49 @@ void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variabl
     *variable = int32_t(negative ? 0u - bits : bits);
 }
 
+// The usual real field: a number between blanks, with a point (or no
+// fraction digits implied) and no scale factor to apply.  It is then
+// exactly a list-directed value, converted as one; false when the field
+// needs the general rules.
+bool read_usual_real(const Field &f, const FormatItem &d, const FormatState &s, ItemType type,
+                     void *variable) {
+    if (s.scale != 0)
+        return false;
+    const char *p = f.chars, *end = f.chars + f.inside;
+    while (p < end && *p == ' ')
+        ++p;
+    const char *last = end;
+    while (last > p && last[-1] == ' ')
+        --last;
+    size_t n = size_t(last - p);
+    if (n == 0 || (s.blank_zero && (last != end || f.beyond != 0)))
+        return false;  // a blank field, or blanks that BZ makes zeros
+    if (memchr(p, ' ', n) || (d.d != 0 && !memchr(p, '.', n)))
+        return false;
+    int error;
+    if (type == type_real4) {
+        float value;
+        error = decode_real4(p, n, &value);
+        if (!error)
+            *static_cast<float *>(variable) = value;
+    } else {
+        double value;
+        error = decode_real8(p, n, &value);
+        if (!error)
+            *static_cast<double *>(variable) = value;
+    }
+    if (error)
+        bad_field(error);
+    return true;
+}
+
 // F, E, ES, EN, D and G with a real item: the list-directed syntax with
 // blanks dealt with, the last d digits a fraction when no point is given,
 // and the value divided by 10^k when no exponent is given.
 void read_real(const Field &f, const FormatItem &d, const FormatState &s, ItemType type,
                void *variable) {
+    if (read_usual_real(f, d, s, type, variable))
+        return;
     RealDecoder decoder;
     real_decoder_start(&decoder);
     bool point = false, exponent = false, mantissa_seen = false;

@@ -172,6 +172,28 @@ struct FormatRecordActions {
 // descriptor and returns it (F6903 when there is none).
 const FormatItem *next_data_descriptor(FormatState *s, const FormatRecordActions &act);
 
+// The same, inline, for the usual formats: the next data descriptor when
+// it follows at once, after nX (which moves `position`, saturating at
+// `position_max` + 1), or as the next copy of a repeated descriptor; the
+// walk otherwise.
+inline const FormatItem *next_data_descriptor_fast(FormatState *s, const FormatRecordActions &act,
+                                                   int64_t *position, int64_t position_max) {
+    for (;;) {
+        const FormatItem *d = &s->format->items[s->at];
+        if (is_data_op(d->op)) {
+            if (s->data_left == 0)
+                s->data_left = d->repeat;
+            if (--s->data_left == 0)
+                ++s->at;
+            return d;
+        }
+        if (d->op != op_x || s->data_left != 0)
+            return next_data_descriptor(s, act);
+        *position = *position + d->w > position_max ? position_max + 1 : *position + d->w;
+        ++s->at;
+    }
+}
+
 // When no item is left: goes through control descriptors up to the next
 // data descriptor, a ":" or the final ")".
 void finish_format(FormatState *s, const FormatRecordActions &act);

@@ -49,6 +49,8 @@ struct InputTarget {
 };
 void begin_formatted_read(Connection *c, const char *format, int32_t length);
 void formatted_get(const InputTarget &target);
+// Real items, which have a path of their own for the usual fields.
+void formatted_get_real(ItemType type, void *variable);
 void end_formatted_read();
 
 // Edits the field of `target` under `descriptor` from the current input

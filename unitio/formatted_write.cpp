@@ -161,25 +161,9 @@ void formatted_put(const OutputValue &value) {
         edit_output(*d, value, formatted.format, &formatted.record, formatted.position);
 }
 
-// The next data descriptor when it follows at once, or after nX: the
-// usual formats need no walk.
 static inline const FormatItem *next_descriptor() {
-    FormatState *s = &formatted.format;
-    for (;;) {
-        const FormatItem *d = &s->format->items[s->at];
-        if (s->data_left == 0) {
-            if (d->op == op_x) {
-                move_right(d->w);
-                ++s->at;
-                continue;
-            }
-            if (is_data_op(d->op) && d->repeat == 1) {
-                ++s->at;
-                return d;
-            }
-        }
-        return next_data_descriptor(s, output_actions);
-    }
+    return next_data_descriptor_fast(&formatted.format, output_actions, &formatted.position,
+                                     record_length_max);
 }
 
 void formatted_put_real(ItemType type, uint64_t bits) {

@@ -848,7 +848,10 @@ void recover_list_input(Connection *c, int status) {
 
 // An item of a formatted statement is edited from its field.
 [[gnu::noinline]] static void get_formatted(ItemType type, void *variable, int64_t length) {
-    formatted_get(InputTarget{type, variable, length});
+    if (type == type_real4 || type == type_real8)
+        formatted_get_real(type, variable);
+    else
+        formatted_get(InputTarget{type, variable, length});
 }
 
 // One input item: the statement starts at its first item.
