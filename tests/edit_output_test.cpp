@@ -121,17 +121,25 @@ RealEdit draw_edit(std::mt19937_64 &rng) {
 }
 
 TEST(EditRealAgainstModel, AMillionRandomValuesUnderEveryRealDescriptor) {
+    // Each value under each of the six descriptors, with a width, digits,
+    // exponent width, scale factor and sign control of its own.
     std::mt19937_64 rng(19);
     long mismatches = 0;
     const long values = 1000000;
+    static const FormatOp ops[] = {op_f, op_e, op_es, op_en, op_d, op_g};
     for (long i = 0; i < values; ++i) {
         uint64_t bits = draw_value(rng, i % 2 == 0);
-        RealEdit f = draw_edit(rng);
-        std::string mine = library_field(f, bits);
-        std::string model = model_field(f, bits);
-        if (mine != model && ++mismatches <= 20)
-            ADD_FAILURE() << describe(f, bits) << ": library \"" << mine << "\", model \"" << model
-                          << "\"";
+        for (FormatOp op : ops) {
+            RealEdit f = draw_edit(rng);
+            f.op = op;
+            if (op == op_f || op == op_d)
+                f.e = 0;
+            std::string mine = library_field(f, bits);
+            std::string model = model_field(f, bits);
+            if (mine != model && ++mismatches <= 20)
+                ADD_FAILURE() << describe(f, bits) << ": library \"" << mine << "\", model \"" << model
+                              << "\"";
+        }
     }
     EXPECT_EQ(mismatches, 0);
 }
