@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
@@ -183,21 +184,11 @@ bool small_numbers(const char *text, size_t n) {
     return true;
 }
 
-bool started;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
-    if (!started) {
-        unitio_syscalls.read = fuzz_read;
-        unitio_syscalls.write = fuzz_write;
-        unitio_syscalls.exit = fuzz_exit;
-        static char name[] = "fuzz_formatted";
-        static char *argv[] = {name, nullptr};
-        unitio_set_command_line(1, argv);
-        rt_startup();
-        started = true;
-    }
+    static char name[] = "fuzz_formatted";
+    fuzz::start_library_once(name, fuzz_read, fuzz_write, fuzz_exit);
     if (n < 4)
         return 0;
     int items = 1 + (bytes[0] & 7);

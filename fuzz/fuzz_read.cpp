@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fuzz_support.h"
 #include "unitio/input.h"
 #include "unitio/internal.h"
 
@@ -74,8 +75,6 @@ void fuzz_exit(int) {
         std::abort();  // a conversion raised a trap of the program's environment
     throw ReportEnded{};
 }
-
-bool started;
 
 enum FuzzItem { kind_real = 0, kind_int = 1, kind_text = 2, kind_real_too = 3 };
 enum { text_length = 5, max_statements = 6 };
@@ -192,16 +191,8 @@ void read_in_chunks(size_t chunk_size, int items, const FuzzItem *kinds, bool tr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     if (n == 0)
         return 0;
-    if (!started) {
-        unitio_syscalls.read = fuzz_read;
-        unitio_syscalls.write = fuzz_write;
-        unitio_syscalls.exit = fuzz_exit;
-        static char name[] = "fuzz_read";
-        static char *argv[] = {name, nullptr};
-        unitio_set_command_line(1, argv);
-        rt_startup();
-        started = true;
-    }
+    static char name[] = "fuzz_read";
+    fuzz::start_library_once(name, fuzz_read, fuzz_write, fuzz_exit);
     if (n < 2)
         return 0;
     int items = 1 + (bytes[0] & 7);

@@ -54,6 +54,15 @@ std::string model_field(const RealEdit &f, uint64_t bits) {
     return reference::edit_real(std::bit_cast<double>(bits), r);
 }
 
+// Compares the library's field with the model's, counting a mismatch and
+// showing the first twenty.
+void compare_with_model(const RealEdit &f, uint64_t bits, long *mismatches) {
+    std::string mine = library_field(f, bits);
+    std::string model = model_field(f, bits);
+    if (mine != model && ++*mismatches <= 20)
+        ADD_FAILURE() << describe(f, bits) << ": library \"" << mine << "\", model \"" << model << "\"";
+}
+
 // Values of every kind: random bit patterns over the whole range, values
 // near powers of ten (where rounding carries and G changes form), short
 // decimals and exact halves (ties), and small integers.
@@ -134,11 +143,7 @@ TEST(EditRealAgainstModel, AMillionRandomValuesUnderEveryRealDescriptor) {
             f.op = op;
             if (op == op_f || op == op_d)
                 f.e = 0;
-            std::string mine = library_field(f, bits);
-            std::string model = model_field(f, bits);
-            if (mine != model && ++mismatches <= 20)
-                ADD_FAILURE() << describe(f, bits) << ": library \"" << mine << "\", model \"" << model
-                              << "\"";
+            compare_with_model(f, bits, &mismatches);
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -156,11 +161,7 @@ TEST(EditRealAgainstModel, WideFieldsAndManyDigits) {
         f.w = f.d + 10 + int(rng() % 180);
         if (f.op == op_e || f.op == op_d || f.op == op_g)
             f.k = int(rng() % 5) - 2;
-        std::string mine = library_field(f, bits);
-        std::string model = model_field(f, bits);
-        if (mine != model && ++mismatches <= 20)
-            ADD_FAILURE() << describe(f, bits) << ": library \"" << mine << "\", model \"" << model
-                          << "\"";
+        compare_with_model(f, bits, &mismatches);
     }
     EXPECT_EQ(mismatches, 0);
 }

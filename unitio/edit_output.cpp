@@ -132,22 +132,20 @@ void put_rounded_digits(FieldOut &out, const DecimalDigits &r, int64_t from, int
     out.fill('0', n - (held > 0 ? held : 0));
 }
 
-// Fixed form: `r` rounded to `d` fraction digits, in `w` columns.  An
-// integer part of 0 is shown as "0", left out only when the field is one
-// short of it and some fraction digit follows.
-void put_fixed(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r, int64_t d) {
-    int64_t x = r.count ? r.exponent : 0;  // integer digits when positive
-    int64_t integer_digits = x > 0 ? x : 0;
-    int64_t length = sign.length + (integer_digits ? integer_digits : 1) + 1 + d;
+// The start of a number's text of `length` characters in `w` columns:
+// blanks, the sign, the integer digits of `r` (or "0" when there are
+// none) and the point.  The "0" goes when the field is one short of it
+// and `zero_optional`; asterisks fill a field the text cannot fit (false).
+bool put_up_to_point(FieldOut &out, int64_t w, int64_t length, Sign sign, const DecimalDigits &r,
+                     int64_t integer_digits, bool zero_optional) {
     bool zero_shown = true;
     if (length > w) {
-        if (integer_digits == 0 && d > 0 && length - 1 == w) {
-            zero_shown = false;
-            --length;
-        } else {
+        if (integer_digits != 0 || !zero_optional || length - 1 != w) {
             out.fill('*', w);
-            return;
+            return false;
         }
+        zero_shown = false;
+        --length;
     }
     out.fill(' ', w - length);
     put_sign(out, sign);
@@ -156,6 +154,18 @@ void put_fixed(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r, int6
     else if (zero_shown)
         out.put('0');
     out.put('.');
+    return true;
+}
+
+// Fixed form: `r` rounded to `d` fraction digits, in `w` columns.  An
+// integer part of 0 is shown as "0", left out only when the field is one
+// short of it and some fraction digit follows.
+void put_fixed(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r, int64_t d) {
+    int64_t x = r.count ? r.exponent : 0;  // integer digits when positive
+    int64_t integer_digits = x > 0 ? x : 0;
+    int64_t length = sign.length + (integer_digits ? integer_digits : 1) + 1 + d;
+    if (!put_up_to_point(out, w, length, sign, r, integer_digits, d > 0))
+        return;
     int64_t leading = x < 0 ? min64(-x, d) : 0;
     out.fill('0', leading);
     put_rounded_digits(out, r, integer_digits, d - leading);
@@ -228,24 +238,9 @@ void put_scientific(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r,
     }
     int64_t length = sign.length + (m.integer_digits ? m.integer_digits : 1) + 1 + m.zeros +
                      m.fraction + x.length;
-    bool zero_shown = true;
-    if (length > w) {
-        // The "0" of "0." goes only where a digit follows the point.
-        if (m.integer_digits == 0 && m.optional_zero && m.zeros + m.fraction > 0 && length - 1 == w) {
-            zero_shown = false;
-            --length;
-        } else {
-            out.fill('*', w);
-            return;
-        }
-    }
-    out.fill(' ', w - length);
-    put_sign(out, sign);
-    if (m.integer_digits)
-        put_rounded_digits(out, r, 0, m.integer_digits);
-    else if (zero_shown)
-        out.put('0');
-    out.put('.');
+    if (!put_up_to_point(out, w, length, sign, r, m.integer_digits,
+                         m.optional_zero && m.zeros + m.fraction > 0))
+        return;
     out.fill('0', m.zeros);
     put_rounded_digits(out, r, m.integer_digits, m.fraction);
     out.put(x.head, x.head_length);

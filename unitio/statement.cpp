@@ -266,15 +266,24 @@ static void end_write() {
 
 extern "C" UNITIO_API int4 io_end_write(void) { return end_call<state_output>(end_write); }
 
-extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
-    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+// The begin call of a formatted statement on a unit: the unit is
+// resolved at once, so that the format's errors name it.
+template <class Begin>
+static int4 begin_formatted_call(StatementKind kind, int unit, const char *format, int4 format_len,
+                                 Begin begin) {
+    bool output = kind == stmt_write;
+    if (int4 refused = begin_statement_call(kind, unit, output ? state_output : state_input))
         return refused;
     return statement_call([&] {
-        begin_statement(stmt_write, unit, io_unit_star_out);
-        Connection *c = resolve_unit(unit, direction_output);
-        statement.kind = stmt_write;
-        begin_formatted_write(c, format, format_len);
+        begin_statement(kind, unit, output ? io_unit_star_out : io_unit_star_in);
+        Connection *c = resolve_unit(unit, output ? direction_output : direction_input);
+        statement.kind = kind;
+        begin(c, format, format_len);
     });
+}
+
+extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
+    return begin_formatted_call(stmt_write, unit, format, format_len, begin_formatted_write);
 }
 
 /* Input statements ------------------------------------------------------- */
@@ -286,14 +295,7 @@ extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
 }
 
 extern "C" UNITIO_API int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len) {
-    if (int4 refused = begin_statement_call(stmt_read, unit, state_input))
-        return refused;
-    return statement_call([&] {
-        begin_statement(stmt_read, unit, io_unit_star_in);
-        Connection *c = resolve_unit(unit, direction_input);
-        statement.kind = stmt_read;
-        begin_formatted_read(c, format, format_len);
-    });
+    return begin_formatted_call(stmt_read, unit, format, format_len, begin_formatted_read);
 }
 
 }  // namespace unitio::detail

@@ -1,0 +1,29 @@
+// What the fuzz targets share: the library started once, in the fuzzer's
+// process, with the platform table's read, write and exit replaced by the
+// target's own, so that its inputs are the console's data, its output is
+// looked at instead of written, and a report's exit comes back to it.
+#ifndef UNITIO_FUZZ_SUPPORT_H
+#define UNITIO_FUZZ_SUPPORT_H
+
+#include "unitio/platform.h"
+#include "unitio/unitio.h"
+
+namespace fuzz {
+
+inline void start_library_once(char *name, ssize_t (*read)(int, void *, size_t),
+                               ssize_t (*write)(int, const void *, size_t), void (*exit)(int)) {
+    static bool started;
+    if (started)
+        return;
+    unitio::detail::unitio_syscalls.read = read;
+    unitio::detail::unitio_syscalls.write = write;
+    unitio::detail::unitio_syscalls.exit = exit;
+    static char *argv[] = {name, nullptr};
+    unitio_set_command_line(1, argv);
+    rt_startup();
+    started = true;
+}
+
+}  // namespace fuzz
+
+#endif
