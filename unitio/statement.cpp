@@ -268,10 +268,9 @@ extern "C" UNITIO_API int4 io_end_write(void) { return end_call<state_output>(en
 
 // The begin call of a formatted statement on a unit: the unit is
 // resolved at once, so that the format's errors name it.
-template <class Begin>
-static int4 begin_formatted_call(StatementKind kind, int unit, const char *format, int4 format_len,
-                                 Begin begin) {
-    bool output = kind == stmt_write;
+template <StatementKind kind, class Begin>
+static int4 begin_formatted_call(int unit, const char *format, int4 format_len, Begin begin) {
+    constexpr bool output = kind == stmt_write;
     if (int4 refused = begin_statement_call(kind, unit, output ? state_output : state_input))
         return refused;
     return statement_call([&] {
@@ -283,7 +282,9 @@ static int4 begin_formatted_call(StatementKind kind, int unit, const char *forma
 }
 
 extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
-    return begin_formatted_call(stmt_write, unit, format, format_len, begin_formatted_write);
+    return begin_formatted_call<stmt_write>(unit, format, format_len, [](Connection *c, const char *f, int4 n) {
+        begin_formatted_write(c, f, n);
+    });
 }
 
 /* Input statements ------------------------------------------------------- */
@@ -295,7 +296,9 @@ extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
 }
 
 extern "C" UNITIO_API int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len) {
-    return begin_formatted_call(stmt_read, unit, format, format_len, begin_formatted_read);
+    return begin_formatted_call<stmt_read>(unit, format, format_len, [](Connection *c, const char *f, int4 n) {
+        begin_formatted_read(c, f, n);
+    });
 }
 
 }  // namespace unitio::detail
