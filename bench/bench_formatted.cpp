@@ -27,24 +27,26 @@
 // file read holds 10^[-6,8) written by F15.6 from 1 to 10^7 and by E15.6
 // elsewhere, as the list-directed text picks its forms.
 //
-// {fmt}: header-only (FMT_HEADER_ONLY, from the fmt::fmt-header-only target), each field by its own
-// fmt::format_to of a format string compiled with FMT_COMPILE, into the
-// transfer buffer itself while it has room for a whole record, else into
-// a record on the stack that is then copied in.  On this machine a
+// {fmt}: header-only (FMT_HEADER_ONLY, the fmt::fmt-header-only target),
+// one fmt::format_to per record with the four fields and CR LF in one
+// format string compiled with FMT_COMPILE, into the transfer buffer itself
+// while it has room for a whole record, else into a record on the stack
+// that is then copied in.  Measured on this machine, taking turns: a
 // compiled format string is about 20 % faster than the same string parsed
-// at run time, one call per field a little faster than one call for the
-// four fields of a record, fmt::format_to_n over half slower, and the
-// shared libfmt.so as fast as the header-only build (Debian ships no
-// static library); the header-only build needs no run-time library.
+// at run time; one call per record 1 to 5 % faster than one per field;
+// fmt::format_to_n about 30 % slower than fmt::format_to; the shared
+// libfmt.so as fast as the header-only build (Debian ships no static
+// library), which needs no run-time library; making the record in place
+// saves about 1 %.
 //
 // Before timing the program checks that the library and its peer agree:
 // F and E fields byte for byte, but for the exponent letter ({fmt} writes
 // "e", the library "E") and for exact ties, which {fmt} rounds to even
-// and the library away from zero; each tie is proved exact (decimal_check.h)
-// and counted.  G fields whose layouts coincide (both in fixed form, with
-// all seven significant digits shown by {fmt}, which drops trailing
-// zeros) must be byte for byte the {fmt} text in the library's eleven
-// columns and four blanks; every other G field must show the same rounded
+// and the library away from zero; each tie is proved exact
+// (decimal_check.h) and counted.  G fields whose layouts coincide (both in
+// fixed form, with all seven significant digits and the point shown by
+// {fmt}, which drops trailing zeros) must be byte for byte the {fmt} text
+// in the library's eleven columns and four blanks; every other G field must show the same rounded
 // decimal value.  The READ values must be fast_float's, bit for bit.  The
 // two-item records are checked against {fmt} too, and the list-directed
 // ones against real4_text and int4_text laid out by hand.  Any other
@@ -58,6 +60,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <random>
@@ -161,25 +164,20 @@ void unitio_records(Target target, std::string_view format, const std::vector<Re
 // of a real4 in F with 6 fraction digits); the record has room for four.
 constexpr size_t fmt_record_max = fields_per_record * 48 + 2;
 
-// The records of `values`, each field made by `field(at, value)`, which
+// The records of `values`, each made by `record(at, four values)`, which
 // returns the end of what it wrote.
-template <typename Real, typename Field>
-void fmt_records(Target target, const std::vector<Real> &values, Field field) {
+template <typename Real, typename Record>
+void fmt_records(Target target, const std::vector<Real> &values, Record record) {
     bench::BlockFile out(peer_path(target));
-    char record[fmt_record_max];
+    char on_stack[fmt_record_max];
     for (size_t i = 0; i < values.size(); i += fields_per_record) {
         char *in_place = out.room_for(fmt_record_max);
-        char *start = in_place ? in_place : record;
-        char *at = start;
-        for (size_t k = 0; k < fields_per_record; ++k)
-            at = field(at, values[i + k]);
-        *at++ = '\r';
-        *at++ = '\n';
-        size_t n = static_cast<size_t>(at - start);
+        char *start = in_place ? in_place : on_stack;
+        size_t n = static_cast<size_t>(record(start, &values[i]) - start);
         if (in_place)
             out.made(n);
         else
-            out.put(record, n);
+            out.put(on_stack, n);
     }
 }
 
@@ -190,13 +188,19 @@ void unitio_e(Target target) { unitio_records(target, e_format, e_values); }
 void unitio_g(Target target) { unitio_records(target, g_format, g_values); }
 
 void fmt_f(Target target) {
-    fmt_records(target, f_values, [](char *at, real4 v) { return fmt::format_to(at, FMT_COMPILE("{:15.6f}"), v); });
+    fmt_records(target, f_values, [](char *at, const real4 *v) {
+        return fmt::format_to(at, FMT_COMPILE("{:15.6f}{:15.6f}{:15.6f}{:15.6f}\r\n"), v[0], v[1], v[2], v[3]);
+    });
 }
 void fmt_e(Target target) {
-    fmt_records(target, e_values, [](char *at, real4 v) { return fmt::format_to(at, FMT_COMPILE("{:15.6e}"), v); });
+    fmt_records(target, e_values, [](char *at, const real4 *v) {
+        return fmt::format_to(at, FMT_COMPILE("{:15.6e}{:15.6e}{:15.6e}{:15.6e}\r\n"), v[0], v[1], v[2], v[3]);
+    });
 }
 void fmt_g(Target target) {
-    fmt_records(target, g_values, [](char *at, double v) { return fmt::format_to(at, FMT_COMPILE("{:15.7g}"), v); });
+    fmt_records(target, g_values, [](char *at, const double *v) {
+        return fmt::format_to(at, FMT_COMPILE("{:15.7g}{:15.7g}{:15.7g}{:15.7g}\r\n"), v[0], v[1], v[2], v[3]);
+    });
 }
 
 void write_records(benchmark::State &state, void (*writer)(Target), Target target) {
@@ -386,9 +390,10 @@ bool real_field_agrees(double v, std::string_view ours, std::string_view theirs,
 }
 
 // One G15.7 field.  The layouts coincide when both are in fixed form and
-// {fmt} shows all seven significant digits and the point: then the library's field is
-// {fmt}'s text right-justified in 11 columns and 4 blanks.  Otherwise the
-// two show the same value rounded to 7 significant digits.
+// {fmt} shows all seven significant digits and the point (it drops
+// trailing zeros, and a point that no digit follows): then the library's
+// field is {fmt}'s text right-justified in 11 columns, and 4 blanks.
+// Otherwise the two show the same value rounded to 7 significant digits.
 bool g_field_agrees(double v, std::string_view ours, std::string_view theirs, Tally *tally) {
     bench::Decimal a, b;
     int last;
@@ -396,11 +401,10 @@ bool g_field_agrees(double v, std::string_view ours, std::string_view theirs, Ta
         return false;
     int place = b.exponent - 7;  // of the seventh significant digit
     bool fixed_ours = ours.find('E') == std::string_view::npos && ours.substr(11) == "    ";
-    // {fmt} leaves out a point that no digit follows.
     bool fixed_theirs = theirs.find('e') == std::string_view::npos && theirs.find('.') != std::string_view::npos;
     if (fixed_ours && fixed_theirs && bench::digits_written(b, last) == 7) {
         std::string_view text = theirs.substr(theirs.find_first_not_of(' '));
-        std::string expected = std::string(11 - text.size(), ' ') + std::string(text) + "    ";
+        std::string expected = std::string(11 - std::min<size_t>(text.size(), 11), ' ') + std::string(text) + "    ";
         if (ours == expected) {
             ++tally->coinciding;
             return true;
@@ -468,13 +472,14 @@ bool reads_agree() {
     fast_float_read(theirs.data());
     unitio_read(ours.data());
     unitio_read(again.data());
-    for (size_t i = 0; i < value_count; ++i)
+    for (size_t i = 0; i < value_count; ++i) {
+        const char *field = read_bytes.data() + i / fields_per_record * record_bytes + i % fields_per_record * field_width;
         if (std::bit_cast<uint32_t>(ours[i]) != std::bit_cast<uint32_t>(theirs[i]) ||
             std::bit_cast<uint32_t>(again[i]) != std::bit_cast<uint32_t>(theirs[i]))
             return bench::check_failed("(4F15.0): field %zu \"%.*s\": the library read %a (%a when rewound), "
                                        "fast_float %a",
-                                       i, int(field_width), read_bytes.data() + i / 4 * record_bytes + i % 4 * field_width,
-                                       double(ours[i]), double(again[i]), double(theirs[i]));
+                                       i, int(field_width), field, double(ours[i]), double(again[i]), double(theirs[i]));
+    }
     return true;
 }
 
