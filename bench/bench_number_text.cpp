@@ -280,35 +280,21 @@ void BM_real4_snprintf_15_6E(benchmark::State &state)
 }
 BENCHMARK(BM_real4_snprintf_15_6E);
 
-void BM_real8_text_typical(benchmark::State &state)
+void BM_real8_text(benchmark::State &state, const std::vector<double> &(*values)())
 {
-    convert_all(state, typical_real8_values(),
-                [](double v, char *buffer) { return real8_text_ending_at(v, buffer + buffer_size); });
+    convert_all(state, values(), [](double v, char *buffer) { return real8_text_ending_at(v, buffer + buffer_size); });
 }
-BENCHMARK(BM_real8_text_typical);
+BENCHMARK_CAPTURE(BM_real8_text, typical, typical_real8_values);
+BENCHMARK_CAPTURE(BM_real8_text, random_bits, random_bits_real8_values);
 
-void BM_real8_to_chars_scientific_16_typical(benchmark::State &state)
+void BM_real8_to_chars_scientific_16(benchmark::State &state, const std::vector<double> &(*values)())
 {
-    convert_all(state, typical_real8_values(), [](double v, char *buffer) {
+    convert_all(state, values(), [](double v, char *buffer) {
         return std::to_chars(buffer, buffer + buffer_size, v, std::chars_format::scientific, 16).ptr;
     });
 }
-BENCHMARK(BM_real8_to_chars_scientific_16_typical);
-
-void BM_real8_text_random_bits(benchmark::State &state)
-{
-    convert_all(state, random_bits_real8_values(),
-                [](double v, char *buffer) { return real8_text_ending_at(v, buffer + buffer_size); });
-}
-BENCHMARK(BM_real8_text_random_bits);
-
-void BM_real8_to_chars_scientific_16_random_bits(benchmark::State &state)
-{
-    convert_all(state, random_bits_real8_values(), [](double v, char *buffer) {
-        return std::to_chars(buffer, buffer + buffer_size, v, std::chars_format::scientific, 16).ptr;
-    });
-}
-BENCHMARK(BM_real8_to_chars_scientific_16_random_bits);
+BENCHMARK_CAPTURE(BM_real8_to_chars_scientific_16, typical, typical_real8_values);
+BENCHMARK_CAPTURE(BM_real8_to_chars_scientific_16, random_bits, random_bits_real8_values);
 
 void BM_int4_text(benchmark::State &state)
 {
