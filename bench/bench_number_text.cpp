@@ -1,16 +1,22 @@
-// int4_text and real4_text on 2^20 typical values, none twice, next to
-// other ways of making a text of the same values:
+// int4_text, real4_text and real8_text_ending_at on 2^20 typical values,
+// none twice, next to other ways of making a text of the same values:
 //   - for real4_text, the shortest digits of the value by dragonbox with
 //     the list-directed layout done by hand (rounded to 7 digits, fixed
 //     or exponent form, 6 fraction digits), the fastest known way to a
 //     text of the same kind; and the standard library's conversions to
 //     the same number of digits (std::to_chars scientific with 6, and
 //     snprintf "%15.6E");
-//   - for int4_text, std::to_chars and snprintf "%d".
+//   - for int4_text, std::to_chars and snprintf "%d";
+//   - for the real8 text, std::to_chars scientific with 16 fraction digits
+//     (17 significant, from which the library's 16 are the rounding by
+//     the 17th), on typical values (whole numbers, two decimals, values
+//     between 2^-30 and 2^39 with every fraction bit drawn: what programs
+//     print) and on random bit patterns over the whole finite range.
 // Before timing the program checks that to_chars and int4_text give the
 // same texts, and that the dragonbox layout gives real4_text's texts
 // except where the shortest digits and the exact value round to 7 digits
-// apart; it says on how many values that happens.
+// apart; it says on how many values that happens.  The real8 texts must
+// show to_chars's 17 digits rounded by the 17th, a 5 rounding up.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +32,7 @@
 #include <dragonbox/dragonbox.h>
 
 #include "bench_support.h"
+#include "decimal_check.h"
 #include "unitio/number_text.h"
 
 using namespace unitio::detail;
@@ -53,7 +60,8 @@ std::vector<Value> generate(uint64_t seed, Make make)
     SplitMix random{seed};
     uint64_t i = 0;
     auto draw = [&] { return make(static_cast<int>(i++ % 4), random.next()); };
-    return bench::distinct_values(bench::set_size, draw, [](Value v) { return std::bit_cast<uint32_t>(v); });
+    using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
+    return bench::distinct_values(bench::set_size, draw, [](Value v) { return std::bit_cast<Bits>(v); });
 }
 
 // The float with biased exponent `biased` and the low 23 bits of r as
@@ -89,6 +97,49 @@ int32_t typical_int(int i, uint64_t r)
     return i % 2 == 0 ? static_cast<int32_t>(r % 1999999) - 999999 : static_cast<int32_t>(static_cast<uint32_t>(r));
 }
 
+// The double with biased exponent `biased` and the low 52 bits of r as
+// its fraction.
+double with_exponent_8(uint64_t biased, uint64_t r)
+{
+    return std::bit_cast<double>(biased << 52 | (r & 0xFFFFFFFFFFFFFu));
+}
+
+// A quarter whole numbers below 10^6, a quarter numbers with two decimals
+// below 10^4, half arbitrary values between 2^-30 and 2^39.  Either sign.
+double typical_real8(int i, uint64_t r)
+{
+    double sign = (r >> 63) ? -1.0 : 1.0;
+    switch (i % 4) {
+    case 0:
+        return sign * static_cast<double>(r % 1000000);
+    case 1:
+        return sign * (static_cast<double>(r % 1000000) / 100.0);
+    default:
+        return sign * with_exponent_8(1023 - 30 + (r >> 52 & 0x7F) % 70, r * 0x9E3779B97F4A7C15u);
+    }
+}
+
+// Any finite nonzero bit pattern: the sign, the exponent and the fraction
+// drawn alike (an exponent of all ones is drawn again from other bits).
+double random_bits_real8(int, uint64_t r)
+{
+    while ((r >> 52 & 0x7FF) == 0x7FF || (r << 1) == 0)
+        r = r * 6364136223846793005u + 1442695040888963407u;
+    return std::bit_cast<double>(r);
+}
+
+const std::vector<double> &typical_real8_values()
+{
+    static const std::vector<double> values = generate<double>(20240602, typical_real8);
+    return values;
+}
+
+const std::vector<double> &random_bits_real8_values()
+{
+    static const std::vector<double> values = generate<double>(20240603, random_bits_real8);
+    return values;
+}
+
 const std::vector<float> &real_values()
 {
     static const std::vector<float> values = generate<float>(20240601, typical_real);
@@ -105,7 +156,7 @@ const std::vector<int32_t> &int_values()
 // conversion returns (a length or an end pointer) and the buffer both
 // count as used, so that the compiler keeps every conversion.
 constexpr size_t buffer_size = 32;
-static_assert(real4_text_max <= buffer_size && int4_text_max <= buffer_size);
+static_assert(real4_text_max <= buffer_size && int4_text_max <= buffer_size && real8_text_max <= buffer_size);
 
 template <typename Value, typename Convert>
 void convert_all(benchmark::State &state, const std::vector<Value> &values, Convert convert)
@@ -229,6 +280,22 @@ void BM_real4_snprintf_15_6E(benchmark::State &state)
 }
 BENCHMARK(BM_real4_snprintf_15_6E);
 
+void BM_real8_text(benchmark::State &state, const std::vector<double> &(*values)())
+{
+    convert_all(state, values(), [](double v, char *buffer) { return real8_text_ending_at(v, buffer + buffer_size); });
+}
+BENCHMARK_CAPTURE(BM_real8_text, typical, typical_real8_values);
+BENCHMARK_CAPTURE(BM_real8_text, random_bits, random_bits_real8_values);
+
+void BM_real8_to_chars_scientific_16(benchmark::State &state, const std::vector<double> &(*values)())
+{
+    convert_all(state, values(), [](double v, char *buffer) {
+        return std::to_chars(buffer, buffer + buffer_size, v, std::chars_format::scientific, 16).ptr;
+    });
+}
+BENCHMARK_CAPTURE(BM_real8_to_chars_scientific_16, typical, typical_real8_values);
+BENCHMARK_CAPTURE(BM_real8_to_chars_scientific_16, random_bits, random_bits_real8_values);
+
 void BM_int4_text(benchmark::State &state)
 {
     convert_all(state, int_values(), [](int32_t v, char *buffer) { return int4_text(v, buffer); });
@@ -256,6 +323,39 @@ std::string_view text_of(int (*convert)(float, char *), float v, char *buffer)
     return {buffer, static_cast<size_t>(convert(v, buffer))};
 }
 
+// 16 digits from to_chars's 17 (`digits`, 0.ddd x 10^exponent): the
+// rounding by the 17th digit alone, a 5 rounding up.
+bench::Decimal sixteen_of(bool negative, const std::string &digits, int exponent)
+{
+    std::string padded = (digits + std::string(17, '0')).substr(0, 17);
+    uint64_t seventeen = std::stoull(padded);
+    return bench::decimal_of(negative, seventeen / 10 + (seventeen % 10 >= 5), exponent - 16);
+}
+
+// The real8 texts of `values` show what to_chars's 17 digits give when
+// rounded by the 17th.  Where the value is exactly half-way at the 17th
+// digit, to_chars rounds to even and the library away from zero, but the
+// 16 digits shown are the same: 2|v| x 10^p is then an odd multiple of 5,
+// so that the 17th digit is 2 or 7 one way and 3 or 8 the other (a value
+// of 17 integer digits or more is above 2^53 and has no halves).
+bool real8_texts_agree(const char *label, const std::vector<double> &values)
+{
+    char ours[buffer_size], theirs[buffer_size];
+    for (double v : values) {
+        int n = real8_text_ending_at(v, ours + buffer_size);
+        std::string_view a{ours + buffer_size - n, static_cast<size_t>(n)};
+        char *end = std::to_chars(theirs, theirs + buffer_size, v, std::chars_format::scientific, 16).ptr;
+        std::string_view b{theirs, static_cast<size_t>(end - theirs)};
+        bench::Decimal shown, seventeen;
+        if (!bench::parse_decimal(a, &shown) || !bench::parse_decimal(b, &seventeen) ||
+            shown != sixteen_of(seventeen.negative, seventeen.digits, seventeen.exponent))
+            return bench::check_failed("real8 text of %a: \"%.*s\", not to_chars's \"%.*s\" rounded to 16 digits", v,
+                                       int(a.size()), a.data(), int(b.size()), b.data());
+    }
+    fprintf(stderr, "%s: %zu real8 values (%s) agree with to_chars\n", bench::program_name, values.size(), label);
+    return true;
+}
+
 bool texts_agree()
 {
     char ours[buffer_size], theirs[buffer_size];
@@ -280,7 +380,8 @@ bool texts_agree()
     }
     fprintf(stderr, "%s: %zu real4 values; the dragonbox layout rounds %zu of them apart from real4_text\n",
             bench::program_name, real_values().size(), apart);
-    return true;
+    return real8_texts_agree("typical", typical_real8_values()) &&
+           real8_texts_agree("random bits", random_bits_real8_values());
 }
 
 } // namespace

@@ -26,7 +26,6 @@
 // it), and the others open their file with truncation.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -142,25 +141,7 @@ void unitio_one_statement(Target target) {
 // in its field, four fields and CR LF to a record, the records collected
 // in 1024 bytes and written whenever those are full.
 void real4_text_records(Target target) {
-    int fd = target == to_null ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                               : open(by_hand_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        bench::stop_on_system_error("open");
-    char buffer[1024];
-    size_t fill = 0;
-    auto put = [&](const char *p, size_t n) {
-        while (n > 0) {
-            if (fill == sizeof buffer) {
-                benchmark::DoNotOptimize(write(fd, buffer, fill));
-                fill = 0;
-            }
-            size_t take = n < sizeof buffer - fill ? n : sizeof buffer - fill;
-            memcpy(buffer + fill, p, take);
-            fill += take;
-            p += take;
-            n -= take;
-        }
-    };
+    bench::BlockFile out(target == to_null ? "/dev/null" : by_hand_file.c_str());
     char record[record_bytes];
     for (size_t i = 0; i < value_count; i += values_per_record) {
         char *at = record;
@@ -174,10 +155,8 @@ void real4_text_records(Target target) {
             at += width;
         }
         memcpy(at, "\r\n", 2);
-        put(record, record_bytes);
+        out.put(record, record_bytes);
     }
-    benchmark::DoNotOptimize(write(fd, buffer, fill));
-    close(fd);
 }
 
 void fprintf_loop(Target target) {
