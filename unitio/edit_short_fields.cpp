@@ -7,103 +7,21 @@
  * takes every case declined here (a rounding the fast ways cannot decide,
  * more digits than an integer holds, infinities and NaNs).
  *
- *   1. Runs of one character.
- *   2. Integers: Iw[.m].
- *   3. Reals: F, and E, D, ES and the two forms of G from their digits.
+ * The integer and fixed-form fields, and the pieces every one-pass field
+ * is made of, are inline in edit_short.h; here are E, D, ES and the two
+ * forms of G, from their digits.
  */
 #include <string.h>
 
 #include "unitio/decimal.h"
 #include "unitio/edit.h"
+#include "unitio/edit_short.h"
 
 namespace unitio::detail {
 
 namespace {
 
-/* 1. Runs of one character. ---------------------------------------------- */
-
-constexpr int short_max = 64;
-
-struct Runs {
-    char blanks[short_max], stars[short_max], zeros[short_max];
-    constexpr Runs() : blanks(), stars(), zeros() {
-        for (int i = 0; i < short_max; ++i) {
-            blanks[i] = ' ';
-            stars[i] = '*';
-            zeros[i] = '0';
-        }
-    }
-};
-constexpr Runs runs;
-
-template <size_t N> void copy_fixed(char *to, const char *from) { memcpy(to, from, N); }
-
-// Copies n (0..64) bytes with two overlapping stores of a fixed size, so
-// that no byte outside [to, to + n) is written.
-inline void copy_small(char *to, const char *from, long n) {
-    if (n >= 16) {
-        if (n >= 32) {
-            copy_fixed<32>(to, from);
-            copy_fixed<32>(to + n - 32, from + n - 32);
-        } else {
-            copy_fixed<16>(to, from);
-            copy_fixed<16>(to + n - 16, from + n - 16);
-        }
-    } else if (n >= 4) {
-        if (n >= 8) {
-            copy_fixed<8>(to, from);
-            copy_fixed<8>(to + n - 8, from + n - 8);
-        } else {
-            copy_fixed<4>(to, from);
-            copy_fixed<4>(to + n - 4, from + n - 4);
-        }
-    } else {
-        for (long i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
-}
-
-bool asterisks(char *at, int w) {
-    copy_small(at, runs.stars, w);
-    return true;
-}
-
-char sign_char(bool negative, bool plus) { return negative ? '-' : plus ? '+' : 0; }
-
-// Ends a field written from the right: the sign before `p`, blanks from
-// the field's start to there.
-bool lead_with(char *at, char *p, char sign) {
-    if (sign)
-        *--p = sign;
-    copy_small(at, runs.blanks, p - at);
-    return true;
-}
-
-/* 3. Reals. -------------------------------------------------------------- */
-
-// Fixed form of r / 10^fraction (fraction <= 18): the integer digits
-// without leading zeros ("0" for none, left out when the field is one
-// short and a fraction digit follows), ".", the fraction digits.
-bool put_fixed(char *at, int w, char sign, uint64_t r, int fraction) {
-    int digits = decimal_length(r);
-    bool zero_integer = digits <= fraction;  // r < 10^fraction
-    int integer_digits = zero_integer ? 1 : digits - fraction;
-    int length = (sign != 0) + integer_digits + 1 + fraction;
-    if (length > w) {
-        if (!(zero_integer && fraction > 0 && length - 1 == w))
-            return asterisks(at, w);
-        integer_digits = 0;  // the optional zero goes
-    }
-    char *p = at + w;
-    uint64_t integer = put_low_digits(r, fraction, p);
-    p -= fraction;
-    *--p = '.';
-    if (integer_digits) {
-        put_digits_ending_at(integer, integer_digits, p);
-        p -= integer_digits;
-    }
-    return lead_with(at, p, sign);
-}
+using namespace short_fields;
 
 // The exponent part, ending at `end` of a buffer of at least 24 bytes:
 // its length, or -1 when it cannot be shown (asterisks).
@@ -167,33 +85,15 @@ bool put_scientific(char *at, int w, char sign, uint64_t r, int n, int integer_d
     return lead_with(at, p, sign);
 }
 
-bool is_finite_nonzero(uint64_t bits) {
-    uint64_t magnitude = bits << 1;
-    return magnitude != 0 && (magnitude >> 53) != 0x7ff;
-}
-
 }  // namespace
 
 /* 2. Integers. ----------------------------------------------------------- */
 
 bool edit_short_integer(const FormatItem &d, int32_t value, bool plus, char *at) {
-    int w = d.w;
-    if (d.op != op_i || w > short_max || (d.has_minimum && d.d == 0 && value == 0))
-        return false;
-    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-    char sign = sign_char(value < 0, plus);
-    int n = decimal_length(magnitude);
-    int shown = d.has_minimum && d.d > n ? d.d : n;
-    if ((sign != 0) + shown > w)
-        return asterisks(at, w);
-    char *p = at + w;
-    put_digits_ending_at(magnitude, n, p);
-    p -= n;
-    copy_small(p - (shown - n), runs.zeros, shown - n);
-    return lead_with(at, p - (shown - n), sign);
+    return short_fields::edit_integer(d, value, plus, at);
 }
 
-/* 3. Reals, continued. --------------------------------------------------- */
+/* The real fields. ------------------------------------------------------ */
 
 bool edit_short_real(const FormatItem &f, int32_t scale, bool plus, uint64_t bits, char *at) {
     int w = f.w;
@@ -202,15 +102,8 @@ bool edit_short_real(const FormatItem &f, int32_t scale, bool plus, uint64_t bit
     char sign = sign_char(bits >> 63, plus);
     int d = f.d;
     switch (f.op) {
-    case op_f: {
-        uint64_t r;
-        int64_t q = int64_t(d) + scale;
-        if ((sign != 0) + 1 + d > w)  // no value fits
-            return asterisks(at, w);
-        if (!round_to_fraction_small(bits, int(q), &r))
-            return false;
-        return put_fixed(at, w, sign, r, d);
-    }
+    case op_f:
+        return edit_fixed(f, scale, plus, bits, at);
     case op_e:
     case op_d: {
         int k = scale;

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "unitio/decimal.h"
+#include "unitio/edit_short.h"
 #include "unitio/formatted.h"
 #include "unitio/input.h"
 
@@ -173,7 +174,11 @@ void formatted_put_real(ItemType type, uint64_t bits) {
     if (d->one_pass == one_pass_real && position < record_length_max - 64) {
         char *at = record_room(&formatted.record, position, d->w);
         const FormatState &f = formatted.format;
-        if (at && edit_short_real(*d, f.scale, f.sign_plus, bits, at)) {
+        // Fw.d, the most usual, inline.
+        bool made = at && (d->op == op_f && short_fields::is_finite_nonzero(bits)
+                               ? short_fields::edit_fixed(*d, f.scale, f.sign_plus, bits, at)
+                               : edit_short_real(*d, f.scale, f.sign_plus, bits, at));
+        if (made) {
             formatted.position = position + d->w;
             return;
         }
@@ -187,7 +192,7 @@ void formatted_put_integer(int32_t value) {
     int64_t position = formatted.position;
     if (d->one_pass == one_pass_integer && position < record_length_max - 64) {
         char *at = record_room(&formatted.record, position, d->w);
-        if (at && edit_short_integer(*d, value, formatted.format.sign_plus, at)) {
+        if (at && short_fields::edit_integer(*d, value, formatted.format.sign_plus, at)) {
             formatted.position = position + d->w;
             return;
         }
