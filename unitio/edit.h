@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <bit>
+
 #include "unitio/format.h"
 #include "unitio/output_record.h"
 
@@ -27,7 +29,23 @@ void check_item_fits(FormatOp op, ItemType type);
 
 // The binary64 bit pattern of a real4, widened exactly with integer
 // operations (a conversion instruction would trap on a signalling NaN).
-uint64_t widened_real4_bits(uint32_t bits);
+inline uint64_t widened_real4_bits(uint32_t bits) {
+    uint64_t sign = uint64_t(bits >> 31) << 63;
+    uint32_t biased = (bits >> 23) & 0xff;
+    uint64_t fraction = bits & 0x7fffff;
+    if (biased == 0xff)  // infinities and NaNs keep their payload's top bits
+        return sign | (uint64_t(0x7ff) << 52) | (fraction << 29);
+    if (biased == 0) {
+        if (fraction == 0)
+            return sign;
+        // A subnormal: normalise its fraction.
+        int shift = std::countl_zero(uint32_t(fraction)) - 8;  // to bit 23
+        fraction = (fraction << shift) & 0x7fffff;
+        return sign | (uint64_t(1023 - 126 - shift) << 52) | (fraction << 29);
+    }
+    return sign | (uint64_t(biased - 127 + 1023) << 52) | (fraction << 29);
+}
+
 
 // Places the field of `value` under `descriptor` at `position` of the
 // record and returns the position after it.  Reports F6902 for an item

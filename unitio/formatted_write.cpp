@@ -150,8 +150,7 @@ const FormatRecordActions output_actions{move_right, move_to, move_left, end_rec
 /* 1. The statement. ------------------------------------------------------ */
 
 void begin_formatted_write(Connection *c, const char *format, int32_t length) {
-    start_formatted(c, format, length);
-    clear_record(&formatted.record);
+    start_formatted(c, format, length);  // the record is empty: every end leaves it so
     if (c->kind == kind_file && !c->write_state)
         enter_write_state(c);
 }
