@@ -266,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, OutputError,
     ::testing::Values(
         ErrorCase{"no parenthesis", "I5", {I(1)}, 6901, {}},
+        ErrorCase{"an empty text", "", {I(1)}, 6901, {}},
         ErrorCase{"no closing parenthesis", "(I5", {I(1)}, 6901, {}},
         ErrorCase{"a width of 0", "(I0)", {I(1)}, 6901, {}},
         ErrorCase{"an unknown descriptor", "(Q5)", {I(1)}, 6901, {}},

@@ -24,6 +24,8 @@ FormattedStatement formatted;
 
 void start_formatted(Connection *c, const char *text, int32_t length) {
     statement.connection = c;
+    if (!text)
+        length = 0;  // no format at all: "expected (" at column 1
     FormatError error;
     const ParsedFormat *f = format_for(text, length, &error);
     if (!f) {
