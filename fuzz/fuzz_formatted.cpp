@@ -225,14 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     next_statement_works();
 
     // 2. READ from the console, the data as its input.
-    Connection *in = console_in;
-    in->next = 0;
-    in->last = -1;
-    in->bytes_read = 0;
-    in->end_of_file = false;
-    in->line_open_at_end = false;
-    in->write_state = false;
-    in->prompt_open = false;
+    fuzz::fresh_console_input();
     input = rest;
     input_size = rest_size;
     input_offset = 0;

@@ -149,14 +149,7 @@ void read_in_chunks(size_t chunk_size, int items, const FuzzItem *kinds, bool tr
     offset = 0;
     trap_reported = false;
     report_length = 0;
-    // A fresh console input connection for every run.
-    Connection *in = console_in;
-    in->next = 0;
-    in->last = -1;
-    in->bytes_read = 0;
-    in->end_of_file = false;
-    in->line_open_at_end = false;
-    in->write_state = false;
+    fuzz::fresh_console_input();
     try {
         if (!trapped) {
             fresh_variables(&out->values[0]);

@@ -5,6 +5,7 @@
 #ifndef UNITIO_FUZZ_SUPPORT_H
 #define UNITIO_FUZZ_SUPPORT_H
 
+#include "unitio/internal.h"
 #include "unitio/platform.h"
 #include "unitio/unitio.h"
 
@@ -22,6 +23,19 @@ inline void start_library_once(char *name, ssize_t (*read)(int, void *, size_t),
     unitio_set_command_line(1, argv);
     rt_startup();
     started = true;
+}
+
+// A fresh console input connection for the next run: nothing buffered,
+// no end of the data met, no line open.
+inline void fresh_console_input() {
+    unitio::detail::Connection *in = unitio::detail::console_in;
+    in->next = 0;
+    in->last = -1;
+    in->bytes_read = 0;
+    in->end_of_file = false;
+    in->line_open_at_end = false;
+    in->write_state = false;
+    in->prompt_open = false;
 }
 
 }  // namespace fuzz
