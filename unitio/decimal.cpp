@@ -388,6 +388,16 @@ void round_to_fraction(uint64_t bits, int64_t scale, int64_t fraction, DecimalDi
         out->exponent = 0;
 }
 
+bool power_of_ten_entry(int q, uint64_t *high, uint64_t *low, int *power) {
+    if (q < table_min || q > table_max)
+        return false;
+    const PowerOfTen &p = powers_of_ten[q - table_min];
+    *high = p.high;
+    *low = p.low;
+    *power = p.power;
+    return true;
+}
+
 int decimal_exponent(uint64_t bits) {
     DecimalDigits d;
     // Nineteen digits never round a binary64 up to the next power of ten:

@@ -75,6 +75,11 @@ inline bool round_to_fraction_small(uint64_t bits, int q, uint64_t *r) {
     return true;
 }
 
+// The entry of the table of powers of ten for 10^q: its 128 leading
+// bits, truncated, and the power of two they are scaled by; false for a q
+// outside the table (-345 .. 345).  For the tests, which recompute it.
+bool power_of_ten_entry(int q, uint64_t *high, uint64_t *low, int *power);
+
 // The decimal exponent X of the exact magnitude of the finite nonzero
 // binary64 `bits`: 10^(X-1) <= |x| < 10^X.
 int decimal_exponent(uint64_t bits);
