@@ -157,12 +157,12 @@ static void take_blank_name(int unit, char *name) {
 // What a connection is asked for, by io_open, io_open_with or an
 // implicit connection.
 struct OpenRequest {
-    int4 status;          // 0 (open or create), or one io_status_* of io_open_with
-    FileAccess action;    // the access asked for (read and write when none was)
-    bool action_given;    // an io_action_*: no fallbacks, and the other direction refused
-    bool append;          // io_position_append: start at the end of the data
-    bool fallbacks;       // the read-only and write-only attempts apply
-    bool implicit_input;  // an input statement's implicit connection: the file must exist
+    int4 status = 0;  // 0 (open or create), or one io_status_* of io_open_with
+    FileAccess action = access_read_write;  // the access asked for
+    bool action_given = false;    // an io_action_*: no fallbacks, the other direction refused
+    bool append = false;          // io_position_append: start at the end of the data
+    bool fallbacks = true;        // the read-only and write-only attempts apply
+    bool implicit_input = false;  // an input statement's implicit connection: the file must exist
 };
 
 // Whether a request asks for nothing that io_open does not give, so that
@@ -271,11 +271,15 @@ struct NameFound {
 // A file connection that cannot be set up as asked (the cut of a
 // replaced file, the move to the end for appending) is closed and
 // forgotten before the failure is reported: nothing of it remains.
+static void discard(Connection *c) {
+    plat_close(c->handle);
+    free_connection(c);
+}
+
 [[noreturn]] static void discard_and_report(Connection *c, WriteOutcome outcome) {
     Connection failed = *c;
     failed.buffer = nullptr;
-    plat_close(c->handle);
-    free_connection(c);
+    discard(c);
     report_write_outcome(&failed, outcome);
     rt_io_error(6421, stmt_open);  // a file reports every failure: not reached
 }
@@ -292,8 +296,7 @@ static void position_at_end(Connection *c) {
     if (last == -2) {
         // Without its last byte the records to come might be glued to
         // the last one: a failure, not a guess.
-        plat_close(c->handle);
-        free_connection(c);
+        discard(c);
         rt_io_error(6500, stmt_open);
     }
     // A file that may only be written keeps its last record as it is.
@@ -430,7 +433,7 @@ static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 opti
         statement.kind = stmt_open;
         statement.connection = nullptr;
         take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
-        OpenRequest request{0, access_read_write, false, false, true, false};
+        OpenRequest request;
         if (!take_options(options, &request))
             rt_io_error_for(6412, stmt_open, for_open_options);
         if (request.status == io_status_scratch) {
@@ -457,8 +460,7 @@ Connection *connect_implicitly(int unit, Direction direction) {
     statement.kind = stmt_open;
     error_unit_name[0] = '\0';
     take_blank_name(unit, error_unit_name);
-    OpenRequest request{0, access_read_write, false, false, open_executed,
-                        direction == direction_input};
+    OpenRequest request{.fallbacks = open_executed, .implicit_input = direction == direction_input};
     connect_name(unit, request);
     statement.kind = kind;
     return find_connection(unit);

@@ -28,80 +28,13 @@ namespace {
 
 using u128 = unsigned __int128;
 
-/* The binary value. ------------------------------------------------------ */
-
-struct Binary {
-    uint64_t m;  // significand, 0 < m < 2^53
-    int e2;      // power of two: the magnitude is m x 2^e2
-};
-
-Binary split(uint64_t bits) {
-    uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-    int biased = int((bits >> 52) & 0x7ff);
-    if (biased == 0)
-        return {fraction, -1074};
-    return {fraction | (uint64_t(1) << 52), biased - 1075};
-}
-
 bool is_zero(uint64_t bits) { return (bits & ~(uint64_t(1) << 63)) == 0; }
 
-constexpr const uint64_t *pow10_table = powers_of_ten_64;
-constexpr uint64_t pow5_64(int q) {
-    uint64_t p = 1;
-    for (int i = 0; i < q; ++i)
-        p *= 5;
-    return p;
-}
-
-/* Way 1: small powers, exactly. ----------------------------------------- */
-
-constexpr int exact_power_max = 27;  // 5^27 < 2^63
-
-struct Pow5Small {
-    uint64_t of[exact_power_max + 1];
-    constexpr Pow5Small() : of() {
-        for (int q = 0; q <= exact_power_max; ++q)
-            of[q] = pow5_64(q);
-    }
-};
-constexpr Pow5Small pow5_small;
-
-// The nearest integer to `value` / 2^r, a half rounding up: false when
-// it needs more than 64 bits.
-bool round_shifted(u128 value, int r, uint64_t *out) {
-    if (r >= 128) {  // value < 2^117: far below one half
-        *out = 0;
-        return true;
-    }
-    if (r == 0) {
-        if (value >> 64)
-            return false;
-        *out = uint64_t(value);
-        return true;
-    }
-    u128 kept = value >> r;
-    bool up = (value >> (r - 1)) & 1;
-    if (kept >> 64 || (up && uint64_t(kept) == ~uint64_t(0)))
-        return false;
-    *out = uint64_t(kept) + up;
-    return true;
-}
-
-bool round_small_positive(const Binary &b, int q, uint64_t *out) {
-    u128 product = u128(b.m) * pow5_small.of[q];  // < 2^116
-    int shift = b.e2 + q;
-    if (shift >= 0) {
-        if (product >> 64 || shift > 63 || (product << shift) >> 64)
-            return false;
-        *out = uint64_t(product << shift);
-        return true;
-    }
-    return round_shifted(product, -shift, out);
-}
+/* Way 1: small powers, exactly (q >= 0 is round_small_power). -------- */
 
 // For -27 <= q < 0 with e2 + q <= 74, so that the dividend fits.
-bool round_small_negative(const Binary &b, int q, uint64_t *out) {
-    uint64_t five = pow5_small.of[-q];
+bool round_small_negative(const Binary64Parts &b, int q, uint64_t *out) {
+    uint64_t five = powers_of_five_64.of[-q];
     int shift = b.e2 + q;
     u128 dividend, divisor;
     if (shift >= 0) {
@@ -169,7 +102,7 @@ struct Wide {
     }
 };
 
-bool round_by_table(const Binary &b, int q, uint64_t *out) {
+bool round_by_table(const Binary64Parts &b, int q, uint64_t *out) {
     const PowerOfTen &p = powers_of_ten[q - table_min];
     u128 by_low = u128(b.m) * p.low;
     u128 by_high = u128(b.m) * p.high;
@@ -206,9 +139,9 @@ bool round_by_table(const Binary &b, int q, uint64_t *out) {
 
 // The integer nearest to |x| x 10^q, a half rounding up, when one of the
 // first two ways decides it and it fits in 64 bits; false otherwise.
-bool round_scaled(const Binary &b, int64_t q, uint64_t *out) {
+bool round_scaled(const Binary64Parts &b, int64_t q, uint64_t *out) {
     if (q >= 0 && q <= exact_power_max)
-        return round_small_positive(b, int(q), out);
+        return round_small_power(b, int(q), out);
     if (q < 0 && q >= -exact_power_max && b.e2 + q <= 74)
         return round_small_negative(b, int(q), out);
     if (q < table_min) {  // below 10^309 x 10^-346: under one half
@@ -245,7 +178,7 @@ struct Decimal9 {
 
 // Every significant digit of |x| (nonzero), trailing zeros left out.
 void exact_digits(uint64_t bits, DecimalDigits *out) {
-    Binary b = split(bits);
+    Binary64Parts b = split_binary64(bits);
     Decimal9 n;
     n.limb[0] = uint32_t(b.m % limb_base);
     n.limb[1] = uint32_t(b.m / limb_base % limb_base);
@@ -259,7 +192,7 @@ void exact_digits(uint64_t bits, DecimalDigits *out) {
     } else {
         constexpr uint32_t five13 = 1220703125;  // 5^13
         for (int left = -b.e2; left > 0; left -= 13)
-            n.times(left >= 13 ? five13 : uint32_t(pow5_64(left)));
+            n.times(left >= 13 ? five13 : uint32_t(powers_of_five_64.of[left]));
         point_shift = b.e2;
     }
     char *p = out->digit;
@@ -317,23 +250,23 @@ int estimated_power_of_ten(int b) { return (b * 78913) >> 18; }
 /* The entry points. ------------------------------------------------------ */
 
 bool round_to_significant_integer(uint64_t bits, int n, uint64_t *digits, int *exponent) {
-    Binary b = split(bits);
+    Binary64Parts b = split_binary64(bits);
     int x = estimated_power_of_ten(b.e2 + std::bit_width(b.m) - 1) + 1;
     // The estimate of the exponent may be one off either way.
     for (int tries = 0; tries < 3; ++tries) {
         uint64_t r;
         if (!round_scaled(b, n - x, &r))
             return false;
-        if (r < pow10_table[n - 1]) {
+        if (r < powers_of_ten_64[n - 1]) {
             --x;
             continue;
         }
-        if (r > pow10_table[n]) {
+        if (r > powers_of_ten_64[n]) {
             ++x;
             continue;
         }
-        if (r == pow10_table[n]) {  // rounded up to a new digit
-            r = pow10_table[n - 1];
+        if (r == powers_of_ten_64[n]) {  // rounded up to a new digit
+            r = powers_of_ten_64[n - 1];
             ++x;
         }
         *digits = r;
@@ -344,7 +277,7 @@ bool round_to_significant_integer(uint64_t bits, int n, uint64_t *digits, int *e
 }
 
 bool round_to_fraction_integer(uint64_t bits, int64_t q, uint64_t *r) {
-    return round_scaled(split(bits), q, r);
+    return round_scaled(split_binary64(bits), q, r);
 }
 
 void round_to_significant(uint64_t bits, int64_t significant, DecimalDigits *out) {
@@ -371,7 +304,7 @@ void round_to_fraction(uint64_t bits, int64_t scale, int64_t fraction, DecimalDi
     }
     int64_t q = scale + fraction;
     uint64_t r;
-    if (round_scaled(split(bits), q, &r)) {
+    if (round_scaled(split_binary64(bits), q, &r)) {
         if (r == 0) {
             out->count = 0;
             out->exponent = 0;

@@ -47,32 +47,76 @@ void round_to_fraction(uint64_t bits, int64_t scale, int64_t fraction, DecimalDi
 bool round_to_significant_integer(uint64_t bits, int n, uint64_t *digits, int *exponent);
 bool round_to_fraction_integer(uint64_t bits, int64_t q, uint64_t *r);
 
-// The usual case of round_to_fraction_integer, inline: 0 <= q <= 27, where
-// m x 5^q is an exact 128-bit product (|x| = m x 2^e2, m < 2^53).
-inline bool round_to_fraction_small(uint64_t bits, int q, uint64_t *r) {
-    using u128 = unsigned __int128;
-    static constexpr uint64_t fives[28] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
-                                    390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull,
-                                    1220703125ull, 6103515625ull, 30517578125ull, 152587890625ull,
-                                    762939453125ull, 3814697265625ull, 19073486328125ull,
-                                    95367431640625ull, 476837158203125ull, 2384185791015625ull,
-                                    11920928955078125ull, 59604644775390625ull, 298023223876953125ull,
-                                    1490116119384765625ull, 7450580596923828125ull};
-    if (q < 0 || q > 27)
-        return round_to_fraction_integer(bits, q, r);
+// The parts of the magnitude of a binary64: m x 2^e2, m < 2^53.
+struct Binary64Parts {
+    uint64_t m;
+    int e2;
+};
+
+inline Binary64Parts split_binary64(uint64_t bits) {
     uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
     int biased = int((bits >> 52) & 0x7ff);
-    uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;
-    int shift = (biased ? biased - 1075 : -1074) + q;
-    u128 product = u128(m) * fives[q];  // < 2^116
-    if (shift >= 0 || shift < -127)
-        return round_to_fraction_integer(bits, q, r);
-    u128 kept = product >> -shift;
-    bool up = (product >> (-shift - 1)) & 1;
+    if (biased == 0)
+        return {fraction, -1074};
+    return {fraction | (uint64_t(1) << 52), biased - 1075};
+}
+
+// 5^0 .. 5^27: for q up to this, m x 5^q is an exact 128-bit product.
+constexpr int exact_power_max = 27;  // 5^27 < 2^63
+
+struct PowersOfFive {
+    uint64_t of[exact_power_max + 1];
+    constexpr PowersOfFive() : of() {
+        uint64_t p = 1;
+        for (int q = 0; q <= exact_power_max; ++q, p *= 5)
+            of[q] = p;
+    }
+};
+inline constexpr PowersOfFive powers_of_five_64;
+
+// The nearest integer to `value` / 2^r (r >= 0), a half rounding up:
+// false when it needs more than 64 bits.
+inline bool round_shifted(unsigned __int128 value, int r, uint64_t *out) {
+    if (r >= 128) {  // value < 2^117: far below one half
+        *out = 0;
+        return true;
+    }
+    if (r == 0) {
+        if (value >> 64)
+            return false;
+        *out = uint64_t(value);
+        return true;
+    }
+    unsigned __int128 kept = value >> r;
+    bool up = (value >> (r - 1)) & 1;
     if (kept >> 64 || (up && uint64_t(kept) == ~uint64_t(0)))
         return false;
-    *r = uint64_t(kept) + up;
+    *out = uint64_t(kept) + up;
     return true;
+}
+
+// The integer nearest m x 2^e2 x 10^q for 0 <= q <= exact_power_max,
+// exactly: m x 5^q shifted by e2 + q.
+inline bool round_small_power(Binary64Parts b, int q, uint64_t *out) {
+    unsigned __int128 product = (unsigned __int128)b.m * powers_of_five_64.of[q];  // < 2^116
+    int shift = b.e2 + q;
+    if (shift >= 0) {
+        if (product >> 64 || shift > 63 || (product << shift) >> 64)
+            return false;
+        *out = uint64_t(product << shift);
+        return true;
+    }
+    return round_shifted(product, -shift, out);
+}
+
+// round_to_fraction_integer with its usual case inline: a value with a
+// fraction part and 0 <= q <= exact_power_max.  (The rest is left out of
+// line, where it does not slow the making of the usual field.)
+inline bool round_to_fraction_small(uint64_t bits, int64_t q, uint64_t *r) {
+    Binary64Parts b = split_binary64(bits);
+    if (q < 0 || q > exact_power_max || b.e2 + q >= 0)
+        return round_to_fraction_integer(bits, q, r);
+    return round_shifted((unsigned __int128)b.m * powers_of_five_64.of[q], -int(b.e2 + q), r);
 }
 
 // The entry of the table of powers of ten for 10^q: its 128 leading

@@ -816,11 +816,8 @@ void real_decoder_feed(RealDecoder *d, const char *text, size_t len) { scan(d, t
 int real_decoder_finish(const RealDecoder *d, float *out) { return finish(d, out); }
 
 void real_decoder_feed_zeros(RealDecoder *d, int64_t count) {
-    static constexpr char zeros[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                       '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    static constexpr char zeros[] = "00000000000000000000000000000000"
+                                    "00000000000000000000000000000000";  // 64
     int64_t first = count < 64 ? count : 64;
     if (first <= 0)
         return;

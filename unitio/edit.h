@@ -46,7 +46,6 @@ inline uint64_t widened_real4_bits(uint32_t bits) {
     return sign | (uint64_t(biased - 127 + 1023) << 52) | (fraction << 29);
 }
 
-
 // Places the field of `value` under `descriptor` at `position` of the
 // record and returns the position after it.  Reports F6902 for an item
 // that does not fit the descriptor, F6904 for a scale factor that E or D
@@ -66,12 +65,11 @@ struct RealEdit {
 // room for `edit.w` characters; returns 0, or 6904 with nothing written.
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out);
 
-// Fields of up to 64 columns for the usual values, made at `at` in one
-// pass (edit_short_fields.cpp): false, with nothing written, for a case
-// that the general editing must make.
-// edit_short_real takes a descriptor marked one_pass_real.
+// The field of a real value of up to 64 columns, under a descriptor
+// marked one_pass_real, made at `at` in one pass (edit_short_fields.cpp):
+// false, with nothing written, for a case that the general editing must
+// make.  (The integer field's one pass is inline in edit_short.h.)
 bool edit_short_real(const FormatItem &descriptor, int32_t scale, bool plus, uint64_t bits, char *at);
-bool edit_short_integer(const FormatItem &descriptor, int32_t value, bool plus, char *at);
 
 }  // namespace unitio::detail
 

@@ -15,29 +15,14 @@
 #include <string.h>
 
 #include "unitio/decode.h"
+#include "unitio/edit_input_usual.h"
 #include "unitio/formatted.h"
 
 namespace unitio::detail {
 
 namespace {
 
-/* 1. The field. ---------------------------------------------------------- */
-
-struct Field {
-    const char *chars;  // the part of the field inside the record
-    int64_t inside;     // its length
-    int64_t beyond;     // positions of the field past the record's end: blanks
-};
-
-Field field_of(const char *record, int64_t length, int64_t position, int64_t w) {
-    Field f{record, 0, w};
-    if (position < length) {
-        f.chars = record + position;
-        f.inside = length - position < w ? length - position : w;
-        f.beyond = w - f.inside;
-    }
-    return f;
-}
+/* 1. The field (edit_input_usual.h). ------------------------------------ */
 
 [[noreturn]] void bad_field(int number) { rt_io_error(number, statement.kind); }
 
@@ -48,7 +33,8 @@ Field field_of(const char *record, int64_t length, int64_t position, int64_t w) 
 // (BZ).  Returns the count of zeros that the blanks past the record's end
 // make (BZ after a nonblank), which it leaves to the caller, and whether
 // any character was taken.
-template <class Take> int64_t clean_numeric(const Field &f, bool blank_zero, bool *any, Take take) {
+template <class Take>
+int64_t clean_numeric(const InputField &f, bool blank_zero, bool *any, Take take) {
     char piece[256];
     int n = 0;
     bool nonblank = false;
@@ -73,7 +59,7 @@ template <class Take> int64_t clean_numeric(const Field &f, bool blank_zero, boo
 }
 
 // Iw and the integer forms of Bw, Ow, Zw.
-void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variable) {
+void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *variable) {
     int base = op == op_b ? 2 : op == op_o ? 8 : op == op_z ? 16 : 10;
     uint64_t magnitude = 0;
     bool negative = false, digit_seen = false, sign_allowed = base == 10, overflow = false;
@@ -123,46 +109,10 @@ void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variabl
     *variable = int32_t(negative ? 0u - bits : bits);
 }
 
-// The usual real field: a number between blanks, with a point (or no
-// fraction digits implied) and no scale factor to apply.  It is then
-// exactly a list-directed value, converted as one; false when the field
-// needs the general rules.
-bool read_usual_real(const Field &f, const FormatItem &d, const FormatState &s, ItemType type,
-                     void *variable) {
-    if (s.scale != 0)
-        return false;
-    const char *p = f.chars, *end = f.chars + f.inside;
-    while (p < end && *p == ' ')
-        ++p;
-    const char *last = end;
-    while (last > p && last[-1] == ' ')
-        --last;
-    size_t n = size_t(last - p);
-    if (n == 0 || (s.blank_zero && (last != end || f.beyond != 0)))
-        return false;  // a blank field, or blanks that BZ makes zeros
-    if (memchr(p, ' ', n) || (d.d != 0 && !memchr(p, '.', n)))
-        return false;
-    int error;
-    if (type == type_real4) {
-        float value;
-        error = decode_real4(p, n, &value);
-        if (!error)
-            *static_cast<float *>(variable) = value;
-    } else {
-        double value;
-        error = decode_real8(p, n, &value);
-        if (!error)
-            *static_cast<double *>(variable) = value;
-    }
-    if (error)
-        bad_field(error);
-    return true;
-}
-
 // F, E, ES, EN, D and G with a real item: the list-directed syntax with
 // blanks dealt with, the last d digits a fraction when no point is given,
 // and the value divided by 10^k when no exponent is given.
-void read_real(const Field &f, const FormatItem &d, const FormatState &s, ItemType type,
+void read_real(const InputField &f, const FormatItem &d, const FormatState &s, ItemType type,
                void *variable) {
     if (read_usual_real(f, d, s, type, variable))
         return;
@@ -213,7 +163,7 @@ void read_real(const Field &f, const FormatItem &d, const FormatState &s, ItemTy
 
 /* 3. Logical and text fields. -------------------------------------------- */
 
-void read_logical(const Field &f, int32_t *variable) {
+void read_logical(const InputField &f, int32_t *variable) {
     int64_t i = 0;
     while (i < f.inside && f.chars[i] == ' ')
         ++i;
@@ -234,7 +184,7 @@ void read_text(const char *record, int64_t record_length, int64_t position, int6
         from = position + (w - length);
         n = length;
     }
-    Field f = field_of(record, record_length, from, n);
+    InputField f = field_of(record, record_length, from, n);
     memcpy(variable, f.chars, size_t(f.inside));
     memset(variable + f.inside, ' ', size_t(length - f.inside));
 }

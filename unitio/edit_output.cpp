@@ -444,7 +444,6 @@ void check_item_fits(FormatOp op, ItemType type) {
         item_does_not_fit(op, type);
 }
 
-
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
     FormatItem d{};
     d.op = edit.op;
@@ -459,9 +458,8 @@ int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
 }
 
 // Every field, the one-pass paths' cases too.
-static int64_t edit_output_general(const FormatItem &d, const OutputValue &v,
-                                                     const FormatState &state, OutputRecord *record,
-                                                     int64_t position) {
+int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
+                    OutputRecord *record, int64_t position) {
     FormatOp op = d.op;
     check_item_fits(op, v.type);
     int64_t w = op == op_a && !d.has_width ? v.length : d.w;
@@ -503,11 +501,6 @@ static int64_t edit_output_general(const FormatItem &d, const OutputValue &v,
     }
     }
     return position + w;
-}
-
-int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
-                    OutputRecord *record, int64_t position) {
-    return edit_output_general(d, v, state, record, position);
 }
 
 }  // namespace unitio::detail

@@ -87,12 +87,6 @@ bool put_scientific(char *at, int w, char sign, uint64_t r, int n, int integer_d
 
 }  // namespace
 
-/* 2. Integers. ----------------------------------------------------------- */
-
-bool edit_short_integer(const FormatItem &d, int32_t value, bool plus, char *at) {
-    return short_fields::edit_integer(d, value, plus, at);
-}
-
 /* The real fields. ------------------------------------------------------ */
 
 bool edit_short_real(const FormatItem &f, int32_t scale, bool plus, uint64_t bits, char *at) {

@@ -150,26 +150,24 @@ struct Parser {
         int64_t column = cur.at;
         char quote = cur.text[cur.at++];
         FormatItem &item = emit(op_string, column);
-        int32_t index = out->count - 1;
         for (;;) {
             int64_t start = cur.at;
             while (cur.at < cur.length && cur.text[cur.at] != quote)
                 ++cur.at;
             if (cur.at >= cur.length)
                 return cur.fail("format: string without its closing quote", column);
-            if (cur.at - start > INT32_MAX - out->items[index].w)
+            if (cur.at - start > INT32_MAX - item.w)
                 return cur.fail("format: string too long", column);
-            append_string(out->items[index], cur.text + start, cur.at - start);
+            append_string(item, cur.text + start, cur.at - start);
             ++cur.at;
             if (cur.at < cur.length && cur.text[cur.at] == quote) {
-                append_string(out->items[index], &quote, 1);  // a doubled quote
+                append_string(item, &quote, 1);  // a doubled quote
                 ++cur.at;
                 continue;
             }
             break;
         }
-        (void)item;
-        return add_cost(out->items[index].w ? out->items[index].w : 1, column);
+        return add_cost(item.w ? item.w : 1, column);
     }
 
     // nHtext, the H at the cursor.
@@ -289,13 +287,11 @@ struct Parser {
     // A control descriptor that takes a number: nX, Tn, TLn, TRn.
     bool positional(FormatOp op, int64_t column) {
         FormatItem &item = emit(op, column);
-        int32_t index = out->count - 1;
         int64_t at = cur.at;
-        if (!cur.number(&out->items[index].w))
+        if (!cur.number(&item.w))
             return false;
-        if (out->items[index].w == 0)
+        if (item.w == 0)
             return cur.fail("format: position of 0", at);
-        (void)item;
         return add_cost(1, column);
     }
 

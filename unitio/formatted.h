@@ -1,6 +1,7 @@
 // Formatted statements: output (formatted_write.cpp) and input
-// (formatted_read.cpp) laid out or taken apart by a format, on a unit or
-// on an internal file (internal_file.cpp).
+// (formatted_read.cpp), with what they share (formatted_statement.cpp),
+// laid out or taken apart by a format, on a unit or on an internal file
+// (internal_file.cpp).
 #ifndef UNITIO_FORMATTED_H
 #define UNITIO_FORMATTED_H
 
@@ -29,9 +30,30 @@ struct FormattedStatement {
 
 extern FormattedStatement formatted;
 
-// Parses the statement's format, raising F6901 with the column and what
-// was expected, and starts format control on connection `c`.
-void start_formatted(Connection *c, const char *text, int32_t length);
+// F6901 with what was expected and the column where it was not found.
+[[noreturn]] void report_bad_format(const FormatError &error);
+
+// Parses the statement's format (or finds it parsed), raising F6901 when
+// it cannot be, and starts format control on connection `c`.
+inline void start_formatted(Connection *c, const char *text, int32_t length) {
+    statement.connection = c;
+    if (!text)
+        length = 0;  // no format at all: "expected (" at column 1
+    FormatError error;
+    const ParsedFormat *f = format_for(text, length, &error);
+    if (!f)
+        report_bad_format(error);
+    start_format(&formatted.format, f, !c->blanks_null);
+    formatted.position = 0;
+    statement.formatted = true;
+}
+
+// The record position moves of X, T and TL, the same for output and
+// input (formatted_statement.cpp).
+int64_t saturated_position(int64_t position);
+void move_position_right(int64_t n);
+void move_position_to(int64_t column);
+void move_position_left(int64_t n);
 
 // The statement calls once the begin call has resolved the connection.
 void begin_formatted_write(Connection *c, const char *format, int32_t length);

@@ -10,9 +10,7 @@
  */
 #include <string.h>
 
-#include <bit>
-
-#include "unitio/decode.h"
+#include "unitio/edit_input_usual.h"
 #include "unitio/formatted.h"
 #include "unitio/input.h"
 
@@ -78,18 +76,11 @@ void take_record() {
         c->write_state = false;  // the user's Enter has ended the line
 }
 
-int64_t saturated(int64_t p) { return p > record_length_max ? record_length_max + 1 : p; }
-
-void move_right(int64_t n) { formatted.position = saturated(formatted.position + n); }
-void move_to(int64_t position) { formatted.position = position - 1; }
-void move_left(int64_t n) {
-    formatted.position = formatted.position > n ? formatted.position - n : 0;
-}
 void next_record() { take_record(); }
 void string_in_input(const char *, int64_t) { rt_io_error(6905, statement.kind); }
 
-const FormatRecordActions input_actions{move_right, move_to, move_left, next_record,
-                                        string_in_input};
+const FormatRecordActions input_actions{move_position_right, move_position_to, move_position_left,
+                                        next_record, string_in_input};
 
 }  // namespace
 
@@ -99,61 +90,15 @@ void begin_formatted_read(Connection *c, const char *format, int32_t length) {
     take_record();
 }
 
-// The usual real field, read in one pass: blanks, then a number of the
-// list-directed syntax that needs no implied point and no scale factor.
-// False when the general rules must read it (which then also report).
-static bool get_usual_real(const FormatItem &d, ItemType type, void *variable) {
-    const FormatState &s = formatted.format;
-    int64_t position = formatted.position, length = formatted.in_length;
-    if (s.scale != 0 || s.blank_zero || position >= length)
-        return false;
-    const char *p = formatted.in_record + position;
-    const char *end = p + (length - position < d.w ? length - position : d.w);
-    // Leading blanks, eight at a time.
-    while (end - p >= 8) {
-        uint64_t chunk;
-        memcpy(&chunk, p, 8);
-        chunk ^= 0x2020202020202020u;  // blanks become zero bytes
-        if (chunk) {
-            p += std::countr_zero(chunk) / 8;
-            break;
-        }
-        p += 8;
-    }
-    while (p < end && *p == ' ')
-        ++p;
-    while (end > p && end[-1] == ' ')
-        --end;
-    size_t n = size_t(end - p);
-    if (n == 0 || (d.d != 0 && !memchr(p, '.', n)))
-        return false;
-    int error;
-    if (type == type_real4) {
-        float value;
-        error = decode_real4(p, n, &value);
-        if (error)
-            return false;
-        *static_cast<float *>(variable) = value;
-    } else {
-        double value;
-        error = decode_real8(p, n, &value);
-        if (error)
-            return false;
-        *static_cast<double *>(variable) = value;
-    }
-    return true;
-}
-
 void formatted_get_real(ItemType type, void *variable) {
     const FormatItem *d = next_data_descriptor_fast(&formatted.format, input_actions,
                                                     &formatted.position, record_length_max);
-    if (d->one_pass == one_pass_real && get_usual_real(*d, type, variable)) {
-        formatted.position = saturated(formatted.position + d->w);
-        return;
-    }
-    edit_input(*d, InputTarget{type, variable, 0}, formatted.format, formatted.in_record,
-               formatted.in_length, formatted.position);
-    formatted.position = saturated(formatted.position + d->w);
+    InputField field = field_of(formatted.in_record, formatted.in_length, formatted.position, d->w);
+    if (!(d->one_pass == one_pass_real &&
+          read_usual_real(field, *d, formatted.format, type, variable)))
+        edit_input(*d, InputTarget{type, variable, 0}, formatted.format, formatted.in_record,
+                   formatted.in_length, formatted.position);
+    formatted.position = saturated_position(formatted.position + d->w);
 }
 
 void formatted_get(const InputTarget &target) {
@@ -162,7 +107,7 @@ void formatted_get(const InputTarget &target) {
     edit_input(*d, target, formatted.format, formatted.in_record, formatted.in_length,
                formatted.position);
     int64_t width = d->op == op_a && !d->has_width ? target.length : d->w;
-    formatted.position = saturated(formatted.position + width);
+    formatted.position = saturated_position(formatted.position + width);
 }
 
 void end_formatted_read() {

@@ -20,33 +20,6 @@
 
 namespace unitio::detail {
 
-FormattedStatement formatted;
-
-void start_formatted(Connection *c, const char *text, int32_t length) {
-    statement.connection = c;
-    if (!text)
-        length = 0;  // no format at all: "expected (" at column 1
-    FormatError error;
-    const ParsedFormat *f = format_for(text, length, &error);
-    if (!f) {
-        char message[120];
-        size_t n = strlen(error.what);
-        memcpy(message, error.what, n);
-        static const char at[] = " at column ";
-        memcpy(message + n, at, sizeof at - 1);
-        n += sizeof at - 1;
-        char digits[24];
-        int count = decimal_length(uint64_t(error.column));
-        put_digits_ending_at(uint64_t(error.column), count, digits + count);
-        memcpy(message + n, digits, size_t(count));
-        n += size_t(count);
-        rt_io_error_text(6901, statement.kind, message, n);
-    }
-    start_format(&formatted.format, f, !c->blanks_null);
-    formatted.position = 0;
-    statement.formatted = true;
-}
-
 /* 3. Handing records over. ----------------------------------------------- */
 
 namespace {
@@ -87,6 +60,18 @@ void to_device(void *context, const char *bytes, size_t n) {
     }
 }
 
+// A record that fits, straight into a file's transfer buffer: `copy`
+// bytes from its start (at least its length; any past it are no output
+// yet), then CR LF, counted only when the record ends.
+void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, bool ended) {
+    char *at = c->buffer + c->fill;
+    memcpy(at, r->chars, copy);
+    at[r->length] = '\r';
+    at[r->length + 1] = '\n';
+    c->fill += int(r->length) + (ended ? 2 : 0);
+    c->output_pending = true;
+}
+
 // Hands the record over and starts the next; `ended` is false for a last
 // record that "$" keeps open.
 void hand_over_record(bool ended) {
@@ -98,13 +83,7 @@ void hand_over_record(bool ended) {
         break;
     case kind_file:
         if (!r->pieces_in_use && c->capacity - c->fill >= r->length + 2) {
-            // A record that fits: straight into the transfer buffer.
-            char *at = c->buffer + c->fill;
-            memcpy(at, r->chars, size_t(r->length));
-            at[r->length] = '\r';
-            at[r->length + 1] = '\n';
-            c->fill += int(r->length) + (ended ? 2 : 0);
-            c->output_pending = true;
+            put_in_transfer_buffer(c, r, size_t(r->length), ended);
             break;
         }
         record_deliver(r, 0, to_file, c);
@@ -128,13 +107,6 @@ void hand_over_record(bool ended) {
 
 /* 2. Format control on the record. -------------------------------------- */
 
-int64_t saturated_position(int64_t p) { return p > record_length_max ? record_length_max + 1 : p; }
-
-void move_right(int64_t n) { formatted.position = saturated_position(formatted.position + n); }
-void move_to(int64_t position) { formatted.position = position - 1; }
-void move_left(int64_t n) {
-    formatted.position = formatted.position > n ? formatted.position - n : 0;
-}
 void end_record() { hand_over_record(true); }
 void put_string(const char *text, int64_t length) {
     if (length <= 0)
@@ -145,7 +117,8 @@ void put_string(const char *text, int64_t length) {
     formatted.position += length;
 }
 
-const FormatRecordActions output_actions{move_right, move_to, move_left, end_record, put_string};
+const FormatRecordActions output_actions{move_position_right, move_position_to, move_position_left,
+                                         end_record, put_string};
 
 }  // namespace
 
@@ -211,14 +184,8 @@ void end_formatted_write() {
     bool ended = !s->dollar;
     if (c->kind == kind_file && !r->pieces_in_use && r->length <= 64 && r->chars_capacity >= 64 &&
         c->capacity - c->fill >= 66) {
-        // The usual short record: in words into the transfer buffer (the
-        // bytes past it are no output yet).
-        char *at = c->buffer + c->fill;
-        memcpy(at, r->chars, 64);
-        at[r->length] = '\r';
-        at[r->length + 1] = '\n';
-        c->fill += int(r->length) + (ended ? 2 : 0);
-        c->output_pending = true;
+        // The usual short record, copied in words of a fixed size.
+        put_in_transfer_buffer(c, r, 64, ended);
         clear_record(r);
         formatted.position = 0;
     } else {

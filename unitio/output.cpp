@@ -254,7 +254,8 @@ static void place_text(Connection *c, const char *text, size_t length) {
 }
 
 // A real8 or logical item: a number too, with a field of its own width.
-[[gnu::noinline]] static void place_other_number(Connection *c, ItemKind kind, const unsigned char *value) {
+[[gnu::noinline]] static void place_other_number(Connection *c, ItemKind kind,
+                                                 const unsigned char *value) {
     int width = kind == item_real8 ? real8_field : logical_field;
     if (out.value_written)
         width += 1;

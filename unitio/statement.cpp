@@ -230,7 +230,7 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
 extern "C" UNITIO_API int4 io_put_real8(double value) {
     return item_call<state_output>([&] {
         uint64_t bits = std::bit_cast<uint64_t>(value);
-        if (statement.formatted)
+        if (statement.formatted) [[unlikely]]
             return formatted_put_real(type_real8, bits);
         unsigned char *at = item_room(item_head_bytes + 4);
         at[0] = item_real8;
@@ -240,7 +240,7 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
 
 extern "C" UNITIO_API int4 io_put_logical(int4 value) {
     return item_call<state_output>([&] {
-        if (statement.formatted)
+        if (statement.formatted) [[unlikely]]
             return put_formatted(type_logical, value != 0, 0, nullptr, 0);
         append_item(item_logical, value != 0);
     });
@@ -282,9 +282,7 @@ static int4 begin_formatted_call(int unit, const char *format, int4 format_len, 
 }
 
 extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
-    return begin_formatted_call<stmt_write>(unit, format, format_len, [](Connection *c, const char *f, int4 n) {
-        begin_formatted_write(c, f, n);
-    });
+    return begin_formatted_call<stmt_write>(unit, format, format_len, begin_formatted_write);
 }
 
 /* Input statements ------------------------------------------------------- */
@@ -296,9 +294,7 @@ extern "C" UNITIO_API int4 io_begin_read(int4 unit) {
 }
 
 extern "C" UNITIO_API int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len) {
-    return begin_formatted_call<stmt_read>(unit, format, format_len, [](Connection *c, const char *f, int4 n) {
-        begin_formatted_read(c, f, n);
-    });
+    return begin_formatted_call<stmt_read>(unit, format, format_len, begin_formatted_read);
 }
 
 }  // namespace unitio::detail

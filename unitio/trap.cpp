@@ -3,9 +3,9 @@
 // and the state a statement leaves when a trapped condition ends it.
 //
 // A covered condition unwinds, as StatementAbandoned, to the entry point
-// that the program called (statement_call, item_call, end_call), which returns the status.
-// The statement then transfers nothing more: its later calls return the
-// same status until the next statement begins.
+// that the program called (statement_call, item_call, end_call), which
+// returns the status.  The statement then transfers nothing more: its
+// later calls return the same status until the next statement begins.
 #include "unitio/formatted.h"
 #include "unitio/input.h"
 #include "unitio/internal.h"
