@@ -459,25 +459,33 @@ TEST(Permissions, ANewFileInAReadOnlyDirectoryIsDenied) {
 
 /* Closing ------------------------------------------------------------------- */
 
-TEST(Closing, UnitsAreClosedInTableOrderAndAnErrorEndsTheCloses) {
+TEST(Closing, AUnitThatFailsToCloseDoesNotKeepTheOthersFromClosing) {
     // Unit 10 cannot write its last buffer: the report names CLOSE, unit 15
-    // is then not closed, and the exit code stays that of the normal end.
+    // is closed all the same with its record, the console line is ended,
+    // and a run that would have ended with 0 ends with 1.
     TempDir dir;
     RunResult r = script({"open 10 /dev/full", "open 15 later.dat", "w 10", "i 1", "ew", "w 15",
                           "i 2", "ew", "w -34000", "t line", "ew"},
                          in_dir(dir));
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, report("F6422", "CLOSE", "/dev/full"));
-    EXPECT_EQ(read_file(dir.file("later.dat")), "");
-    EXPECT_EQ(r.out, "line");  // the console line is not ended either
+    EXPECT_EQ(read_file(dir.file("later.dat")), two);
+    EXPECT_EQ(r.out, "line\r\n");
 
     TempDir other;
-    RunResult first = script({"open 10 first.dat", "open 15 /dev/full", "w 10", "i 1", "ew",
-                              "w 15", "i 2", "ew", "w -34000", "t line", "ew"},
+    RunResult first = script({"open 10 first.dat", "open 15 /dev/full", "open 16 third.dat",
+                              "w 10", "i 1", "ew", "w 15", "i 2", "ew", "w 16", "i 3", "ew"},
                              in_dir(other));
-    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(first.exit_code, 1);
     EXPECT_EQ(first.err, report("F6422", "CLOSE", "/dev/full"));
     EXPECT_EQ(read_file(other.file("first.dat")), one);
+    EXPECT_EQ(read_file(other.file("third.dat")), std::string(11, ' ') + "3\r\n");
+
+    // A run already ending with another code keeps it.
+    TempDir coded;
+    RunResult kept = script({"open 10 /dev/full", "w 10", "i 1", "ew", "exit 3"}, in_dir(coded));
+    EXPECT_EQ(kept.exit_code, 3);
+    EXPECT_EQ(kept.err, report("F6422", "CLOSE", "/dev/full"));
 }
 
 TEST(Closing, AnErrorReportStillClosesEveryUnit) {

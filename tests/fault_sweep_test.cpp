@@ -495,7 +495,7 @@ const RealFault real_faults[] = {
     // A file-size limit: the write fails with EFBIG instead of a signal.
     {"operacije under a file-size limit of 0", Rig::file_size_limit, {}, {{"ulaz.dat", "3 4\n"}},
      "", cause_report("F6422", "CLOSE", "izlaz.dat", "write of the file failed: file too large"),
-     0, record_3_4, {{"ulaz.dat", "3 4\n"}, {"izlaz.dat", ""}}, "", "", "", 0},
+     1, record_3_4 + "\r\n", {{"ulaz.dat", "3 4\n"}, {"izlaz.dat", ""}}, "", "", "", 0},
     {"a buffer beyond a file-size limit of 1000", Rig::file_size_limit,
      concat({{"open 10 big.dat"}, records(40, 40, 10)}), {}, "",
      cause_report("F6422", "WRITE", "big.dat", "write of the file failed: file too large"), 1, "",
@@ -503,12 +503,13 @@ const RealFault real_faults[] = {
            std::string s;
            for (int i = 0; i < 40; ++i)
                s += " " + std::string(40, static_cast<char>('a' + i % 26)) + "\r\n";
-           return s.substr(0, 1000);
+           // The record that crossed the limit is cut off whole.
+           return s.substr(0, s.rfind("\r\n", 1000 - 2) + 2);
        }()}},
      "", "", "", 1000},
     {"a file-size limit through the table", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
      "write/1:EFBIG", cause_report("F6422", "CLOSE", "a.dat", "write of the file failed: file too large"),
-     0, "", {{"a.dat", ""}}},
+     1, "", {{"a.dat", ""}}},
 
     // A console or device that cannot take the bytes yet is waited for.
     {"a console answering EAGAIN", Rig::pipes, {"w -34000", "t hello", "ew"}, {}, "write/1:EAGAIN",
@@ -530,7 +531,7 @@ const RealFault real_faults[] = {
     // Every failed write, cut or positioning of a file is reported.
     {"a write failing with EIO", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
      "write/1:EIO", cause_report("F6421", "CLOSE", "a.dat", "write of the file failed: input/output error"),
-     0, "", {{"a.dat", ""}}},
+     1, "", {{"a.dat", ""}}},
     {"a cut failing with EIO", Rig::pipes, {"open 10 old.dat", "rd 10", "g 0", "er", "w 10", "t NEW", "ew"},
      {{"old.dat", "1 2\n3 4 5\n6 7 8 9 10 11 12\n"}}, "ftruncate/1:EIO",
      cause_report("F6421", "WRITE", "old.dat", "cut of the file failed: input/output error"), 1, "",
@@ -541,7 +542,7 @@ const RealFault real_faults[] = {
      cause_report("F6421", "WRITE", "old.dat", "positioning of the file failed: input/output error"), 1,
      "", {{"old.dat", "1 2\n"}}, "", "0 0x3F800000\n"},
     {"a full disk keeps its plain report", Rig::pipes, {"open 10 a.dat", "w 10", "i 1", "ew"}, {},
-     "write/1:ENOSPC", report("F6422", "CLOSE", "a.dat"), 0, "", {{"a.dat", ""}}},
+     "write/1:ENOSPC", report("F6422", "CLOSE", "a.dat"), 1, "", {{"a.dat", ""}}},
     {"a console write failing with EIO stays silent", Rig::pipes,
      {"w -34000", "t lost", "ew", "w -34000", "t shown", "ew"}, {}, "write/1:EIO", "", 0,
      "\r\nshown\r\n", {}},

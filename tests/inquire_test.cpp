@@ -195,7 +195,9 @@ TEST(Flush, ReportsAsAWriteAndTraps) {
                                          "trap 1", "flush 11", "w 11", "i 2", "ew"});
     EXPECT_EQ(trapped.run.exit_code, 0) << trapped.run.err;
     EXPECT_EQ(trapped.statuses[6], "flush 6421");
-    EXPECT_EQ(read_file(dir.file("g.dat")), std::string(11, ' ') + "2\r\n");
+    // The record of the statement that ended well is kept for the next write.
+    EXPECT_EQ(read_file(dir.file("g.dat")),
+              std::string(11, ' ') + "1\r\n" + std::string(11, ' ') + "2\r\n");
 
     RunResult range = script({"flush 40000"}, o);
     EXPECT_EQ(range.err, report_no_statement("F6314"));

@@ -383,7 +383,7 @@ TEST(ScratchFiles, ReportsNameThemScratch) {
     ScratchRun full;
     run_scratch(full, {"openw 10 scratch", "w 10", "i 1", "ew", "fault write ENOSPC"});
     EXPECT_EQ(full.logged.run.err, report("F6422", "CLOSE", "SCRATCH"));
-    EXPECT_EQ(full.logged.run.exit_code, 0);
+    EXPECT_EQ(full.logged.run.exit_code, 1);
 
     TempDir dir;
     RunOptions o;

@@ -180,7 +180,7 @@ TEST(Close, ADeviceLineIsEnded) {
     EXPECT_EQ(read_file(dir.file("two.dat")), " two\r\n");
 }
 
-TEST(Close, ADeleteThatFailsIsReportedAndKeepsTheUnit) {
+TEST(Close, ADeleteThatFailsIsReportedAndFreesTheUnit) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run the program as another user";
     TempDir dir;
@@ -190,14 +190,24 @@ TEST(Close, ADeleteThatFailsIsReportedAndKeepsTheUnit) {
     chmod(dir.file("ro").c_str(), 0555);
     RunOptions o;
     o.uid = 65534;
-    Logged l = logged_script(dir, {"open 10 ro/a.dat", "trap 1", "close 10 1", "rd 10", "gi 0",
-                                   "er", "close 10 1"},
+    // The file that could not be removed stays with its output; the unit
+    // is free, so that nothing more goes into the file that was to go.
+    Logged l = logged_script(dir, {"open 10 ro/a.dat", "w 10", "i 5", "ew", "trap 1", "close 10 1",
+                                   "inqu 10"},
                              o);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses[5], "close 6414");
+    EXPECT_EQ(l.values,
+              "inquire opened=0 exists=1 unit=10 at_end=0 action=none device=0 scratch=0 name=''\n");
+    EXPECT_EQ(read_file(dir.file("ro/a.dat")), std::string(11, ' ') + "5\r\n");
+    EXPECT_EQ(entries_of(dir.file("ro")), (std::map<std::string, std::string>{
+                                              {"a.dat", std::string(11, ' ') + "5\r\n"}}));
+
+    // Untrapped, the report names the file; the run ends with 1.
+    Logged r = logged_script(dir, {"open 10 ro/a.dat", "close 10 1"}, o);
     chmod(dir.file("ro").c_str(), 0777);
-    EXPECT_EQ(l.run.exit_code, 1);
-    EXPECT_EQ(l.run.err, report("F6414", "CLOSE", "ro/a.dat"));
-    EXPECT_EQ(l.values, "0 i 1\n");
-    EXPECT_TRUE(file_exists(dir.file("ro/a.dat")));
+    EXPECT_EQ(r.run.exit_code, 1);
+    EXPECT_EQ(r.run.err, report("F6414", "CLOSE", "ro/a.dat"));
 }
 
 /* Units that these statements leave alone ---------------------------------- */

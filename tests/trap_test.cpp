@@ -301,9 +301,12 @@ TEST(AfterTrap, AfterAFailedWriteEndfileCutsWhereTheDataEnds) {
                                    "endfile 10", "rewind 10", "rd 10", "gt 0 3", "er"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
     EXPECT_EQ(l.statuses[8], "ew 6422");
-    // Only the first buffer reached the file; nothing after it is made up.
+    // The first statement's records are all in the file, the failed one's
+    // none; nothing after them is made up.
+    TempDir clean_dir;
+    logged_script(clean_dir, {"open 10 out.dat", "w 10", "tn 1100 x", "ew"});
     std::string data = read_file(dir.file("out.dat"));
-    EXPECT_EQ(data.size(), 1024u);
+    EXPECT_EQ(data, read_file(clean_dir.file("out.dat")));
     EXPECT_EQ(data.find('\0'), std::string::npos);
     EXPECT_EQ(l.values, "0 t 'xxx'\n");
 }
@@ -376,9 +379,9 @@ TEST(TrapScope, ErrorsAtTheEndOfTheRunAreReportedWhateverCameLast) {
     RunResult r = script({"open 10 /dev/full", "w 10", "i 1", "ew", "trap 3", "w -34000", "t a",
                           "ew"},
                          in_dir(dir));
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);  // a unit that could not be closed fails the run
     EXPECT_EQ(r.err, report("F6422", "CLOSE", "/dev/full"));
-    EXPECT_EQ(r.out, "a");  // the closes were abandoned: the line stays open
+    EXPECT_EQ(r.out, "a\r\n");  // the console line is ended all the same
 }
 
 }  // namespace
@@ -475,8 +478,9 @@ TEST(TrappedSweep, EveryFaultEndsInAStatus) {
             std::string where = std::string(kind) + " at call " + std::to_string(n) + " (" +
                                 faulted + ")";
             ASSERT_FALSE(l.run.signalled) << where;
-            EXPECT_EQ(l.run.exit_code, 0) << where << l.run.err;
-            // Only the closes at the end of the run belong to no statement.
+            // Only the closes at the end of the run belong to no statement;
+            // a failure among them makes the run end with 1.
+            EXPECT_EQ(l.run.exit_code, l.run.err.empty() ? 0 : 1) << where << l.run.err;
             if (!l.run.err.empty()) {
                 EXPECT_NE(l.run.err.find(": CLOSE("), std::string::npos) << where << l.run.err;
             }

@@ -291,7 +291,7 @@ static void position_at_end(Connection *c) {
     int64_t end = plat_end_of(c->handle);
     if (end < 0)
         discard_and_report(c, write_failed);
-    c->buffer_offset = end;
+    c->buffer_offset = c->line_end_written = end;
     int last = end > 0 ? plat_last_byte(c->handle, c->access, c->name, c->identity, end) : -1;
     if (last == -2) {
         // Without its last byte the records to come might be glued to
@@ -475,7 +475,7 @@ int64_t consumed_position(const Connection *c) {
 }
 
 void empty_buffer_at(Connection *c, int64_t position) {
-    c->buffer_offset = position;
+    c->buffer_offset = c->line_end_written = position;
     c->next = 0;
     c->last = -1;
     c->bytes_read = 0;
@@ -499,6 +499,23 @@ void enter_write_state(Connection *c) {
     }
 }
 
+static void remove_from_table(Connection *c) {
+    for (Connection *&entry : connection_table)
+        if (entry == c)
+            entry = nullptr;
+}
+
+// A handle that would not close: the unit is free already, and the
+// report names the file it had.
+template <class Raise> [[noreturn]] static void raise_naming(Connection &gone, Raise raise);
+
+[[noreturn]] static void report_failed_close(Connection *c, PlatFailure failure) {
+    Connection gone = *c;
+    gone.buffer = nullptr;
+    free_connection(c);
+    raise_naming(gone, [&] { rt_io_error_cause(6421, statement.kind, failure.call, failure.cause); });
+}
+
 void close_connection(Connection *c) {
     Connection *was = statement.connection;
     statement.connection = c;
@@ -511,40 +528,67 @@ void close_connection(Connection *c) {
         }
         c->write_state = false;
     }
-    plat_close(c->handle);
-    for (Connection *&entry : connection_table)
-        if (entry == c)
-            entry = nullptr;
+    bool closed = plat_close(c->handle);
+    remove_from_table(c);
+    // A file's close can fail where its data could not be stored (a
+    // network file system); a device's loses nothing.
+    if (!closed && c->kind == kind_file)
+        report_failed_close(c, plat_last_failure());
     free_connection(c);
     statement.connection = was == c ? nullptr : was;
 }
 
+void drop_connection(Connection *c) {
+    plat_close(c->handle);
+    remove_from_table(c);
+    free_connection(c);
+    if (statement.connection == c)
+        statement.connection = nullptr;
+}
+
+// Raises an error about a connection closed already, naming its file
+// from `gone`, a copy of it.
+template <class Raise> [[noreturn]] static void raise_naming(Connection &gone, Raise raise) {
+    statement.connection = &gone;
+    try {
+        raise();
+    } catch (...) {
+        statement.connection = nullptr;
+        throw;
+    }
+    __builtin_unreachable();
+}
+
 extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
     return unit_statement(stmt_close, unit, [&](Connection *c) {
-        // A scratch file goes with its handle, whatever the disposition.
-        if (disposition == io_delete && c->kind == kind_file && !c->is_scratch) {
-            // Only the ordinary file that the unit has open is removed: never
-            // a device or pipe named as a file, nor another file that has
-            // taken the name since.
-            FileIdentity now;
-            if (plat_is_regular_file(c->handle) && c->has_identity &&
-                plat_identity_of_name(c->name, &now) && same_file(now, c->identity)) {
-                OpenOutcome outcome = plat_remove_file(c->name);
-                if (outcome != open_ok && outcome != open_not_found)
-                    rt_io_error(open_error_number(outcome), stmt_close);
-                // Nothing is written to a file that is gone.
+        // Only the ordinary file that the unit has open is removed: never a
+        // device or pipe named as a file, nor a file or link that has taken
+        // the name since.  A scratch file goes with its handle anyway.
+        OpenOutcome removal = open_ok;
+        if (disposition == io_delete && c->kind == kind_file && !c->is_scratch &&
+            c->has_identity && plat_is_regular_file(c->handle)) {
+            removal = plat_remove_if_same(c->name, c->identity);
+            if (removal == open_ok) {  // nothing is written to a file that is gone
                 c->fill = 0;
                 c->output_pending = false;
             }
         }
-        close_connection(c);
-    });
-}
-
-void close_all_connections() {
-    for (Connection *c : connection_table)
-        if (c)
+        if (removal == open_ok || removal == open_not_found) {
             close_connection(c);
+            return;
+        }
+        // The file stays, with its output, and the unit is free all the
+        // same; the status says why the file is still there.
+        Connection gone = *c;
+        gone.buffer = nullptr;
+        PlatFailure failure = plat_last_failure();
+        close_connection(c);
+        raise_naming(gone, [&] {
+            if (removal == open_other)
+                rt_io_error_cause(6414, stmt_close, "removal", failure.cause);
+            rt_io_error(open_error_number(removal), stmt_close);
+        });
+    });
 }
 
 }  // namespace unitio::detail

@@ -126,8 +126,11 @@ const FormatRecordActions output_actions{move_position_right, move_position_to, 
 
 void begin_formatted_write(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);  // the record is empty: every end leaves it so
-    if (c->kind == kind_file && !c->write_state)
-        enter_write_state(c);
+    if (c->kind == kind_file) {
+        if (!c->write_state)
+            enter_write_state(c);
+        begin_statement_records(c);
+    }
 }
 
 void formatted_put(const OutputValue &value) {

@@ -12,6 +12,7 @@ namespace {
 struct ClosesAbandoned {};
 bool closes_running;  // rt_terminate is closing the units: its recovery point holds
 bool unended_statement_reported;  // F6932: the run ends with exit code 1
+bool close_failed;  // a unit could not be closed at the end: a run ending with 0 ends with 1
 
 int command_line_count;
 char **command_line_words;
@@ -52,7 +53,7 @@ void abandon_closes(int number) {
     startup_failed(message, sizeof message - 1);
 }
 
-static void terminate_at_exit();
+static void terminate_at_exit(int exit_code);
 
 static Connection *make_console(int in, int out, bool shared) {
     Connection *c = static_cast<Connection *>(plat_alloc(sizeof(Connection)));
@@ -120,6 +121,24 @@ static void report_unended_statement() {
     unended_statement_reported = true;
 }
 
+// Closes every unit in table order.  A unit that fails to close is
+// reported and given up; the others are closed all the same, so that no
+// record is lost without a report naming its file.
+static void close_every_unit() {
+    for (int i = 0; i < max_connections; ++i) {
+        Connection *c = connection_table[i];
+        if (!c)
+            continue;
+        try {
+            close_connection(c);
+        } catch (const ClosesAbandoned &) {
+            close_failed = true;
+            if (connection_table[i] == c)
+                drop_connection(c);
+        }
+    }
+}
+
 extern "C" UNITIO_API void rt_terminate(void) {
     bool first = !termination_in_progress;
     termination_in_progress = true;
@@ -130,15 +149,13 @@ extern "C" UNITIO_API void rt_terminate(void) {
         return;
     statement.kind = stmt_close;
     closes_running = true;
+    close_every_unit();
     try {
-        close_all_connections();
         if (console_out) {
             console_out->handle = console_out->output_handle;
             end_console_line(console_out);
         }
     } catch (const ClosesAbandoned &) {
-        // An error while closing has been reported; the remaining units
-        // stay as they are and the exit code is the one the exit began with.
     }
     closes_running = false;
     // The statement's item store goes; the console connections stay, as a
@@ -149,10 +166,11 @@ extern "C" UNITIO_API void rt_terminate(void) {
 }
 
 // The exit routine: termination, and then the exit code 1 for a run
-// whose last statement never ended, whatever code the exit began with.
-static void terminate_at_exit() {
+// whose last statement never ended, whatever code the exit began with,
+// and for a run that would end with 0 although a unit failed to close.
+static void terminate_at_exit(int exit_code) {
     rt_terminate();
-    if (unended_statement_reported)
+    if (unended_statement_reported || (close_failed && exit_code == 0))
         plat_exit_from_exit_routine(1);
 }
 

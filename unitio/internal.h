@@ -51,6 +51,9 @@ struct Connection {
     int fill;                       // output: bytes collected in the buffer
     bool output_pending;            // the buffer holds output not yet written
     int64_t buffer_offset;          // file offset at which the buffer begins
+    int64_t statement_start;        // output: file offset where the records of the
+                                    // output statement in progress begin
+    int64_t line_end_written;       // output: file offset after the last line end written
     int bytes_read;                 // input: bytes of the buffer that came from the source
 
     bool write_state;               // the last transfer was output (console: a line is open)
@@ -150,9 +153,11 @@ int64_t consumed_position(const Connection *c);
 // Empties a file connection's transfer buffer, which then begins at
 // `position` of the file.
 void empty_buffer_at(Connection *c, int64_t position);
-// Closes and removes one table entry; close_all runs at termination.
+// Closes and removes one table entry: its output written, its handle
+// closed (a failed close of a file is reported once the unit is free).
 void close_connection(Connection *c);
-void close_all_connections();
+// Removes a table entry whose closing failed, writing nothing more.
+void drop_connection(Connection *c);
 
 // Allocates a connection record with its buffer; reports F6700 when no
 // memory is left.
@@ -164,6 +169,11 @@ void free_connection(Connection *c);
 // Appends bytes to a file connection's transfer buffer, writing the
 // buffer whenever it is full.
 void put_file_bytes(Connection *c, const char *bytes, size_t n);
+// Marks where the records of an output statement begin on a file
+// connection in write state: a failed write takes back only these.
+inline void begin_statement_records(Connection *c) {
+    c->statement_start = c->buffer_offset + c->fill;
+}
 // Ends an open console or device line with CR LF.
 void end_console_line(Connection *c);
 // Lays out the items of the output statement in progress on `c`.
@@ -176,6 +186,8 @@ int begin_device_record(Connection *c, char first);
 // F6422 for lack of space, F6421 for a refusal and, on a file, for any
 // other cause, which the console and devices let pass.
 void report_write_outcome(const Connection *c, WriteOutcome outcome);
+// The same with the failure noted when it happened.
+void report_write_failure(const Connection *c, WriteOutcome outcome, PlatFailure failure);
 
 /* The statement in progress ---------------------------------------------- */
 
@@ -400,6 +412,13 @@ void name_unit_for_report(int unit);
 extern char error_unit_name[max_name_length + 1];
 
 extern bool termination_in_progress;
+
+// Whether an error raised now would be returned to the program (the
+// statement in progress traps it), so that the program goes on.
+inline bool error_would_be_trapped() {
+    return !termination_in_progress &&
+           (statement_abandoned() || (statement.trap & io_trap_error) != 0);
+}
 
 // Raises an F error of a statement: copies the name of the statement's
 // unit (kinds 0 to 10 other than OPEN), formats the message, reports.

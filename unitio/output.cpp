@@ -59,62 +59,6 @@ void place(const char *chars, int n) {
 
 /* Handing records to the connection -------------------------------------- */
 
-void report_write_outcome(const Connection *c, WriteOutcome outcome) {
-    if (outcome == write_ok)
-        return;
-    if (c->kind != kind_file) {
-        // The console and devices: a reader that has gone, or a handle
-        // that takes no output, loses only what it would have shown.
-        if (outcome == write_failed)
-            return;
-        rt_io_error(outcome == write_device_full ? 6422 : 6421, statement.kind);
-    }
-    // A file loses records with every failure, so every one is reported.
-    // A connection granted read access only refuses writes (EBADF).
-    if (outcome == write_failed && !(c->access & access_write))
-        rt_io_error(6421, statement.kind);
-    int number = outcome == write_device_full ? 6422 : 6421;
-    PlatFailure failure = plat_last_failure();
-    if (failure.plain)
-        rt_io_error(number, statement.kind);
-    rt_io_error_cause(number, statement.kind, failure.call, failure.cause);
-}
-
-void flush_output(Connection *c) {
-    if (!c->output_pending)
-        return;
-    // The bytes count as handled before any report, so that the closes at
-    // termination do not write (and report) them a second time.
-    int n = c->fill;
-    c->fill = 0;
-    c->output_pending = false;
-    c->buffer_offset += n;
-    WriteOutcome outcome = plat_write(c->handle, c->buffer, static_cast<size_t>(n));
-    if (outcome != write_ok) {
-        // The file holds fewer bytes than were handed over: where the
-        // handle stands is where output, a cut or a backspace goes on from
-        // when a trapped error lets the program continue.
-        int64_t at = plat_tell(c->handle);
-        if (at >= 0)
-            c->buffer_offset = at;
-    }
-    report_write_outcome(c, outcome);
-}
-
-void put_file_bytes(Connection *c, const char *bytes, size_t n) {
-    while (n > 0) {
-        if (c->fill == c->capacity)
-            flush_output(c);
-        size_t room = static_cast<size_t>(c->capacity - c->fill);
-        size_t take = n < room ? n : room;
-        memcpy(c->buffer + c->fill, bytes, take);
-        c->fill += static_cast<int>(take);
-        c->output_pending = true;
-        bytes += take;
-        n -= take;
-    }
-}
-
 // The handle that console and device records go to: the standard
 // output of a shared console, whatever direction it reads in now;
 // otherwise the connection's own handle (unit 5 in an output statement

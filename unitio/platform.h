@@ -42,6 +42,8 @@ struct SyscallTable {
     int (*poll)(struct pollfd *fds, nfds_t n, int timeout);
     int (*pipe)(int fds[2]);
     int (*unlink)(const char *path);
+    int (*renameat2)(int from_dir, const char *from, int to_dir, const char *to, unsigned flags);
+    int (*lstat)(const char *path, struct stat *st);
 };
 extern "C" [[gnu::visibility("default")]] SyscallTable unitio_syscalls;
 
@@ -68,7 +70,9 @@ PlatFailure plat_last_failure();
 
 // Writes all `n` bytes, going on after a short count and after EINTR,
 // and waiting for a handle that cannot take the bytes yet (EAGAIN).
-WriteOutcome plat_write(int handle, const char *bytes, size_t n);
+// `written`, when given, receives how many of them reached the handle,
+// also when the write failed part of the way.
+WriteOutcome plat_write(int handle, const char *bytes, size_t n, size_t *written = nullptr);
 // Same for the report on standard error: every failure ignored.
 void plat_write_ignoring_errors(int handle, const char *bytes, size_t n);
 // One read of at most `n` bytes (EINTR retried): the count, 0 at the end
@@ -137,7 +141,10 @@ int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity
 // does not wait for an absent line; the transfers afterwards wait for
 // the device.
 OpenOutcome plat_open_device(const char *path, int *handle);
-void plat_close(int handle);
+// Closes a handle (the standard handles stay open).  False when the
+// system reported a failure, which on a network file system is where a
+// write fails; the handle is gone either way (plat_last_failure says why).
+bool plat_close(int handle);
 // Cuts the file at `position` and continues writing there.  A handle
 // without write access fails as access denied; a failed move to the
 // position fails as the positioning (plat_last_failure).
@@ -148,9 +155,14 @@ bool plat_seek(int handle, int64_t position);
 int64_t plat_tell(int handle);
 // Whether the handle is an ordinary file (not a device, pipe or directory).
 bool plat_is_regular_file(int handle);
-// Removes a file by name: open_ok, or the class of the failure as for
-// opening (open_not_found when it is gone already).
-OpenOutcome plat_remove_file(const char *name);
+// Removes the name when it is, itself, the file of identity `id`: not a
+// symbolic link to it, nor a file that has taken the name since.  The
+// name is first renamed to a private one beside it, so that what is
+// checked is what is removed, whatever renames others make meanwhile;
+// anything else found there is given its name back.  open_ok when the
+// file was removed, open_not_found when the name is gone or is not the
+// file (nothing removed), or the class of the failure as for opening.
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);
@@ -166,7 +178,8 @@ bool plat_prepare_process();
 // the platform's buffered streams are written, the exit routines not yet
 // run are not run.
 [[noreturn]] void plat_exit_from_exit_routine(int code);
-bool plat_register_exit_routine(void (*routine)());
+// The routine is given the exit code that the exit began with.
+bool plat_register_exit_routine(void (*routine)(int exit_code));
 
 // Floating point.  The handler receives the code of the trapped
 // exception (0x81 invalid, 0x82 denormal, 0x83 divide by zero, 0x84

@@ -34,11 +34,15 @@ static int sys_open(const char *path, int flags, mode_t mode) { return ::open(pa
 static int sys_fcntl_getfd(int fd) { return ::fcntl(fd, F_GETFD); }
 static int sys_fcntl_getfl(int fd) { return ::fcntl(fd, F_GETFL); }
 static int sys_fcntl_setfl(int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); }
+static int sys_renameat2(int from_dir, const char *from, int to_dir, const char *to,
+                         unsigned flags) {
+    return ::renameat2(from_dir, from, to_dir, to, flags);
+}
 
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
     ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
-    sys_fcntl_setfl, ::poll, ::pipe, ::unlink,
+    sys_fcntl_setfl, ::poll, ::pipe, ::unlink, sys_renameat2, ::lstat,
 };
 
 #define SYS unitio_syscalls
@@ -119,7 +123,11 @@ static void wait_until_writable(int handle) {
     }
 }
 
-WriteOutcome plat_write(int handle, const char *bytes, size_t n) {
+WriteOutcome plat_write(int handle, const char *bytes, size_t n, size_t *written) {
+    size_t done_before = 0;
+    if (!written)
+        written = &done_before;
+    *written = 0;
     while (n > 0) {
         ssize_t done = SYS.write(handle, bytes, n);
         if (done < 0) {
@@ -135,6 +143,7 @@ WriteOutcome plat_write(int handle, const char *bytes, size_t n) {
             return classify_write_error("write", 0);
         bytes += done;
         n -= static_cast<size_t>(done);
+        *written += static_cast<size_t>(done);
     }
     return write_ok;
 }
@@ -405,10 +414,16 @@ OpenOutcome plat_open_device(const char *path, int *handle) {
     return open_without_waiting(path, O_RDWR | O_CLOEXEC | O_NOCTTY, handle);
 }
 
-void plat_close(int handle) {
+bool plat_close(int handle) {
     forget_fifo_reader(handle);
-    if (handle > handle_stderr)
-        SYS.close(handle);
+    if (handle <= handle_stderr)
+        return true;
+    // Linux releases the handle whatever close answers, so it is never
+    // tried again; an interrupted close has lost nothing.
+    if (SYS.close(handle) == 0 || errno == EINTR)
+        return true;
+    note_failure("close", errno);
+    return false;
 }
 
 WriteOutcome plat_cut(int handle, int64_t position) {
@@ -453,10 +468,50 @@ bool plat_is_regular_file(int handle) {
     return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-OpenOutcome plat_remove_file(const char *name) {
-    if (SYS.unlink(name) == 0)
+// A name beside `name`, in its directory, that nobody else uses.
+static void private_name_beside(const char *name, char *to, size_t size) {
+    static unsigned serial;
+    const char *slash = std::strrchr(name, '/');
+    int dir = slash ? static_cast<int>(slash - name + 1) : 0;
+    std::snprintf(to, size, "%.*s.unitio-removing-%ld-%u", dir, name,
+                  static_cast<long>(::getpid()), serial++);
+}
+
+// Renames without replacing anything there: the private name is new,
+// and a name given back must not remove a file that has taken it since.
+// A file system that cannot rename without replacing (EINVAL) gets a
+// look first, which leaves only a much narrower race.
+static int rename_without_replacing(const char *from, const char *to) {
+    int done = SYS.renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (done == 0 || errno != EINVAL)
+        return done;
+    struct stat st;
+    if (SYS.lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return SYS.renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id) {
+    char taken[4096 + 64];
+    private_name_beside(name, taken, sizeof taken);
+    if (rename_without_replacing(name, taken) != 0)
+        return errno == ENOENT ? open_not_found : classify_open_error(errno);
+    struct stat st;
+    bool same = SYS.lstat(taken, &st) == 0 && S_ISREG(st.st_mode) && same_file(identity_of(st), id);
+    if (!same) {
+        // Not the open file (a symbolic link to it, or another file): it
+        // gets its name back.  If the name has been taken meanwhile, it
+        // keeps the private one rather than remove another file.
+        rename_without_replacing(taken, name);
+        return open_not_found;
+    }
+    if (SYS.unlink(taken) == 0 || errno == ENOENT)
         return open_ok;
-    return classify_open_error(errno);
+    OpenOutcome outcome = classify_open_error(errno);
+    rename_without_replacing(taken, name);
+    return outcome;
 }
 
 /* 4. Memory. ---------------------------------------------------------- */
@@ -521,7 +576,13 @@ void plat_exit_from_exit_routine(int code) {
     std::fflush(nullptr);
     ::_exit(code);
 }
-bool plat_register_exit_routine(void (*routine)()) { return std::atexit(routine) == 0; }
+// on_exit, unlike atexit, tells the routine the code the exit began with.
+static void (*exit_routine)(int);
+static void run_exit_routine(int exit_code, void *) { exit_routine(exit_code); }
+bool plat_register_exit_routine(void (*routine)(int exit_code)) {
+    exit_routine = routine;
+    return ::on_exit(run_exit_routine, nullptr) == 0;
+}
 
 /* 6. Floating point. -------------------------------------------------- */
 

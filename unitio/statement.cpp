@@ -254,8 +254,11 @@ static void end_write() {
     Connection *c = statement.internal ? &internal_file : resolve_unit(statement.unit, direction_output);
     statement.kind = stmt_write;
     statement.connection = c;
-    if (c->kind == kind_file && !c->write_state)
-        enter_write_state(c);
+    if (c->kind == kind_file) {
+        if (!c->write_state)
+            enter_write_state(c);
+        begin_statement_records(c);
+    }
     lay_out_statement(c);
     // Once termination has run, no close will come to write the buffer.
     if (termination_in_progress && c->kind == kind_file)

@@ -1,6 +1,6 @@
 // Fault injection for driver programs: wraps the library's system-call
 // table so that the Nth transfer call (open, read, write, lseek,
-// ftruncate, close, unlink) fails with a chosen errno, once or from then on, or
+// ftruncate, close, unlink, rename) fails with a chosen errno, once or from then on, or
 // (for read and write) comes back short.
 //
 // UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
@@ -138,6 +138,13 @@ inline int f_unlink(const char *p) {
     }
     return real.unlink(p);
 }
+inline int f_renameat2(int from_dir, const char *from, int to_dir, const char *to, unsigned flags) {
+    if (hit("rename") && !short_count) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real.renameat2(from_dir, from, to_dir, to, flags);
+}
 inline void *f_malloc(size_t n) {
     if (alloc_limit && ++allocs >= alloc_limit)
         return nullptr;
@@ -168,6 +175,7 @@ inline void install_wrappers() {
     unitio_syscalls.lseek = f_lseek;
     unitio_syscalls.ftruncate = f_ftruncate;
     unitio_syscalls.unlink = f_unlink;
+    unitio_syscalls.renameat2 = f_renameat2;
 }
 
 // Makes the `count`th next call named `name` (open, close, read, write,

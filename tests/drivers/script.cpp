@@ -39,6 +39,13 @@
 //                    "text N 'CHARS' RESULT"
 //   entries PATH     logs "entries N", the entries of the directory PATH
 //   crash            the program is killed (SIGKILL) at once
+//   retry K [PATH]   when the command before returned a status other than
+//                    0, removes PATH (if given: room made on a full disk)
+//                    and runs the K commands before this one again, once
+//   fsrename FROM TO | fslink FROM TO | fssymlink TARGET NAME | fsunlink PATH
+//   fsmake PATH TEXT the program itself changes the file system beside the
+//                    library (a rename, a hard or symbolic link, a removal,
+//                    a new file holding TEXT)
 //   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
 //                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
 //                    EACCES, EIO, ...)
@@ -181,7 +188,13 @@ Command parse(const std::string &s) {
         c.real = parse_real(rest_after(s, 2));
     else if (c.op == "close" || c.op == "gt" || c.op == "text")
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
-    else if (c.op == "fault") {
+    else if (c.op == "retry" || c.op == "fsunlink") {
+        c.text = c.op == "retry" ? rest_after(s, 2) : rest_after(s, 1);
+    } else if (c.op == "fsrename" || c.op == "fslink" || c.op == "fssymlink" || c.op == "fsmake") {
+        c.text = rest_after(s, 1);
+        c.text = c.text.substr(0, c.text.find(' '));
+        c.errno_name = rest_after(s, 2);
+    } else if (c.op == "fault") {
         c.text = rest_after(s, 1);
         c.text = c.text.substr(0, c.text.find(' '));
         c.errno_name = rest_after(s, 2);
@@ -243,6 +256,29 @@ size_t directory_entries(const std::string &path) {
 using Commands = std::vector<Command>;
 Commands script;
 Commands::const_iterator main_end;  // the "atexit" command, or the end
+
+int4 previous_status;  // of the last command that called the library
+
+// The file-system changes a program makes beside the library.
+void change_file_system(const Command &c) {
+    const char *from = c.text.c_str(), *to = c.errno_name.c_str();
+    int done = 0;
+    if (c.op == "fsrename")
+        done = rename(from, to);
+    else if (c.op == "fslink")
+        done = link(from, to);
+    else if (c.op == "fssymlink")
+        done = symlink(from, to);
+    else if (c.op == "fsunlink")
+        done = unlink(from);
+    else {
+        int fd = ::open(from, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        done = fd < 0 || write(fd, to, strlen(to)) < 0 ? -1 : 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    append_line(log_fd, c.op + (done == 0 ? " done" : " failed") + "\n");
+}
 
 void run_commands(Commands::const_iterator command, Commands::const_iterator end) {
     for (; command != end; ++command) {
@@ -338,7 +374,19 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             raise(SIGKILL);
         else if (op == "fault")
             fault::arm(c.text.c_str(), c.errno_name.c_str(), c.b);
-        else if (op == "set") {
+        else if (op == "retry") {
+            if (previous_status != 0) {
+                if (!c.text.empty())
+                    unlink(c.text.c_str());
+                run_commands(command - c.a, command);
+            }
+            append_line(calls_fd, std::to_string(fault::calls) + "\n");
+            continue;
+        } else if (op.compare(0, 2, "fs") == 0) {
+            change_file_system(c);
+            append_line(calls_fd, std::to_string(fault::calls) + "\n");
+            continue;
+        } else if (op == "set") {
             slots[c.a] = c.real;
             append_line(calls_fd, std::to_string(fault::calls) + "\n");
             continue;
@@ -351,6 +399,7 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             exit(static_cast<int>(c.a));
         else if (op == "term")
             rt_terminate();
+        previous_status = status;
         log_status(op, status);
         append_line(calls_fd, std::to_string(fault::calls) + "\n");
     }

@@ -1,0 +1,273 @@
+// What a file holds after its output failed to be written or its unit
+// failed to close: each record of a statement that ended well once and
+// in order, nothing of a torn record, and a failed statement made again
+// written once.  Real full disks where root can mount one, the platform
+// table otherwise.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/script.h"
+
+using namespace test;
+
+namespace {
+
+// A tmpfs of `kilobytes` in a folder of its own, of which `padding` bytes
+// are taken by the file "pad"; unmounted at the end.
+struct SmallDisk {
+    TempDir dir;
+    std::string path;
+    bool mounted = false;
+    SmallDisk(int kilobytes, size_t padding) {
+        path = dir.file("disk");
+        mkdir(path.c_str(), 0777);
+        std::string size = "size=" + std::to_string(kilobytes) + "k";
+        mounted = geteuid() == 0 && mount("tmpfs", path.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (mounted && padding)
+            write_file(file("pad"), std::string(padding, 'p'));
+    }
+    ~SmallDisk() {
+        if (mounted)
+            umount2(path.c_str(), MNT_DETACH);
+    }
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+RunOptions in_dir(const TempDir &dir) {
+    RunOptions o;
+    o.cwd = dir.path;
+    return o;
+}
+
+std::string numbered(int i) {
+    char text[8];
+    snprintf(text, sizeof text, "A%04d", i);
+    return text;
+}
+
+// One statement per record, each trapped and, when it fails, made again
+// once after `freed` (if any) has been removed.
+std::vector<std::string> retried_records(int count, const std::string &name,
+                                         const std::string &freed) {
+    std::vector<std::string> c = {"open 10 " + name};
+    std::string retry = "retry 4 ";
+    retry += freed;
+    for (int i = 0; i < count; ++i)
+        c.insert(c.end(), {"trap 1", "w 10", "t " + numbered(i), "ew", retry});
+    return c;
+}
+
+std::string records_text(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += ' ';
+        s += numbered(i);
+        s += "\r\n";
+    }
+    return s;
+}
+
+size_t count_of(const std::vector<std::string> &lines, const std::string &line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST(TrappedWriteFailure, AFullDiskFreedBetweenAttemptsLosesAndDoublesNothing) {
+    // The disk fills in the middle of a buffer: part of it is written, the
+    // rest fails.  The program frees room and makes the failed statement again.
+    SmallDisk disk(16, 8192);
+    if (!disk.mounted)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    Logged l = logged_script(disk.dir, retried_records(2000, "disk/a.dat", "disk/pad"));
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(count_of(l.statuses, "ew 6422"), 1u);
+    EXPECT_EQ(read_file(disk.file("a.dat")), records_text(2000));
+}
+
+TEST(TrappedWriteFailure, AStatementOfManyItemsMadeAgainWritesEachOnce) {
+    // A record of an earlier statement, then one statement of 200 integers
+    // over three buffers; the Nth write fails once and the statement is
+    // made again.
+    std::vector<std::string> statement = {"trap 1", "w 10"};
+    for (int i = 0; i < 200; ++i)
+        statement.push_back("i " + std::to_string(i));
+    statement.push_back("ew");
+    auto commands = [&](int failing) {
+        std::vector<std::string> c = {"open 10 a.dat", "w 10", "t first", "ew"};
+        if (failing)
+            c.push_back("fault write ENOSPC " + std::to_string(failing));
+        c.insert(c.end(), statement.begin(), statement.end());
+        c.push_back("retry " + std::to_string(statement.size()));
+        return c;
+    };
+    TempDir clean;
+    logged_script(clean, commands(0));
+    std::string expected = read_file(clean.file("a.dat"));
+    ASSERT_GT(expected.size(), 2048u);
+    for (int failing : {1, 2}) {
+        TempDir dir;
+        Logged l = logged_script(dir, commands(failing));
+        EXPECT_EQ(l.run.exit_code, 0) << failing << l.run.err;
+        EXPECT_EQ(count_of(l.statuses, "ew 6422"), 1u) << failing;
+        EXPECT_EQ(read_file(dir.file("a.dat")), expected) << "write " << failing << " failing";
+    }
+}
+
+TEST(UntrappedWriteFailure, TheFileEndsAtItsLastWholeRecord) {
+    // Records of 14 bytes meet the full disk at a byte that is no record's
+    // end: a torn «    123456.» would read as a wrong number.
+    SmallDisk disk(16, 8192);
+    if (!disk.mounted)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    std::vector<std::string> c = {"open 10 disk/a.dat"};
+    for (int i = 0; i < 1000; ++i)
+        c.insert(c.end(), {"wf 10 (F12.1)", "r 123456.8", "ew"});
+    RunResult r = script(c, in_dir(disk.dir));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report("F6422", "WRITE", "disk/a.dat"));
+    std::string data = read_file(disk.file("a.dat"));
+    ASSERT_GT(data.size(), 0u);
+    EXPECT_EQ(data.size() % 14, 0u) << data.size();
+    std::string whole;
+    for (size_t i = 0; i < data.size() / 14; ++i)
+        whole += "    123456.8\r\n";
+    EXPECT_EQ(data, whole);
+}
+
+struct CloseFailure {
+    const char *what;
+    std::vector<std::string> commands;
+    std::string err;
+    int exit_code;
+    std::vector<std::string> statuses;  // statuses expected among those logged
+    std::string values;
+};
+
+void PrintTo(const CloseFailure &c, std::ostream *os) { *os << c.what; }
+
+const std::string close_eio =
+    "\r\nrun-time error F6421: CLOSE(a.dat)\r\n- close of the file failed: input/output error\r\n";
+
+class FailedClose : public ::testing::TestWithParam<CloseFailure> {};
+
+TEST_P(FailedClose, IsReportedWithItsCauseAndTheFileKeepsItsRecords) {
+    const CloseFailure &c = GetParam();
+    TempDir dir;
+    std::vector<std::string> commands = {"open 10 a.dat", "w 10", "i 1", "ew", "open 11 b.dat",
+                                         "w 11", "i 2", "ew"};
+    commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+    Logged l = logged_script(dir, commands);
+    EXPECT_EQ(l.run.err, c.err);
+    EXPECT_EQ(l.run.exit_code, c.exit_code);
+    for (const std::string &s : c.statuses)
+        EXPECT_EQ(count_of(l.statuses, s), 1u) << s;
+    EXPECT_EQ(l.values, c.values);
+    // The records were written before the close failed; the unit after a
+    // failed one is closed as well.
+    EXPECT_EQ(read_file(dir.file("a.dat")), std::string(11, ' ') + "1\r\n");
+    EXPECT_EQ(read_file(dir.file("b.dat")), std::string(11, ' ') + "2\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedClose,
+    ::testing::Values(
+        CloseFailure{"at the end of the run", {"fault close EIO"}, close_eio, 1, {}, ""},
+        CloseFailure{"trapped, by io_close",
+                     {"fault close EIO", "trap 1", "close 10 0", "inqu 10"},
+                     "",
+                     0,
+                     {"close 6421"},
+                     "inquire opened=0 exists=1 unit=10 at_end=0 action=none device=0 scratch=0 "
+                     "name=''\n"},
+        CloseFailure{"untrapped, by io_close", {"fault close EIO", "close 10 0"}, close_eio, 1, {},
+                     ""}),
+    [](const ::testing::TestParamInfo<CloseFailure> &info) {
+        std::string name;
+        for (char ch : std::string(info.param.what))
+            name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+/* Closing with delete ------------------------------------------------------ */
+
+struct DeleteCase {
+    const char *what;
+    std::vector<std::string> between;  // after the record is written, before the close
+    std::map<std::string, std::string> after;  // every entry of the folder
+};
+
+void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.what; }
+
+class CloseWithDelete : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(CloseWithDelete, RemovesTheOpenFileItselfAndNothingElse) {
+    const DeleteCase &c = GetParam();
+    TempDir dir;
+    std::vector<std::string> commands = {"open 10 a.dat", "w 10", "t A", "ew"};
+    commands.insert(commands.end(), c.between.begin(), c.between.end());
+    commands.push_back("close 10 1");
+    Logged l = logged_script(dir, commands);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.run.err, "");
+    EXPECT_EQ(entries_of(dir.path), c.after);
+}
+
+const std::string record_a = " A\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseWithDelete,
+    ::testing::Values(
+        DeleteCase{"the name of the open file", {}, {}},
+        // A hard link is the file itself: its pending output goes with it.
+        DeleteCase{"a hard link to it", {"fslink a.dat b.dat"}, {{"b.dat", ""}}},
+        // A name that is no longer the open file is left alone, and the
+        // open file keeps its output.
+        DeleteCase{"a symbolic link put in its place",
+                   {"fsrename a.dat real.dat", "fssymlink real.dat a.dat"},
+                   {{"a.dat", "<link>"}, {"real.dat", record_a}}},
+        DeleteCase{"a new file of the name",
+                   {"fsrename a.dat moved.dat", "fsmake a.dat new"},
+                   {{"a.dat", "new"}, {"moved.dat", record_a}}},
+        DeleteCase{"a name gone", {"fsrename a.dat moved.dat"}, {{"moved.dat", record_a}}}),
+    [](const ::testing::TestParamInfo<DeleteCase> &info) {
+        std::string name;
+        for (char ch : std::string(info.param.what))
+            name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(CloseWithDeleteRace, AnExchangeOfNamesMeanwhileNeverRemovesTheOtherFile) {
+    // Another process keeps exchanging a.dat and b.dat while the program
+    // closes a.dat with delete: whichever file the name holds at the
+    // moment, only the program's own may go.
+    for (int run = 0; run < 40; ++run) {
+        TempDir dir;
+        write_file(dir.file("b.dat"), "other\n");
+        std::atomic<bool> stop{false};
+        std::thread exchanger([&] {
+            std::string a = dir.file("a.dat"), b = dir.file("b.dat");
+            while (!stop)
+                renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        });
+        Logged l = logged_script(dir, {"open 10 a.dat", "w 10", "t mine", "ew", "close 10 1"});
+        stop = true;
+        exchanger.join();
+        EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+        auto entries = entries_of(dir.path);
+        size_t others = 0;
+        for (const auto &[name, bytes] : entries) {
+            EXPECT_TRUE(name == "a.dat" || name == "b.dat") << "left behind: " << name;
+            others += bytes == "other\n";
+        }
+        ASSERT_EQ(others, 1u) << "run " << run << ": the other file was removed";
+    }
+}
+
+}  // namespace
