@@ -42,6 +42,7 @@ struct Outcome {
     RunResult run;
     std::map<std::string, std::string> files;
     long calls = 0;  // transfer calls counted in the run
+    std::string call_log;  // one "N NAME" line per call
 };
 
 Outcome run_scenario(const Scenario &s, const std::string &fault) {
@@ -59,6 +60,7 @@ Outcome run_scenario(const Scenario &s, const std::string &fault) {
     for (const std::string &f : s.files)
         out.files[f] = read_file(dir.file(f));
     std::string log = read_file(dir.file("calls.log"));
+    out.call_log = log;
     for (char c : log)
         out.calls += c == '\n';
     return out;
@@ -209,6 +211,126 @@ TEST_P(FaultSweep, ARetriedOrShortCallLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweep, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario> &info) {
+                             return described_name(info.param.name);
+                         });
+
+/* Trapped statements, made again after a failure ----------------------------
+ *
+ * Every statement traps its errors and, when one fails, is made again
+ * once.  Whichever call fails, the files then hold exactly what a run
+ * without the fault writes: each record once, in order, none torn.  Only
+ * the closes at the end of the run belong to no statement; a failure
+ * there is reported, fails the run, and leaves whole records only.
+ */
+
+// A statement that traps its errors and is made again once after one.
+std::vector<std::string> trapped(std::vector<std::string> statement) {
+    std::vector<std::string> c = {"trap 1"};
+    c.insert(c.end(), statement.begin(), statement.end());
+    c.push_back("retry " + std::to_string(statement.size() + 1));
+    return c;
+}
+
+std::vector<std::string> trapped_records(int count, int text_length, int unit) {
+    std::vector<std::string> c;
+    for (int i = 0; i < count; ++i) {
+        std::string text = "t " + std::to_string(i) + std::string(static_cast<size_t>(text_length),
+                                                                   static_cast<char>('a' + i % 26));
+        auto one = trapped({"w " + std::to_string(unit), text, "ew"});
+        c.insert(c.end(), one.begin(), one.end());
+    }
+    return c;
+}
+
+std::vector<std::string> trapped_integers(int statements, int items, int unit) {
+    std::vector<std::string> c;
+    for (int s = 0; s < statements; ++s) {
+        std::vector<std::string> one = {"w " + std::to_string(unit)};
+        for (int i = 0; i < items; ++i)
+            one.push_back("i " + std::to_string(s * 1000 + i));
+        one.push_back("ew");
+        auto t = trapped(one);
+        c.insert(c.end(), t.begin(), t.end());
+    }
+    return c;
+}
+
+std::vector<std::string> trapped_formatted(int count, int unit) {
+    std::vector<std::string> c;
+    for (int i = 0; i < count; ++i) {
+        auto one = trapped({"wf " + std::to_string(unit) + " (1X,A20,I6,F10.3)",
+                            "tn 20 " + std::string(1, static_cast<char>('a' + i % 26)),
+                            "i " + std::to_string(i), "r 2.5", "ew"});
+        c.insert(c.end(), one.begin(), one.end());
+    }
+    return c;
+}
+
+const Scenario retried_scenarios[] = {
+    {"one-record statements",
+     concat({trapped({"open 10 a.dat"}), trapped_records(100, 30, 10), trapped({"close 10 0"})}),
+     {"a.dat"}, "", {}},
+    {"statements over several buffers",
+     concat({trapped({"open 10 a.dat"}), trapped_integers(4, 150, 10)}), {"a.dat"}, "", {}},
+    {"formatted statements", concat({trapped({"open 10 a.dat"}), trapped_formatted(60, 10)}),
+     {"a.dat"}, "", {}},
+    {"flushes between statements",
+     concat({trapped({"open 10 a.dat"}), trapped_records(20, 60, 10), trapped({"flush 10"}),
+             trapped_records(20, 60, 10), trapped({"flush 10"})}),
+     {"a.dat"}, "", {}},
+    {"a read, then the cut and records",
+     concat({trapped({"open 10 old.dat"}), trapped({"rd 10", "g 0", "er"}),
+             trapped_records(40, 30, 10)}),
+     {"old.dat"}, "", {{"old.dat", "1.5 first record\r\n" + std::string(3000, 'o') + "\r\n"}}},
+    {"two units",
+     concat({trapped({"open 10 a.dat"}), trapped({"open 11 b.dat"}), trapped_records(30, 40, 10),
+             trapped_records(30, 40, 11), trapped({"close 10 0"})}),
+     {"a.dat", "b.dat"}, "", {}},
+};
+
+class TrappedRetrySweep : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(TrappedRetrySweep, EachRecordIsInItsFileOnceInOrderAndWhole) {
+    const Scenario &s = GetParam();
+    Outcome clean = run_scenario(s, "");
+    ASSERT_EQ(clean.run.exit_code, 0) << clean.run.err;
+    ASSERT_EQ(clean.run.err, "");
+    // The Nth call of one name fails: every write, cut, positioning and
+    // close in turn.
+    for (const char *call : {"write", "ftruncate", "lseek", "close"}) {
+        for (const char *kind : {"ENOSPC", "EACCES", "EIO"}) {
+            for (long n = 1;; ++n) {
+                std::string fault = std::string(call) + "/" + std::to_string(n) + ":" + kind;
+                Outcome got = run_scenario(s, fault);
+                std::string where = std::string(s.name) + " " + fault;
+                const RunResult &r = got.run;
+                ASSERT_FALSE(r.signalled) << where;
+                if (r.err.empty()) {
+                    EXPECT_EQ(r.exit_code, 0) << where;
+                    EXPECT_EQ(got.files, clean.files) << where;
+                } else {
+                    // A failure while the units are closed at the end.
+                    EXPECT_EQ(r.exit_code, 1) << where;
+                    EXPECT_TRUE(starts_with(r.err, "\r\nrun-time error F6")) << where << r.err;
+                    EXPECT_EQ(count(r.err, "run-time error"), count(r.err, ": CLOSE("))
+                        << where << r.err;
+                    for (const std::string &f : s.files) {
+                        const std::string &actual = got.files.at(f);
+                        EXPECT_TRUE(starts_with(clean.files.at(f), actual)) << where << ": " << f;
+                        EXPECT_TRUE(actual.empty() || actual.ends_with("\r\n")) << where << ": " << f;
+                    }
+                }
+                // No call n of that name: no fault, and the sweep of it is done.
+                if (static_cast<long>(count(got.call_log, " " + std::string(call) + "\n")) < n)
+                    break;
+                ASSERT_LT(n, 10000) << "the sweep does not end";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, TrappedRetrySweep, ::testing::ValuesIn(retried_scenarios),
                          [](const ::testing::TestParamInfo<Scenario> &info) {
                              return described_name(info.param.name);
                          });
