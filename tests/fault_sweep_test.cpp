@@ -273,6 +273,9 @@ const Scenario retried_scenarios[] = {
      {"a.dat"}, "", {}},
     {"statements over several buffers",
      concat({trapped({"open 10 a.dat"}), trapped_integers(4, 150, 10)}), {"a.dat"}, "", {}},
+    // Statements long enough to be laid out as their items come.
+    {"statements of thousands of items",
+     concat({trapped({"open 10 a.dat"}), trapped_integers(2, 1500, 10)}), {"a.dat"}, "", {}},
     {"formatted statements", concat({trapped({"open 10 a.dat"}), trapped_formatted(60, 10)}),
      {"a.dat"}, "", {}},
     {"flushes between statements",

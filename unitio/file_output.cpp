@@ -70,6 +70,7 @@ static void settle_failed_write(Connection *c, size_t written) {
     if (!error_would_be_trapped()) {
         int64_t whole = c->line_end_written;
         c->buffer_offset = whole < reached && cut_back(c, whole) ? whole : reached;
+        c->statement_start = c->buffer_offset;  // nothing is left to take back
         return;
     }
     // Where the records of the output statement in progress on this
@@ -89,6 +90,18 @@ static void settle_failed_write(Connection *c, size_t written) {
     c->buffer_offset = reached;
     c->fill = static_cast<int>(kept);
     c->output_pending = kept > 0;
+}
+
+void take_back_statement_records(Connection *c) {
+    int64_t own = c->statement_start;
+    if (own < c->buffer_offset && cut_back(c, own)) {
+        c->buffer_offset = own;
+        if (c->line_end_written > own)
+            c->line_end_written = own;
+    }
+    int64_t kept = own - c->buffer_offset;
+    c->fill = kept > 0 ? static_cast<int>(kept) : 0;
+    c->output_pending = c->fill > 0;
 }
 
 void flush_output(Connection *c) {

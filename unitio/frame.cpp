@@ -147,6 +147,11 @@ extern "C" UNITIO_API void rt_terminate(void) {
     report_unended_statement();
     if (!first)
         return;
+    // Nothing of an output statement that never ended is written.
+    if (statement.streaming) {
+        take_back_statement_records(statement.streaming);
+        statement.streaming = nullptr;
+    }
     statement.kind = stmt_close;
     closes_running = true;
     close_every_unit();

@@ -176,8 +176,17 @@ inline void begin_statement_records(Connection *c) {
 }
 // Ends an open console or device line with CR LF.
 void end_console_line(Connection *c);
-// Lays out the items of the output statement in progress on `c`.
-void lay_out_statement(Connection *c);
+// Lays out the items of the output statement in progress on `c`: its
+// first record opened, items placed in order (in one run or in several,
+// with the same records), the last record ended.
+void begin_layout(Connection *c);
+void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end);
+void end_layout(Connection *c);
+// Takes back every record of the output statement in progress that
+// `streaming` has laid out: those in the transfer buffer are dropped, and
+// the file is cut back to where they began.  For a statement that never
+// ends, or that a trapped condition has abandoned.
+void take_back_statement_records(Connection *streaming);
 // Writes the line control that a console or device record's first
 // character selects (none after a record that kept its line open) and
 // returns the handle the record goes to.
@@ -242,6 +251,7 @@ struct Statement {
     bool formatted;          // items are edited by a format as they come
     bool internal;           // on an internal file, not a unit
     unsigned char *items;    // output: the items collected so far
+    Connection *streaming;   // output on a file laid out as its items come
     size_t item_bytes;       // bytes of the store in use
     size_t item_capacity;    // bytes of the store
 };

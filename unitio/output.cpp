@@ -221,10 +221,12 @@ static void place_text(Connection *c, const char *text, size_t length) {
     out.columns_left -= width;
 }
 
-void lay_out_statement(Connection *c) {
+void begin_layout(Connection *c) {
     open_record(c, 1);
     out.value_written = false;
-    const unsigned char *item = statement.items, *end = item + statement.item_bytes;
+}
+
+void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end) {
     while (item < end) {
         uint32_t word;  // a number's value, or a text's length
         memcpy(&word, item + 1, sizeof word);
@@ -249,7 +251,8 @@ void lay_out_statement(Connection *c) {
         }
         item += item_head_bytes;
     }
-    end_output_record(c);
 }
+
+void end_layout(Connection *c) { end_output_record(c); }
 
 }  // namespace unitio::detail

@@ -136,6 +136,7 @@ void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.connection = nullptr;
     statement.formatted = false;
     statement.internal = false;
+    statement.streaming = nullptr;
     statement.item_bytes = 0;
     if (unit != own_designator && !unit_in_range(unit))
         rt_io_error(6314, stmt_none);
@@ -153,10 +154,47 @@ Connection *begin_unit_statement(StatementKind kind, int unit) {
 
 /* Output statements ------------------------------------------------------ */
 
+enum { streaming_items = 4096 };  // bytes of items collected before they are laid out
+
+// The connection that the output statement in progress lays out on
+// while its items come: a file connection already made (nothing is
+// connected earlier than the end call would have done it).  The unit
+// enters write state now, the cut coming with the statement's first
+// records instead of at its end call; a statement that never ends has
+// its records taken back (an ordinary file is cut back to where they
+// began).  The console and devices keep their records until the end call.
+static Connection *streaming_connection() {
+    if (statement.streaming)
+        return statement.streaming;
+    if (statement.internal || termination_in_progress || statement.unit == io_unit_star_out ||
+        statement.unit == io_unit_star_in)
+        return nullptr;
+    Connection *c = find_connection(statement.unit);
+    if (!c || c->kind != kind_file || !(c->allowed & access_write))
+        return nullptr;
+    statement.connection = c;
+    if (!c->write_state)
+        enter_write_state(c);
+    begin_statement_records(c);
+    begin_layout(c);
+    statement.streaming = c;
+    return c;
+}
+
 // Makes the item store hold at least `n` more bytes than it holds now.
-// Apart from item_room, which then stays a few instructions in every item
-// call.
+// A statement on an ordinary file lays out what it has collected instead,
+// so that a statement of any number of items needs no more memory than
+// this and the transfer buffer.  Apart from item_room, which then stays a
+// few instructions in every item call.
 [[gnu::noinline]] static void grow_items(size_t n) {
+    if (statement.item_bytes >= streaming_items) {
+        if (Connection *c = streaming_connection()) {
+            lay_out_items(c, statement.items, statement.items + statement.item_bytes);
+            statement.item_bytes = 0;
+            if (statement.item_capacity >= n)
+                return;
+        }
+    }
     size_t grown = statement.item_capacity ? statement.item_capacity : 256;
     while (grown - statement.item_bytes < n)
         grown *= 2;
@@ -251,15 +289,21 @@ static void end_write() {
         end_formatted_write();
         return;
     }
-    Connection *c = statement.internal ? &internal_file : resolve_unit(statement.unit, direction_output);
-    statement.kind = stmt_write;
-    statement.connection = c;
-    if (c->kind == kind_file) {
-        if (!c->write_state)
-            enter_write_state(c);
-        begin_statement_records(c);
+    Connection *c = statement.streaming;
+    if (!c) {
+        c = statement.internal ? &internal_file : resolve_unit(statement.unit, direction_output);
+        statement.kind = stmt_write;
+        statement.connection = c;
+        if (c->kind == kind_file) {
+            if (!c->write_state)
+                enter_write_state(c);
+            begin_statement_records(c);
+        }
+        begin_layout(c);
     }
-    lay_out_statement(c);
+    lay_out_items(c, statement.items, statement.items + statement.item_bytes);
+    end_layout(c);
+    statement.streaming = nullptr;
     // Once termination has run, no close will come to write the buffer.
     if (termination_in_progress && c->kind == kind_file)
         flush_output(c);

@@ -43,8 +43,13 @@ void finish_abandoned_statement() {
         finish_abandoned_formatted(statement.status);
     else if (statement.started && statement.connection)
         recover_list_input(statement.connection, statement.status);
-    // An output statement's items are dropped with it; a connect
-    // statement, done or not, leaves no statement in progress.
+    // An output statement's items are dropped with it, and the records it
+    // has laid out already are taken back; a connect statement, done or
+    // not, leaves no statement in progress.
+    if (statement.streaming) {
+        take_back_statement_records(statement.streaming);
+        statement.streaming = nullptr;
+    }
     statement.item_bytes = 0;
     if (statement.kind == stmt_open)
         statement.kind = stmt_none;
