@@ -147,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"no more input at the file-name prompt", {}, {}, {"open 10 "}, {6501},
                   report("F6501", "OPEN", ""), false, {}, {},
                   "File name missing or blank - please enter file name\r\nUNIT 10? "},
+        // A statement on a file is laid out as its items come: the write of
+        // the buffer that the text fills fails in the text's own call.
         Condition{"a full disk while writing", {}, {"open 10 out.dat", "fault write ENOSPC"},
-                  {"w 10", "tn 2000 x", "i 5", "ew"}, {0, 0, 0, 6422},
+                  {"w 10", "tn 2000 x", "i 5", "ew"}, {0, 6422, 6422, 6422},
                   report("F6422", "WRITE", "out.dat")},
         Condition{"a refused cut", in_dat("old\n"), {"open 10 in.dat", "fault ftruncate EACCES"},
                   {"w 10", "i 1", "ew"}, {0, 0, 6421}, report("F6421", "WRITE", "in.dat")},

@@ -182,6 +182,12 @@ void end_console_line(Connection *c);
 void begin_layout(Connection *c);
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end);
 void end_layout(Connection *c);
+// One item laid out at once, for a statement laid out as its items come.
+void lay_out_real4(Connection *c, uint32_t bits);
+void lay_out_int4(Connection *c, int32_t value);
+void lay_out_text(Connection *c, const char *text, size_t length);
+void lay_out_real8(Connection *c, const unsigned char *bits);
+void lay_out_logical(Connection *c, const unsigned char *value);
 // Takes back every record of the output statement in progress that
 // `streaming` has laid out: those in the transfer buffer are dropped, and
 // the file is cut back to where they began.  For a statement that never

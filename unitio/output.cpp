@@ -255,4 +255,16 @@ void lay_out_items(Connection *c, const unsigned char *item, const unsigned char
 
 void end_layout(Connection *c) { end_output_record(c); }
 
+void lay_out_real4(Connection *c, uint32_t bits) { place_number(c, item_real4, bits, real4_field); }
+void lay_out_int4(Connection *c, int32_t value) {
+    place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
+}
+void lay_out_text(Connection *c, const char *text, size_t length) { place_text(c, text, length); }
+void lay_out_real8(Connection *c, const unsigned char *bits) {
+    place_other_number(c, item_real8, bits);
+}
+void lay_out_logical(Connection *c, const unsigned char *value) {
+    place_other_number(c, item_logical, value);
+}
+
 }  // namespace unitio::detail

@@ -156,29 +156,34 @@ Connection *begin_unit_statement(StatementKind kind, int unit) {
 
 enum { streaming_items = 4096 };  // bytes of items collected before they are laid out
 
-// The connection that the output statement in progress lays out on
-// while its items come: a file connection already made (nothing is
-// connected earlier than the end call would have done it).  The unit
-// enters write state now, the cut coming with the statement's first
-// records instead of at its end call; a statement that never ends has
-// its records taken back (an ordinary file is cut back to where they
-// began).  The console and devices keep their records until the end call.
-static Connection *streaming_connection() {
-    if (statement.streaming)
-        return statement.streaming;
+
+// A statement on a file connection is laid out as its items come, so
+// that it needs no item store: from its begin call when the unit is in
+// write state already, else once its items have filled the store (the
+// cut then comes with its first records, not at its end call).  Nothing
+// is connected earlier than the end call would have done it, and the
+// file gets the same writes in the same order, only the full transfer
+// buffers sooner; a statement that never ends has its records taken back
+// (an ordinary file is cut back to where they began).  The console and
+// devices keep their records until the end call.
+static Connection *file_to_lay_out_on(bool cut_allowed) {
     if (statement.internal || termination_in_progress || statement.unit == io_unit_star_out ||
         statement.unit == io_unit_star_in)
         return nullptr;
     Connection *c = find_connection(statement.unit);
-    if (!c || c->kind != kind_file || !(c->allowed & access_write))
+    if (!c || c->kind != kind_file || !(c->allowed & access_write) ||
+        (!c->write_state && !cut_allowed))
         return nullptr;
+    return c;
+}
+
+static void start_laying_out(Connection *c) {
     statement.connection = c;
     if (!c->write_state)
         enter_write_state(c);
     begin_statement_records(c);
     begin_layout(c);
     statement.streaming = c;
-    return c;
 }
 
 // Makes the item store hold at least `n` more bytes than it holds now.
@@ -188,7 +193,8 @@ static Connection *streaming_connection() {
 // few instructions in every item call.
 [[gnu::noinline]] static void grow_items(size_t n) {
     if (statement.item_bytes >= streaming_items) {
-        if (Connection *c = streaming_connection()) {
+        if (Connection *c = file_to_lay_out_on(true)) {
+            start_laying_out(c);
             lay_out_items(c, statement.items, statement.items + statement.item_bytes);
             statement.item_bytes = 0;
             if (statement.item_capacity >= n)
@@ -221,7 +227,11 @@ static void append_item(ItemKind kind, uint32_t word) {
 extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
     if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
         return refused;
-    return statement_call([&] { begin_statement(stmt_write, unit, io_unit_star_out); });
+    return statement_call([&] {
+        begin_statement(stmt_write, unit, io_unit_star_out);
+        if (Connection *c = file_to_lay_out_on(false))
+            start_laying_out(c);
+    });
 }
 
 static void put_text(const char *text, int4 len) {
@@ -239,10 +249,28 @@ static void put_text(const char *text, int4 len) {
     formatted_put(OutputValue{type, integer, real_bits, text, len > 0 ? len : 0});
 }
 
+// Each item is laid out at once when its statement is laid out as it
+// comes (statement.streaming), else collected in the item store.  The
+// item whose store filled up goes on the store still, and is laid out
+// before the next.
+[[gnu::noinline]] static void lay_out_stored(Connection *c) {
+    lay_out_items(c, statement.items, statement.items + statement.item_bytes);
+    statement.item_bytes = 0;
+}
+
+static Connection *laying_out() {
+    Connection *c = statement.streaming;
+    if (c && statement.item_bytes) [[unlikely]]
+        lay_out_stored(c);
+    return c;
+}
+
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     return item_call<state_output>([&] {
         if (statement.formatted) [[unlikely]]
             return put_formatted(type_text, 0, 0, text, len);
+        if (Connection *c = laying_out())
+            return lay_out_text(c, text, len > 0 ? static_cast<size_t>(len) : 0);
         put_text(text, len);
     });
 }
@@ -251,6 +279,8 @@ extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     return item_call<state_output>([&] {
         if (statement.formatted) [[unlikely]]
             return formatted_put_integer(value);
+        if (Connection *c = laying_out())
+            return lay_out_int4(c, value);
         append_item(item_int4, static_cast<uint32_t>(value));
     });
 }
@@ -261,6 +291,8 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
         memcpy(&bits, &value, sizeof bits);
         if (statement.formatted) [[unlikely]]
             return formatted_put_real(type_real4, widened_real4_bits(bits));
+        if (Connection *c = laying_out())
+            return lay_out_real4(c, bits);
         append_item(item_real4, bits);
     });
 }
@@ -270,6 +302,8 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
         uint64_t bits = std::bit_cast<uint64_t>(value);
         if (statement.formatted) [[unlikely]]
             return formatted_put_real(type_real8, bits);
+        if (Connection *c = laying_out())
+            return lay_out_real8(c, reinterpret_cast<const unsigned char *>(&bits));
         unsigned char *at = item_room(item_head_bytes + 4);
         at[0] = item_real8;
         memcpy(at + 1, &bits, sizeof bits);
@@ -280,7 +314,10 @@ extern "C" UNITIO_API int4 io_put_logical(int4 value) {
     return item_call<state_output>([&] {
         if (statement.formatted) [[unlikely]]
             return put_formatted(type_logical, value != 0, 0, nullptr, 0);
-        append_item(item_logical, value != 0);
+        unsigned char logical = value != 0;
+        if (Connection *c = laying_out())
+            return lay_out_logical(c, &logical);
+        append_item(item_logical, logical);
     });
 }
 
