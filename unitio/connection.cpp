@@ -293,10 +293,14 @@ static void position_at_end(Connection *c) {
         discard_and_report(c, write_failed);
     c->buffer_offset = end;
     int last = end > 0 ? plat_last_byte(c->handle, c->access, c->name, c->identity, end) : -1;
-    if (last == -2) {
+    if (last < -1) {
         // Without its last byte the records to come might be glued to
-        // the last one: a failure, not a guess.
+        // the last one: a failure, not a guess.  A read or move that
+        // failed is named with its cause.
+        PlatFailure failure = plat_last_failure();
         discard(c);
+        if (last == -2)
+            rt_io_error_cause(6500, stmt_open, failure.call, failure.cause);
         rt_io_error(6500, stmt_open);
     }
     // A file that may only be written keeps its last record as it is.

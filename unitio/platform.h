@@ -130,7 +130,8 @@ int64_t plat_end_of(int handle);
 // The last byte of a file whose data end at `end` (> 0), read through
 // the handle when it may read, else through a read-only open of `name`
 // that reaches the same file; -1 when the file may not be read that way
-// (a file that may only be written), -2 when a read or move failed.  The
+// (a file that may only be written), -2 when a read or move failed
+// (plat_last_failure says why), -3 when the file has become shorter.  The
 // handle's position is left at `end`.
 int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity identity,
                    int64_t end);

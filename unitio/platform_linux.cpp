@@ -383,11 +383,15 @@ int64_t plat_end_of(int handle) {
     return end;
 }
 
-// One byte at `at` of the handle's file, or -2 when it cannot be read.
+// One byte at `at` of the handle's file; -2 when a move or the read
+// failed, -3 when the file ends before it.
 static int byte_at(int handle, int64_t at) {
     unsigned char byte;
-    if (!plat_seek(handle, at) || plat_read(handle, reinterpret_cast<char *>(&byte), 1) != 1)
+    if (!plat_seek(handle, at))
         return -2;
+    long got = plat_read(handle, reinterpret_cast<char *>(&byte), 1);
+    if (got != 1)
+        return got < 0 ? -2 : -3;
     return byte;
 }
 
