@@ -637,6 +637,10 @@ const RealFault real_faults[] = {
      {"open 10 /dev/stdin", "backspace 10"}, {}, "",
      cause_report("F6421", "BACKSPACE", "/dev/stdin", "positioning of the file failed: illegal seek"),
      1, "", {{"out.txt", ""}}},
+    {"ENDFILE of a terminal named as a file", Rig::terminal_in_file_out,
+     {"open 10 /dev/stdin", "endfile 10"}, {}, "",
+     cause_report("F6421", "ENDFILE", "/dev/stdin", "positioning of the file failed: illegal seek"),
+     1, "", {{"out.txt", ""}}},
 
     // REWIND and BACKSPACE of the console forget the end of its data: a user
     // may type more after Ctrl-D.
