@@ -12,7 +12,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -371,6 +373,9 @@ enum class Rig {
     fifo_with_writer,       // `fifo` is a FIFO whose writer sends `input` and closes
     fifo_late_writer,       // the writer opens `fifo` only once the program has
     fifo_alone,             // `fifo` is a FIFO that nobody else opens
+    pipe_at_63,             // descriptor 63 is a pipe holding `input`, its writer gone,
+                            // as a shell's <(...) leaves it
+    unix_socket,            // `fifo` names a Unix socket that listens
     terminal_in_file_out,   // standard input a terminal, standard output out.txt
     null_in_terminal_out,   // standard input /dev/null, standard output a terminal
     two_terminals           // standard input and standard output two terminals
@@ -390,7 +395,7 @@ struct RealFault {
     std::string log = "";    // SCRIPT_LOG: values stored and statuses returned
     std::string other_terminal = "";  // bytes on the second terminal
     long limit = 0;
-    std::string fifo = "ulaz.dat";
+    std::string fifo = "ulaz.dat";  // the FIFO's or the socket's name
 };
 
 void PrintTo(const RealFault &c, std::ostream *os) { *os << c.what; }
@@ -529,6 +534,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     if (!c.fault.empty())
         o.env.push_back("UNITIO_FAULT=" + c.fault);
     std::unique_ptr<FifoWriter> writer;
+    int socket_fd = -1;
     PseudoTerminal second;
     std::string out_path = cwd + "/out.txt", second_path = second.path;
     long limit = c.limit;
@@ -559,6 +565,30 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
             writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input,
                                                   c.rig == Rig::fifo_late_writer);
         break;
+    case Rig::pipe_at_63: {
+        std::string data = c.input;
+        o.input = "";
+        o.in_child = [data] {
+            int ends[2];
+            if (pipe(ends) != 0 || write(ends[1], data.data(), data.size()) < 0)
+                _exit(124);
+            close(ends[1]);
+            dup2(ends[0], 63);
+            close(ends[0]);
+        };
+        break;
+    }
+    case Rig::unix_socket: {
+        socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = cwd + "/" + c.fifo;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(socket_fd, 1), 0);
+        break;
+    }
     case Rig::terminal_in_file_out:
         o.in_child = [out_path] {
             int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -595,6 +625,8 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     else
         r = script(commands, o);
     writer.reset();
+    if (socket_fd >= 0)
+        close(socket_fd);
     std::map<std::string, std::string> after = entries_of(cwd);
     if (c.rig == Rig::no_inodes)
         umount(cwd.c_str());
@@ -697,6 +729,60 @@ const RealFault real_faults[] = {
      {}, "", report("F6421", "WRITE", "out.fifo"), 1, "", {{"out.fifo", "<fifo>"}}, "", "", "", 0,
      "out.fifo"},
 
+    // A pipe's direction is that of the first statement on it: the program
+    // may hold the other end itself.
+    {"its own standard input named /dev/stdin", Rig::pipes, {"open 10 /dev/stdin", "rd 10", "g 0", "er"},
+     {}, "", "", 0, "", {}, " 3\r\n", three},
+    {"a pipe of its own named on the command line", Rig::pipe_at_63,
+     {"rd 7", "g 0", "er", "--", "/dev/fd/63"}, {}, "", "", 0, "", {}, " 3\r\n", three},
+    {"its own standard output named /dev/stdout", Rig::pipes,
+     {"open 10 /dev/stdout", "w 10", "i 1", "ew", "close 10 0"}, {}, "", "", 0, one_record, {}},
+
+    // A pipe or a terminal named as a file has no position: the failure
+    // is reported with its cause, as nothing was written.
+    {"REWIND of a FIFO being read", Rig::fifo_with_writer,
+     {"open 10 ulaz.dat", "rd 10", "g 0", "er", "rewind 10"}, {}, "",
+     cause_report("F6421", "REWIND", "ulaz.dat", "positioning of the file failed: illegal seek"), 1,
+     "", {{"ulaz.dat", "<fifo>"}}, "1 2\n", "0 0x3F800000\n"},
+    {"BACKSPACE of a FIFO being read", Rig::fifo_with_writer,
+     {"open 10 ulaz.dat", "rd 10", "g 0", "er", "backspace 10"}, {}, "",
+     cause_report("F6421", "BACKSPACE", "ulaz.dat", "positioning of the file failed: illegal seek"),
+     1, "", {{"ulaz.dat", "<fifo>"}}, "1 2\n", "0 0x3F800000\n"},
+    {"ENDFILE of a FIFO being read", Rig::fifo_with_writer,
+     {"open 10 ulaz.dat", "rd 10", "g 0", "er", "endfile 10"}, {}, "",
+     cause_report("F6421", "ENDFILE", "ulaz.dat", "positioning of the file failed: illegal seek"),
+     1, "", {{"ulaz.dat", "<fifo>"}}, "1 2\n", "0 0x3F800000\n"},
+    {"REWIND of a pipe before its first statement", Rig::pipes, {"open 10 /dev/stdin", "rewind 10"},
+     {}, "", cause_report("F6421", "REWIND", "/dev/stdin", "positioning of the file failed: illegal seek"),
+     1, "", {}},
+    {"ENDFILE of a pipe written", Rig::pipes,
+     {"open 10 /dev/stdout", "w 10", "i 1", "ew", "endfile 10"}, {}, "",
+     cause_report("F6421", "ENDFILE", "/dev/stdout", "positioning of the file failed: illegal seek"),
+     1, one_record, {}},
+    {"BACKSPACE of a terminal named as a file", Rig::terminal_in_file_out,
+     {"open 10 /dev/stdin", "backspace 10"}, {}, "",
+     cause_report("F6421", "BACKSPACE", "/dev/stdin", "positioning of the file failed: illegal seek"),
+     1, "", {{"out.txt", ""}}},
+    {"ENDFILE of a terminal named as a file", Rig::terminal_in_file_out,
+     {"open 10 /dev/stdin", "endfile 10"}, {}, "",
+     cause_report("F6421", "ENDFILE", "/dev/stdin", "positioning of the file failed: illegal seek"),
+     1, "", {{"out.txt", ""}}},
+
+    // REWIND and BACKSPACE of the console forget the end of its data: a user
+    // may type more after Ctrl-D.
+    {"REWIND of the console after Ctrl-D", Rig::terminal_in_file_out,
+     {"trap 2", "rd -33000", "g 0", "er", "rewind -33000", "rd -33000", "g 0", "er"}, {}, "", "", 0,
+     "", {{"out.txt", ""}}, "\x04" "3\n", seven + three + "status -1\nstatus -1\n"},
+    {"BACKSPACE of unit 5 after Ctrl-D", Rig::terminal_in_file_out,
+     {"trap 2", "rd 5", "g 0", "er", "backspace 5", "rd 5", "g 0", "er"}, {}, "", "", 0, "",
+     {{"out.txt", ""}}, "\x04" "3\n", seven + three + "status -1\nstatus -1\n"},
+    {"REWIND of the console after a line of Ctrl-Z", Rig::terminal_in_file_out,
+     {"trap 2", "rd -33000", "g 0", "er", "rewind -33000", "rd -33000", "g 0", "er"}, {}, "", "", 0,
+     "", {{"out.txt", ""}}, "\x1a\r\n" "3\n", seven + three + "status -1\nstatus -1\n"},
+    {"REWIND of the console at the end of a pipe", Rig::pipes,
+     {"trap 2", "rd -33000", "g 0", "er", "rewind -33000", "rd -33000", "g 0", "er"}, {}, "",
+     report("F6501", "READ", "CON"), 1, "", {}, "", seven + "status -1\nstatus -1\n"},
+
     // The console units by the statement's direction.
     {"unit 5 in output statements, standard input a pipe", Rig::pipes,
      {"w 5", "t hidden", "ew", "w 6", "t shown", "ew"}, {}, "", "", 0, "shown\r\n", {}},
@@ -725,6 +811,20 @@ const RealFault real_faults[] = {
      "", 0, "", {{"a.dat", one_record}, {"late.dat", one_record}}},
 
     // Smaller causes.
+    {"a Unix socket named as a file", Rig::unix_socket, {"open 10 sock"}, {}, "",
+     cause_report("F6414", "OPEN", "sock", "open of the file failed: no such device or address"), 1,
+     "", {{"sock", "<socket>"}}, "", "", "", 0, "sock"},
+    {"a failed read of a file names its cause", Rig::pipes, {"open 10 a.dat", "rd 10", "g 0", "er"},
+     {{"a.dat", "1\n"}}, "read/1:EIO",
+     cause_report("F6500", "READ", "a.dat", "read of the file failed: input/output error"), 1, "",
+     {{"a.dat", "1\n"}}},
+    {"a failed read of the last byte when appending names its cause", Rig::pipes,
+     {"openw 10 append a.dat", "w 10", "i 1", "ew"}, {{"a.dat", "1"}}, "read/1:EIO",
+     cause_report("F6500", "OPEN", "a.dat", "read of the file failed: input/output error"), 1, "",
+     {{"a.dat", "1"}}},
+    {"control characters of a name in a report", Rig::pipes,
+     {"rd 7", "g 0", "er", "--", "x\r\nrun-time error F6501: READ(CON)\t\x1b[2J\x7f\xc3\xa9"}, {},
+     "", report("F6416", "OPEN", "x??run-time error F6501: READ(CON)??[2J?\xc3\xa9"), 1, "", {}},
     {"a symbolic-link loop given to io_open", Rig::pipes, {"open 10 loop"}, {{"loop", "<link to itself>"}},
      "", report("F6412", "OPEN", "loop"), 1, "", {{"loop", "<link>"}}},
     {"a symbolic-link loop for an implicit input", Rig::pipes, {"rd 7", "g 0", "er", "--", "loop"},

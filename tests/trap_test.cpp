@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 6405, 6405, 6405},
                   report("F6405", "READ", "in.dat")},
         Condition{"a failed read of the console", {}, {"fault read EIO"},
-                  {"rd -33000", "g 0", "er"}, {0, 6500, 6500}, report("F6500", "READ", "CON")}));
+                  {"rd -33000", "g 0", "er"}, {0, 6500, 6500},
+                  "\r\nrun-time error F6500: READ(CON)\r\n"
+                  "- read of the file failed: input/output error\r\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, Trapped,
@@ -165,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                   report("F6421", "ENDFILE", "in.dat")},
         Condition{"a failed read at backspace", in_dat("1\n2\n"),
                   {"open 10 in.dat", "rd 10", "g 0", "er", "fault read EIO"}, {"backspace 10"},
-                  {6500}, report("F6500", "BACKSPACE", "in.dat")}));
+                  {6500},
+                  "\r\nrun-time error F6500: BACKSPACE(in.dat)\r\n"
+                  "- read of the file failed: input/output error\r\n"}));
 
 /* Where the unit stands after a trapped condition ------------------------ */
 

@@ -293,10 +293,14 @@ static void position_at_end(Connection *c) {
         discard_and_report(c, write_failed);
     c->buffer_offset = c->line_end_written = end;
     int last = end > 0 ? plat_last_byte(c->handle, c->access, c->name, c->identity, end) : -1;
-    if (last == -2) {
+    if (last < -1) {
         // Without its last byte the records to come might be glued to
-        // the last one: a failure, not a guess.
+        // the last one: a failure, not a guess.  A read or move that
+        // failed is named with its cause.
+        PlatFailure failure = plat_last_failure();
         discard(c);
+        if (last == -2)
+            rt_io_error_cause(6500, stmt_open, failure.call, failure.cause);
         rt_io_error(6500, stmt_open);
     }
     // A file that may only be written keeps its last record as it is.
@@ -318,7 +322,13 @@ static Connection *open_named_file(const char *name, const NameFound &found, con
     static const FileAccess attempts[] = {access_read_write, access_read, access_write};
     Connection *c = new_connection(kind_file);
     OpenOutcome outcome = open_other;
-    if (exists && found.is_fifo) {
+    if (exists && found.is_fifo && !r.action_given) {
+        // Which end the program holds is decided by what it does with the
+        // pipe, not by who else has it open: the program may hold the
+        // other end itself (its own standard input, named /dev/stdin).
+        c->direction_pending = true;
+        outcome = open_ok;
+    } else if (exists && found.is_fifo) {
         outcome = plat_open_fifo(name, r.action, &c->access, &c->handle);
     } else {
         // Only a refusal of access leads to the next attempt: any other
@@ -338,8 +348,13 @@ static Connection *open_named_file(const char *name, const NameFound &found, con
         open_failed(outcome);
     }
     strcpy(c->name, name);
-    // The open of a file gave its identity; a named pipe's is asked for.
-    c->has_identity = exists && found.is_fifo ? plat_identity_of_handle(c->handle, &c->identity) : true;
+    // The open of a file gave its identity; a named pipe's is asked for,
+    // or, while it is not open yet, is that of its name.
+    if (c->direction_pending)
+        c->identity = found.id;
+    c->has_identity = exists && found.is_fifo && !c->direction_pending
+                          ? plat_identity_of_handle(c->handle, &c->identity)
+                          : true;
     // A new file has nothing to cut: its first output statement writes
     // straight away.  Neither has a replaced one, cut now.
     c->write_state = !exists;
@@ -453,6 +468,20 @@ extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
 
 extern "C" UNITIO_API int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options) {
     return open_statement(unit, name, name_len, options);
+}
+
+void open_pipe_for(Connection *c, Direction direction) {
+    // Output opens the writing end when a reader has the pipe; without one
+    // the reading end is taken, and the output is refused.  A failure is
+    // the connection's: reported as its open, naming the pipe.
+    FileAccess asked = direction == direction_input ? access_read : access_read_write;
+    OpenOutcome outcome = plat_open_fifo(c->name, asked, &c->access, &c->handle);
+    if (outcome != open_ok) {
+        c->handle = -1;
+        statement.connection = c;
+        open_failed(outcome);
+    }
+    c->direction_pending = false;
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {

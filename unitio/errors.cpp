@@ -153,7 +153,13 @@ void rt_report_error(int number, const char *text, size_t text_length,
     put(digits, 4);
     puts(kind_texts[k]);
     if (kind_shows_unit(static_cast<StatementKind>(k))) {
-        puts(error_unit_name);
+        // A name may hold any byte but zero; a control character in it
+        // (a CR or LF above all, which would begin a forged line of the
+        // report) is shown as '?'.
+        for (const char *p = error_unit_name; *p; ++p) {
+            unsigned char byte = static_cast<unsigned char>(*p);
+            put(byte < 0x20 || byte == 0x7F ? "?" : p, 1);
+        }
         puts(text_length ? ")\r\n- " : ")\r\n");
     }
     put(text, text_length);

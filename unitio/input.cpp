@@ -39,6 +39,16 @@ static const int ctrl_z = 0x1A;
     rt_io_error_for(number, statement.kind, item);
 }
 
+// A failed read, reported with its cause.  A file connection granted
+// write access only is refused input, as a connection for reading only
+// is refused output: the number's own text says so.
+[[noreturn]] static void read_failed(const Connection *c) {
+    if (c->kind == kind_file && !(c->access & access_read))
+        input_error(6500);
+    PlatFailure failure = plat_last_failure();
+    rt_io_error_cause(6500, statement.kind, failure.call, failure.cause);
+}
+
 // A source that delivers one typed line per read: the console while
 // standard input is a terminal.  Any other source delivers chunks of a
 // byte stream, which may end anywhere, even inside a value.
@@ -67,7 +77,7 @@ int fill_input_buffer(Connection *c) {
         input_error(6501);
     }
     if (n < 0)
-        input_error(6500);
+        read_failed(c);
     c->bytes_read = static_cast<int>(n);
     c->last = static_cast<int>(n) - 1;
     if (!reads_lines(c)) {
@@ -89,6 +99,10 @@ int fill_input_buffer(Connection *c) {
             if (z >= 1 && b[z] == '\r')
                 --z;
             if (z >= 0 && b[z] == ctrl_z) {
+                // The line is taken with the end it marks: after a REWIND
+                // the user types on, and the next READ reads the new line.
+                c->bytes_read = 0;
+                c->last = -1;
                 c->end_of_file = true;
                 input_error(6501);
             }

@@ -41,6 +41,8 @@ struct Connection {
     FileAccess access;              // access actually granted
     FileAccess allowed;             // directions its statements may take (an action of io_open_with)
     bool is_scratch;                // an unnamed file, gone when closed
+    bool direction_pending;         // a pipe by name, opened (in that direction)
+                                    // by its first transfer: no handle until then
     bool has_identity;              // `identity` is known (files)
     FileIdentity identity;          // volume and file index of the open file
 
@@ -117,7 +119,7 @@ enum Direction { direction_input, direction_output };
 Connection *resolve_other_unit(int unit, Direction direction);
 inline Connection *resolve_unit(int unit, Direction direction) {
     if (Connection *c = entry_found_last(unit);
-        c && !c->is_console && c->allowed == access_read_write)
+        c && !c->is_console && !c->direction_pending && c->allowed == access_read_write)
         return c;
     return resolve_other_unit(unit, direction);
 }
@@ -125,6 +127,9 @@ inline Connection *resolve_unit(int unit, Direction direction) {
 // Connects a unit that no io_open has connected, for the first statement
 // that names it (file connection).
 Connection *connect_implicitly(int unit, Direction direction);
+// Opens a pipe named as a file in the direction of the first statement
+// that transfers through it.
+void open_pipe_for(Connection *c, Direction direction);
 
 // Names as io_open takes them: at most `len` characters, up to a zero
 // byte and at most 259, without leading and trailing blanks.

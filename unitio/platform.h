@@ -61,7 +61,7 @@ enum WriteOutcome {
 
 // The last failed call and its cause, for a report that names them.
 struct PlatFailure {
-    const char *call;   // "open", "write", "cut" or "positioning"
+    const char *call;   // "open", "read", "write", "cut" or "positioning"
     const char *cause;  // what the system answered: "input/output error", ...
     bool plain;         // the cause is the one its class is named for: no
                         // space (ENOSPC) or access denied (EACCES, EPERM, EROFS)
@@ -76,7 +76,7 @@ WriteOutcome plat_write(int handle, const char *bytes, size_t n, size_t *written
 // Same for the report on standard error: every failure ignored.
 void plat_write_ignoring_errors(int handle, const char *bytes, size_t n);
 // One read of at most `n` bytes (EINTR retried): the count, 0 at the end
-// of the data, -1 when the read failed.
+// of the data, -1 when the read failed (plat_last_failure says why).
 long plat_read(int handle, char *bytes, size_t n);
 // Whether the handle is an interactive console (a terminal).
 bool plat_is_console(int handle);
@@ -119,9 +119,10 @@ bool plat_identity_of_handle(int handle, FileIdentity *id);
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
                            FileIdentity *identity);
 // Opens a named pipe in one direction: the one asked for, or, when both
-// are (access_read_write), for writing when a reader is there already,
-// otherwise for reading.  Neither open waits; the first read waits for a
-// writer.
+// are (access_read_write: output on a pipe whose direction its first
+// statement decides), for writing when a reader is there already,
+// otherwise for reading, so that the output is refused.  Neither open
+// waits; the first read waits for a writer.
 OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *granted, int *handle);
 // Creates a scratch file with the given access: one that no name reaches
 // and that goes when its handle is closed, however the process ends.  It
@@ -133,7 +134,8 @@ int64_t plat_end_of(int handle);
 // The last byte of a file whose data end at `end` (> 0), read through
 // the handle when it may read, else through a read-only open of `name`
 // that reaches the same file; -1 when the file may not be read that way
-// (a file that may only be written), -2 when a read or move failed.  The
+// (a file that may only be written), -2 when a read or move failed
+// (plat_last_failure says why), -3 when the file has become shorter.  The
 // handle's position is left at `end`.
 int plat_last_byte(int handle, FileAccess access, const char *name, FileIdentity identity,
                    int64_t end);
@@ -149,8 +151,12 @@ bool plat_close(int handle);
 // without write access fails as access denied; a failed move to the
 // position fails as the positioning (plat_last_failure).
 WriteOutcome plat_cut(int handle, int64_t position);
-// Moves the handle's position (used after reading ahead).
+// Moves the handle's position (used after reading ahead); false when it
+// cannot (plat_last_failure says why: a pipe's "illegal seek", say).
 bool plat_seek(int handle, int64_t position);
+// Notes, for the report, the failure that positioning a pipe not yet
+// opened would meet: a pipe has no position.
+void plat_note_pipe_positioning();
 // The handle's position, or -1 when it has none (a pipe).
 int64_t plat_tell(int handle);
 // Whether the handle is an ordinary file (not a device, pipe or directory).

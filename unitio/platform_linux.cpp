@@ -182,8 +182,10 @@ long plat_read(int handle, char *bytes, size_t n) {
         ssize_t got = SYS.read(handle, bytes, n);
         if (got >= 0)
             return static_cast<long>(got);
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            note_failure("read", errno);
             return -1;
+        }
     }
 }
 
@@ -273,8 +275,15 @@ OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int
     if (create)
         flags |= O_CREAT | O_EXCL;
     int fd = open_retrying(name, flags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        // A name that exists but is no file to open (a Unix socket) is no
+        // missing file: its cause is reported in its own words.
+        if (errno == ENXIO) {
+            note_failure("open", errno);
+            return open_other;
+        }
         return classify_open_error(errno);
+    }
     struct stat st;
     if (SYS.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         SYS.close(fd);
@@ -383,11 +392,15 @@ int64_t plat_end_of(int handle) {
     return end;
 }
 
-// One byte at `at` of the handle's file, or -2 when it cannot be read.
+// One byte at `at` of the handle's file; -2 when a move or the read
+// failed, -3 when the file ends before it.
 static int byte_at(int handle, int64_t at) {
     unsigned char byte;
-    if (!plat_seek(handle, at) || plat_read(handle, reinterpret_cast<char *>(&byte), 1) != 1)
+    if (!plat_seek(handle, at))
         return -2;
+    long got = plat_read(handle, reinterpret_cast<char *>(&byte), 1);
+    if (got != 1)
+        return got < 0 ? -2 : -3;
     return byte;
 }
 
@@ -456,9 +469,17 @@ bool plat_seek(int handle, int64_t position) {
     for (;;) {
         if (SYS.lseek(handle, static_cast<off_t>(position), SEEK_SET) >= 0)
             return true;
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            note_failure("positioning", errno);
+            failed_plain = false;
             return false;
+        }
     }
+}
+
+void plat_note_pipe_positioning() {
+    note_failure("positioning", ESPIPE);
+    failed_plain = false;
 }
 
 int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }

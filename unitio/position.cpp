@@ -2,8 +2,9 @@
  * File positioning: io_rewind, io_backspace and io_endfile; and io_flush,
  * which writes a unit's output where it stands.
  *
- * Only a file connection has a position.  The console and the other
- * devices are left alone, and so is a unit that nothing has connected.
+ * Only a file connection has a position.  The other devices are left
+ * alone, and so is a unit that nothing has connected; on the console
+ * REWIND and BACKSPACE forget the end of the data and do nothing else.
  *
  * A connection's logical position is the byte after the last one that
  * output has written, or, in read state, after the last one that input
@@ -23,6 +24,34 @@ template <class Body> static int4 file_statement(StatementKind kind, int unit, B
     });
 }
 
+// The console connection that a READ of `unit` would read, or null for a
+// unit that is not the console: the designators, units 0 and 5, a unit
+// connected to CON, and unit 6, which reads where it writes, while no
+// io_open has connected it.
+static Connection *console_read_by(int unit) {
+    if (unit == io_unit_star_in || unit == io_unit_star_out)
+        return console_in;
+    if (const Connection *c = find_connection(unit))
+        return c->is_console ? console_in : nullptr;
+    if (unit == 0 || unit == 5)
+        return console_in;
+    return unit == 6 ? console_out : nullptr;
+}
+
+// REWIND and BACKSPACE: `body` on a file connection, as file_statement.
+// On the console they only forget the end of the data, for a user at a
+// terminal may type more after it.
+template <class Body> static int4 rewinding_statement(StatementKind kind, int unit, Body body) {
+    return one_call_statement(kind, unit, [&] {
+        if (Connection *c = begin_unit_statement(kind, unit)) {
+            if (c->kind == kind_file)
+                body(c);
+        } else if (Connection *console = console_read_by(unit)) {
+            console->end_of_file = false;
+        }
+    });
+}
+
 // The logical position; output still held is written first.
 static int64_t logical_position(Connection *c) {
     if (c->write_state) {
@@ -32,11 +61,24 @@ static int64_t logical_position(Connection *c) {
     return consumed_position(c);
 }
 
+// A positioning that failed, reported with its cause ("positioning of
+// the file failed: illegal seek" for a pipe or a terminal named as a
+// file): nothing was written, so it is no refused write.
+[[noreturn]] static void positioning_failed() {
+    PlatFailure failure = plat_last_failure();
+    rt_io_error_cause(6421, statement.kind, failure.call, failure.cause);
+}
+
 static void move_to(Connection *c, int64_t position) {
     // A file that cannot be positioned (a pipe named as a file) would
-    // otherwise read or write in the wrong place.
+    // otherwise read or write in the wrong place.  A pipe that no transfer
+    // has opened yet has no position either.
+    if (c->direction_pending) {
+        plat_note_pipe_positioning();
+        positioning_failed();
+    }
     if (!plat_seek(c->handle, position))
-        rt_io_error(6421, statement.kind);
+        positioning_failed();
     empty_buffer_at(c, position);
     c->write_state = false;
 }
@@ -45,17 +87,24 @@ static void move_to(Connection *c, int64_t position) {
 // nothing of the unit's input while this goes on.
 static void read_back(Connection *c, int64_t from, int n) {
     int error = plat_seek(c->handle, from) ? 0 : 6421;
+    bool shrunk = false;  // the file ends before `from + n`: no call failed
     for (int got = 0; !error && got < n;) {
         long k = plat_read(c->handle, c->buffer + got, static_cast<size_t>(n - got));
-        if (k <= 0)
-            error = 6500;  // failed, or the file has shrunk
+        if (k <= 0) {
+            error = 6500;
+            shrunk = k == 0;
+        }
         got += static_cast<int>(k);
     }
     if (error) {
+        // The cause is taken before the move back, which may fail too.
+        PlatFailure failure = plat_last_failure();
         // The unit stays where it stood, so that after a trapped error
         // input goes on from there.
         plat_seek(c->handle, c->buffer_offset);
-        rt_io_error(error, statement.kind);
+        if (shrunk)
+            rt_io_error(error, statement.kind);
+        rt_io_error_cause(error, statement.kind, failure.call, failure.cause);
     }
 }
 
@@ -77,7 +126,7 @@ static int64_t start_of_record_before(Connection *c, int64_t position) {
 }
 
 extern "C" UNITIO_API int4 io_rewind(int4 unit) {
-    return file_statement(stmt_rewind, unit, [](Connection *c) {
+    return rewinding_statement(stmt_rewind, unit, [](Connection *c) {
         logical_position(c);
         move_to(c, 0);
         c->end_of_file = false;
@@ -85,7 +134,7 @@ extern "C" UNITIO_API int4 io_rewind(int4 unit) {
 }
 
 extern "C" UNITIO_API int4 io_backspace(int4 unit) {
-    return file_statement(stmt_backspace, unit, [](Connection *c) {
+    return rewinding_statement(stmt_backspace, unit, [](Connection *c) {
         if (c->end_of_file && !c->write_state) {
             // Past the end of the data the record before the position is the
             // end itself: only that is stepped back over, so that a READ
@@ -103,8 +152,10 @@ extern "C" UNITIO_API int4 io_backspace(int4 unit) {
 extern "C" UNITIO_API int4 io_endfile(int4 unit) {
     return file_statement(stmt_endfile, unit, [](Connection *c) {
         int64_t position = logical_position(c);
-        report_write_outcome(c, plat_cut(c->handle, position));
+        // Moved first: a pipe or a terminal named as a file fails for want
+        // of a position, which is what keeps it from being cut.
         move_to(c, position);
+        report_write_outcome(c, plat_cut(c->handle, position));
         c->end_of_file = true;
     });
 }

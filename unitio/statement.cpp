@@ -73,6 +73,8 @@ Connection *resolve_other_unit(int unit, Direction direction) {
             break;
         }
     }
+    if (c->direction_pending)
+        open_pipe_for(c, direction);
     return c->is_console ? console_for(direction) : c;
 }
 

@@ -146,8 +146,13 @@ enum {
 };
 int4 io_close(int4 unit, int4 disposition);
 
-/* File positioning.  On the console, on other devices and on a unit that
- * nothing has connected these do nothing.
+/* File positioning.  On other devices and on a unit that nothing has
+ * connected these do nothing.  On the console io_rewind and io_backspace
+ * clear the end-of-file flag (a user at a terminal may type more after
+ * Ctrl-D) and do nothing else; io_endfile does nothing there.  A pipe, a
+ * FIFO or a terminal named as a file has no position: each of the three
+ * fails there with 6421 and the cause ("positioning of the file failed:
+ * illegal seek").
  * io_rewind: writes pending output, goes to the start of the file,
  *   clears the end-of-file flag; the next output statement cuts the file
  *   at 0.

@@ -380,6 +380,7 @@ std::map<std::string, std::string> entries_of(const std::string &path) {
         found[name] = S_ISFIFO(st.st_mode)  ? "<fifo>"
                       : S_ISLNK(st.st_mode) ? "<link>"
                       : S_ISDIR(st.st_mode) ? "<directory>"
+                      : S_ISSOCK(st.st_mode) ? "<socket>"
                                             : read_file(path + "/" + name);
     }
     if (d)

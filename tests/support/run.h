@@ -89,8 +89,8 @@ struct TempDir {
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
-// Every entry of a directory: a file's bytes, or "<fifo>", "<link>" or
-// "<directory>".
+// Every entry of a directory: a file's bytes, or "<fifo>", "<link>",
+// "<directory>" or "<socket>".
 std::map<std::string, std::string> entries_of(const std::string &path);
 
 // Makes a string from a literal that may contain zero bytes.
