@@ -117,13 +117,16 @@ static void end_output_record(Connection *c) {
         return;
     }
     if (c->kind == kind_file) {
-        out.record[out.length++] = '\r';
-        out.record[out.length++] = '\n';
+        // Through locals: a store of characters could be one into `out`.
+        char *record = out.record;
+        int length = out.length + 2;
+        memcpy(record + length - 2, "\r\n", 2);
+        out.length = length;
         if (out.in_transfer_buffer) {  // made in place: it is in the buffer already
-            c->fill += out.length;
+            c->fill += length;
             c->output_pending = true;
         } else {
-            put_file_bytes(c, out.record, static_cast<size_t>(out.length));
+            put_file_bytes(c, record, static_cast<size_t>(length));
         }
         return;
     }

@@ -340,7 +340,8 @@ static void end_write() {
         }
         begin_layout(c);
     }
-    lay_out_items(c, statement.items, statement.items + statement.item_bytes);
+    if (statement.item_bytes)
+        lay_out_items(c, statement.items, statement.items + statement.item_bytes);
     end_layout(c);
     statement.streaming = nullptr;
     // Once termination has run, no close will come to write the buffer.
