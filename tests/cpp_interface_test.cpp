@@ -121,6 +121,19 @@ const CppCase cases[] = {
      "",
      {"data.dat", "out.dat", "missing.dat"},
      0},
+    {"formatted_units",
+     {"open 12 out.dat", "wf 12 (A,I4,3F7.2,L2,E12.4)", "t row", "i 7", "r 1.5", "r 2.25", "r -3", "l 1",
+      "d 1.25e-5", "ew",                                         //
+      "wf -34000 (1X,'prompt: ',$)", "ew", "rf -33000 (A)", "gt 0 8", "er",  //
+      "wf -34000 (1X,A,'|')", "t abc", "ew",                     //
+      "open 10 in.dat", "rf 10 (I3,F6.2,L2)", "gi 0", "gd 0", "gl 0", "er",  //
+      "wf -34000 (1X,I3,F8.3,L2)", "i 12", "d 3.5", "l 1", "ew",  //
+      "trap 2", "rf 10 (I3)", "gi 0", "er", "w -34000", "t end", "i -1", "ew",  //
+      "wf -34000 (1X,I5)", "r 2.5", "ew"},
+     {{"in.dat", " 12  3.50 T\r\n"}},
+     "abc\n",
+     {"out.dat", "in.dat"},
+     1},
     {"dangling_reference", {"w -34000", "ew", "i 1"}, {}, "", {}, 1},
     {"dangling_helper", {"w -34000", "t label", "ew", "i 2"}, {}, "", {}, 1},
 };
