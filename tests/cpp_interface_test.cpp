@@ -186,3 +186,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+/* The report example, stations.cpp beside stations.c. -------------------- */
+
+namespace {
+
+struct StationsCase {
+    const char *name;
+    std::string table;     // stations.dat
+    std::string typed;     // the title, through a pipe or typed on a terminal
+    bool on_a_terminal;
+};
+
+void PrintTo(const StationsCase &c, std::ostream *os) { *os << c.name; }
+
+class CppStations : public ::testing::TestWithParam<StationsCase> {};
+
+TEST_P(CppStations, WritesWhatTheCExampleWrites) {
+    const StationsCase &c = GetParam();
+    struct Run {
+        TempDir dir;
+        RunResult result;
+    } cpp, in_c;
+    for (auto [run_of, program] : {std::pair{&cpp, "stations_cpp"}, std::pair{&in_c, "stations"}}) {
+        write_file(run_of->dir.file("stations.dat"), c.table);
+        RunOptions o;
+        o.cwd = run_of->dir.path;
+        if (c.on_a_terminal) {
+            run_of->result = run_on_terminal(example(program), {c.typed}, o);
+        } else {
+            o.input = c.typed;
+            run_of->result = run(example(program), o);
+        }
+    }
+    EXPECT_NE(in_c.result.out, "");
+    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
+    EXPECT_EQ(cpp.result.out, in_c.result.out);
+    EXPECT_EQ(cpp.result.err, in_c.result.err);
+    for (const char *name : {"stations.txt", "stations.dat"})
+        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CppStations,
+    ::testing::Values(
+        StationsCase{"the_data_that_comes_with_it", read_file(example_source("stations.dat")), "March 2026\n", false},
+        StationsCase{"typed_on_a_terminal", read_file(example_source("stations.dat")), "March 2026\r\n", true},
+        StationsCase{"no_stations_and_a_long_title", "", std::string(50, 't') + "\n", false},
+        StationsCase{"a_station_too_many_for_the_columns", "'Long name of a station' 123456789 -1e9 1e300\r\n",
+                     "x\n", false},
+        StationsCase{"a_bad_record", "'Zagreb' 31 11.4375 0.0000125\r\n'Split' x 1 2\r\n", "t\n", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
