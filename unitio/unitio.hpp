@@ -32,19 +32,42 @@
 // that does is reported as error 6930).  An item expression that throws
 // ends the statement with the items it has.
 //
-// An item list whose length is known only at run time (an array written
-// element by element) has no form here yet: write it with the C calls,
-// io_begin_write, one io_put_real4 per element and io_end_write.
-//
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
-// length; int4 to io_put_int4; real4 to io_put_real4.  A double item does
-// not compile: the interface has no binary64 item, and converting it to
-// real4 silently would change the printed digits; write
-// static_cast<real4>(v) to say so.  char and bool items do not compile
-// either (they would print as integers).  Other integer types than int4
-// are ambiguous and need a cast.  An input item is a real4, an int4 or a
-// unitio::text<N> variable.
+// length; int4 to io_put_int4; real4 to io_put_real4; unitio::real8 to
+// io_put_real8; bool to io_put_logical.  A double item does not compile:
+// C++ makes `2.0 * a` a double where the program meant a real4, and
+// taking it as a real8 silently would change the printed field; declare
+// the variable unitio::real8, or write static_cast<real4>(v) (see
+// unitio::real8 below).  A char item does not compile either (it would
+// print as an integer).  Other integer types than int4 are ambiguous and
+// need a cast.  An input item is a real4, int4, unitio::real8, bool or
+// unitio::text<N> variable.  A C array, std::array, std::span or any
+// contiguous range of items is one item per element, in order, for output
+// and input: the implied loop of an item list.
+//
+// Formatted statements take a format after the unit:
+//
+//     unitio::write(11, "(A12,I9,F11.3,1PE14.4)"_fmt) << name << count << mean << variance;
+//     unitio::read(10, "(I5,F8.2)"_fmt) >> n >> x;
+//     unitio::write(11, format) << x;     // a std::string_view: checked when it runs
+//
+// A literal format with the suffix _fmt (using namespace unitio::literals)
+// is parsed by the compiler, and every item is checked against the data
+// edit descriptor that will take it, so that a format that does not parse
+// and an item that does not fit are compile errors that name the column,
+// or the item's position and the descriptor (unitio_format.hpp).  A bare
+// literal in the place of a format does not compile (it would be checked
+// only when the statement runs); a std::string_view is handed to the
+// library, which checks it as in C.  Either way the statement makes the
+// same calls as C: the begin call with the format's characters, one item
+// call per item, the end call; nothing is checked at run time twice.
+//
+// An internal file takes the place of the unit: unitio::write(line, fmt)
+// with a unitio::text<N> (one record), an array of them (one record
+// each), or unitio::records(span, record_length); unitio::read(text, fmt)
+// with any text, such arrays or unitio::records_view.  Without a format
+// the statement is list-directed.
 //
 // Without a trap every condition is reported and ends the run, as in C.
 // A statement given `unitio::on_error`, `unitio::on_end` or both turns
