@@ -650,14 +650,16 @@ template <class Statement, format_chars chars, std::int64_t position> class chec
     operator status() && requires(Statement::trapped) { return statement_->finish(); }
 
   private:
+    // Checks `count` items of `kind` from `position` on (count -1: a range
+    // whose length only the run knows, which is not checked, nor is any
+    // item after it) and returns the position after them.
     template <std::int64_t count, item_kind kind> static constexpr std::int64_t checked() {
-        if constexpr (position >= 0 && count != 0) {
-            constexpr std::int64_t n = count < 0 ? 1 : count;  // a range's first item may be its only one
-            if constexpr (count > 0)
-                static_assert(format_check<item_error_message<chars>(position, n, kind)>::passed);
-            return count < 0 ? -1 : position + count;
+        if constexpr (position < 0 || count < 0) {
+            return -1;
+        } else {
+            static_assert(format_check<item_error_message<chars>(position, count, kind)>::passed);
+            return position + count;
         }
-        return position < 0 ? -1 : position;
     }
 
     template <class Item> auto put(const Item &item) {
