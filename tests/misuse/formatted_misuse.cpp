@@ -12,7 +12,7 @@ using namespace unitio::literals;
 
 namespace {
 
-unitio::text<40> record;
+[[maybe_unused]] unitio::text<40> record;
 [[maybe_unused]] real4 mean = 17.0625f;
 [[maybe_unused]] int4 count = 31;
 
