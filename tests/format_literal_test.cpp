@@ -114,6 +114,14 @@ static_assert(ud::parsed_literal<"(1X,'E=',F10.4,,I6)">.column == 16);
 
 /* Matching items with descriptors. ---------------------------------------- */
 
+// An array of millions of items is matched by the compiler within its
+// limits: whole passes of reversion at once.
+static_assert(ud::match_items(ud::parsed_literal<"(I5/(10F8.2))">, 1, 1 << 22, ud::item_kind::real4).position == -1);
+static_assert(ud::match_items(ud::parsed_literal<"(I5/(10F8.2))">, (1 << 22) + 1, 1, ud::item_kind::int4).position ==
+              (1 << 22) + 1);
+static_assert(ud::match_items(ud::parsed_literal<"(1000000000F8.2,I1)">, 0, 1 << 22, ud::item_kind::real8).position ==
+              -1);
+
 struct MatchCase {
     const char *format;
     std::string kinds;  // one item per character: i int4, r real4, d real8, l logical, t text
@@ -146,7 +154,9 @@ const MatchCase match_cases[] = {
     {"(1000000000I1,L1)", "iiiil"}, {"(2(2(I1,L1),A),F3.1)", "ililtililtr"},
     {"(2(2(I1,L1),A),F3.1)", "ililtililtrililtilil"}, {"(2(2(I1,L1),A),F3.1)", "ililtililtrililtr"},
     {"(G10.3)", "irdlt"}, {"('no data')", "r"}, {"('x',2X)", ""}, {"(I1,'x')", "ii"},
-    {"(I1,(3X))", "ii"}, {"(2((X)),I5)", "iii"}, {"(2((X)),I5)", "iri"}, {"(L1,E8.1,D8.1)", "lrd"},
+    {"(I1,(3X))", "ii"}, {"(I1/(2F3.1))", "irrrrrrrri"}, {"(I1/(2F3.1))", "irrrrrrr"},
+    {"(I1,(2F3.1,I1))", "irrirrirri"}, {"(I1,(2F3.1,I1))", "irrirrirrr"}, {"(5F3.1,I1)", "rrrrrirrrrrirrrrr"},
+    {"(5F3.1,I1)", "rrrrrirrrrrr"}, {"(2(I1,3F3.1))", "irrrirrrirrrr"}, {"(I1,2(3F3.1,L1))", "irrrlrrrlrrrl"}, {"(2((X)),I5)", "iii"}, {"(2((X)),I5)", "iri"}, {"(L1,E8.1,D8.1)", "lrd"},
     {"(L1,E8.1,D8.1)", "ldl"}, {"(A,A5)", "tti"}, {"((I1),(F3.1))", "irrr"},
     {"((I1),(F3.1))", "irri"}, {"(I5,:,'x')", "ir"}, {"(BZ,SP,1P,I5)", "ii"},
 };

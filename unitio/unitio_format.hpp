@@ -522,12 +522,15 @@ constexpr item_verdict match_items(const parsed_format_text<capacity> &f, std::i
         return {};
     if (!f.has_data)
         return {first, -1};
-    bool all_fit = true;
-    for (std::int32_t i = 0; i < f.count; ++i)
+    // Every reversion starts the same pass over the same part of the format,
+    // which takes every data descriptor there: when the kind fits them all,
+    // the items from the first reversion on fit; and the items of whole
+    // passes before the run can be stepped over together.
+    bool reverted_fit = true;
+    for (std::int32_t i = f.reversion; i < f.count; ++i)
         if (is_data(f.items[std::size_t(i)].op) && !item_fits(f.items[std::size_t(i)].op, k))
-            all_fit = false;
-    if (all_fit && f.reversion_has_data)
-        return {};
+            reverted_fit = false;
+    std::int64_t last_reversion = -1;  // the item that met the last reversion
     struct level {
         std::int32_t at;
         std::int32_t left;
@@ -552,10 +555,13 @@ constexpr item_verdict match_items(const parsed_format_text<capacity> &f, std::i
                 if (data_left == 0)
                     data_left = it.repeat;
                 std::int32_t descriptor = at;
-                // Copies before the first item of the run are taken at once.
+                // Copies before the first item of the run, and copies that the
+                // run's items fit, are taken at once.
                 std::int64_t taken = 1;
                 if (item < first)
                     taken = first - item < data_left ? first - item : data_left;
+                else if (item_fits(it.op, k))
+                    taken = first + count - item < data_left ? first + count - item : data_left;
                 data_left -= taken;
                 item += taken - 1;
                 if (data_left == 0)
@@ -567,6 +573,13 @@ constexpr item_verdict match_items(const parsed_format_text<capacity> &f, std::i
             if (it.op == format_op::format_end) {
                 if (!f.reversion_has_data)
                     return {item < first ? first : item, -1};
+                if (item >= first && reverted_fit)
+                    return {};
+                if (item < first && last_reversion >= 0) {
+                    std::int64_t pass = item - last_reversion;
+                    item += (first - item) / pass * pass;
+                }
+                last_reversion = item;
                 depth = 0;
                 at = f.reversion;
                 if (f.items[std::size_t(at)].op == format_op::group)
