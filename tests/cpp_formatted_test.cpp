@@ -270,6 +270,12 @@ Outcome read_arrays_cpp() {
     unitio::read(lines[1]) >> std::span(xs).first(1) >> flags;
     for (bool f : flags)
         values += bits(int4(f));
+    std::array<int4, 2> ns = {};
+    unitio::real8 ys[2];
+    std::vector<unitio::text<2>> words(2);
+    unitio::read("  1 -2 1.5-2.5abcd", "(2I3,2F4.1,2A2)"_fmt) >> ns >> ys >> words;
+    values += bits(ns[0]) + bits(ns[1]) + bits(ys[0].value) + bits(ys[1].value) + bits(words[0].view()) +
+              bits(words[1].view());
     return {"", 0, values};
 }
 Outcome read_arrays_c() {
@@ -297,6 +303,19 @@ Outcome read_arrays_c() {
     io_end_read();
     for (int4 f : flags)
         values += bits(f);
+    int4 ns[2] = {};
+    double ys[2] = {};
+    char words[4];
+    io_begin_read_internal("  1 -2 1.5-2.5abcd", 18, 1, FORMAT("(2I3,2F4.1,2A2)"));
+    io_get_int4(&ns[0]);
+    io_get_int4(&ns[1]);
+    io_get_real8(&ys[0]);
+    io_get_real8(&ys[1]);
+    io_get_text(words, 2);
+    io_get_text(words + 2, 2);
+    io_end_read();
+    values += bits(ns[0]) + bits(ns[1]) + bits(ys[0]) + bits(ys[1]) + bits(std::string_view(words, 2)) +
+              bits(std::string_view(words + 2, 2));
     return {"", 0, values};
 }
 

@@ -27,6 +27,10 @@
 // with its expression, and an item given through the reference later
 // (std::move(s) << 1) is reported as error 6931, no statement in progress;
 // the language offers no way to refuse these forms when they are written.
+// The same holds for what the items of a statement with a _fmt format
+// return (it carries the count of items given so far in its type): kept
+// with `auto c = unitio::write(10, "(I5)"_fmt) << 1;`, it outlives the
+// statement.
 // The items' own expressions are evaluated in list order, inside the
 // statement: they must not make statements of their own, as in C (one
 // that does is reported as error 6930).  An item expression that throws
