@@ -9,6 +9,14 @@
 // - a READ of a file of at least 10 MB and 2^20 values, one statement of
 //   two real4 items per line, the whole file per iteration: once for as
 //   many records as the file has, once until the trapped end of the data.
+// - a formatted output statement, the row of the stations report
+//   "(A12,I9,F11.3,1PE14.4)" with a text, an int4, a real4 and a real8,
+//   each with the next of 2^20 random rows: the C calls, the C++ statement
+//   whose format the compiler checked, and the C++ statement with the same
+//   format as a run-time std::string_view; once to a unit connected to
+//   /dev/null and once to a file (rewound after each 2^20 rows);
+// - a formatted READ of a file of 2^20 such rows, the whole file per
+//   iteration, through the C calls and the checked C++ statement.
 //
 // Before anything is timed the program checks that both forms write the
 // same bytes and read the same values, bit for bit.
@@ -25,6 +33,8 @@
 #include "bench_support.h"
 #include "unitio/unitio.h"
 #include "unitio/unitio.hpp"
+
+using namespace unitio::literals;
 
 namespace {
 
@@ -151,6 +161,110 @@ void read_file(benchmark::State &state, void (*reader)(real4 *)) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pair_values.size()));
 }
 
+/* The formatted statements. ----------------------------------------------- */
+
+struct Row {
+    unitio::text<12> name;
+    int4 count;
+    real4 mean;
+    unitio::real8 variance;
+};
+std::vector<Row> rows;
+constexpr int row_unit = write_unit;  // the unit of /dev/null between runs
+constexpr char row_format[] = "(A12,I9,F11.3,1PE14.4)";
+
+void make_rows() {
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<double> exponent(-6.0, 6.0);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    rows.resize(value_sets);
+    for (Row &r : rows) {
+        char name[12];
+        for (char &c : name)
+            c = char(letter(rng));
+        r.name = std::string_view(name, sizeof name);
+        r.count = static_cast<int4>(rng() % 100000000);
+        r.mean = static_cast<real4>((rng() & 1 ? -1 : 1) * std::pow(10.0, exponent(rng)));
+        r.variance = std::pow(10.0, 2 * exponent(rng));
+    }
+}
+
+void row_with_c_calls(const Row &r) {
+    io_begin_write_formatted(row_unit, row_format, int4(sizeof row_format - 1));
+    io_put_text(r.name.data(), 12);
+    io_put_int4(r.count);
+    io_put_real4(r.mean);
+    io_put_real8(r.variance.value);
+    io_end_write();
+}
+
+void row_with_checked_cpp(const Row &r) {
+    unitio::write(row_unit, "(A12,I9,F11.3,1PE14.4)"_fmt) << r.name << r.count << r.mean << r.variance;
+}
+
+void row_with_run_time_format_cpp(const Row &r) {
+    unitio::write(row_unit, std::string_view(row_format)) << r.name << r.count << r.mean << r.variance;
+}
+
+// `to_file`: the unit is connected to a file, rewound after every pass
+// over the rows; else to /dev/null.
+void row_statement(benchmark::State &state, void (*writer)(const Row &), bool to_file) {
+    const std::string path = to_file ? bench::temp_file("rows.txt") : "/dev/null";
+    io_open(row_unit, path.data(), int4(path.size()));
+    size_t next = 0;
+    for (auto _ : state) {
+        writer(rows[next]);
+        if (++next == value_sets) {
+            next = 0;
+            if (to_file)
+                io_rewind(row_unit);
+        }
+    }
+    io_open(row_unit, "/dev/null", 9);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+std::string row_file;
+
+void read_rows_with_c_calls(Row *out) {
+    io_open(read_unit, row_file.data(), int4(row_file.size()));
+    io_rewind(read_unit);
+    for (size_t i = 0; i < value_sets; ++i) {
+        io_begin_read_formatted(read_unit, row_format, int4(sizeof row_format - 1));
+        io_get_text(out[i].name.data(), 12);
+        io_get_int4(&out[i].count);
+        io_get_real4(&out[i].mean);
+        io_get_real8(&out[i].variance.value);
+        io_end_read();
+    }
+}
+
+void read_rows_with_checked_cpp(Row *out) {
+    io_open(read_unit, row_file.data(), int4(row_file.size()));
+    io_rewind(read_unit);
+    for (size_t i = 0; i < value_sets; ++i)
+        unitio::read(read_unit, "(A12,I9,F11.3,1PE14.4)"_fmt) >> out[i].name >> out[i].count >> out[i].mean >>
+            out[i].variance;
+}
+
+void read_rows(benchmark::State &state, void (*reader)(Row *)) {
+    std::vector<Row> out(value_sets);
+    for (auto _ : state) {
+        reader(out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(value_sets));
+}
+
+BENCHMARK_CAPTURE(row_statement, c_calls_dev_null, row_with_c_calls, false);
+BENCHMARK_CAPTURE(row_statement, cpp_checked_dev_null, row_with_checked_cpp, false);
+BENCHMARK_CAPTURE(row_statement, cpp_run_time_format_dev_null, row_with_run_time_format_cpp, false);
+BENCHMARK_CAPTURE(row_statement, c_calls_file, row_with_c_calls, true);
+BENCHMARK_CAPTURE(row_statement, cpp_checked_file, row_with_checked_cpp, true);
+BENCHMARK_CAPTURE(read_rows, c_calls, read_rows_with_c_calls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_rows, cpp_checked, read_rows_with_checked_cpp)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(write_statement, c_calls, write_with_c_calls);
 BENCHMARK_CAPTURE(write_statement, cpp_statement, write_with_cpp_statement);
 BENCHMARK_CAPTURE(read_file, c_calls, read_with_c_calls)->Unit(benchmark::kMillisecond);
@@ -197,10 +311,39 @@ bool readers_agree() {
     return true;
 }
 
+// Every row written by the three writers to files of their own must be
+// the same bytes; read back by both readers, the same values.
+bool rows_agree() {
+    void (*writers[3])(const Row &) = {row_with_c_calls, row_with_checked_cpp, row_with_run_time_format_cpp};
+    std::string bytes[3];
+    for (int w = 0; w < 3; ++w) {
+        std::string path = bench::temp_file("rows_" + std::to_string(w) + ".txt");
+        io_open(row_unit, path.data(), int4(path.size()));
+        for (const Row &r : rows)
+            writers[w](r);
+        io_open(row_unit, "/dev/null", 9);
+        bytes[w] = bench::read_whole_file(path);
+    }
+    if (bytes[0].empty() || bytes[1] != bytes[0] || bytes[2] != bytes[0])
+        return bench::check_failed("the C++ formatted statements write other bytes than the C calls");
+    row_file = bench::temp_file("rows_0.txt");
+    std::vector<Row> by_c(value_sets), by_cpp(value_sets);
+    read_rows_with_c_calls(by_c.data());
+    read_rows_with_checked_cpp(by_cpp.data());
+    for (size_t i = 0; i < value_sets; ++i) {
+        const Row &a = by_c[i], &b = by_cpp[i], &r = rows[i];
+        if (a.name != b.name || a.count != b.count || memcmp(&a.mean, &b.mean, sizeof a.mean) != 0 ||
+            memcmp(&a.variance, &b.variance, sizeof a.variance) != 0 || a.name != r.name || a.count != r.count)
+            return bench::check_failed("the C++ formatted READ found other values than the C calls");
+    }
+    return true;
+}
+
 bool before_timing() {
     make_results();
     make_pair_file();
-    return writers_agree() && readers_agree();
+    make_rows();
+    return writers_agree() && readers_agree() && rows_agree();
 }
 
 }  // namespace

@@ -121,6 +121,19 @@ const CppCase cases[] = {
      "",
      {"data.dat", "out.dat", "missing.dat"},
      0},
+    {"formatted_units",
+     {"open 12 out.dat", "wf 12 (A,I4,3F7.2,L2,E12.4)", "t row", "i 7", "r 1.5", "r 2.25", "r -3", "l 1",
+      "d 1.25e-5", "ew",                                         //
+      "wf -34000 (1X,'prompt: ',$)", "ew", "rf -33000 (A)", "gt 0 8", "er",  //
+      "wf -34000 (1X,A,'|')", "t abc", "ew",                     //
+      "open 10 in.dat", "rf 10 (I3,F6.2,L2)", "gi 0", "gd 0", "gl 0", "er",  //
+      "wf -34000 (1X,I3,F8.3,L2)", "i 12", "d 3.5", "l 1", "ew",  //
+      "trap 2", "rf 10 (I3)", "gi 0", "er", "w -34000", "t end", "i -1", "ew",  //
+      "wf -34000 (1X,I5)", "r 2.5", "ew"},
+     {{"in.dat", " 12  3.50 T\r\n"}},
+     "abc\n",
+     {"out.dat", "in.dat"},
+     1},
     {"dangling_reference", {"w -34000", "ew", "i 1"}, {}, "", {}, 1},
     {"dangling_helper", {"w -34000", "t label", "ew", "i 2"}, {}, "", {}, 1},
 };
@@ -170,6 +183,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ExampleCase{"an_empty_table", "", 0644},
                       ExampleCase{"only_bad_records", "x 1\n2 y\n3,'z'\n", 0644},
                       ExampleCase{"a_table_that_cannot_be_read", "1 2\n", 0222}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+/* The report example, stations.cpp beside stations.c. -------------------- */
+
+namespace {
+
+struct StationsCase {
+    const char *name;
+    std::string table;     // stations.dat
+    std::string typed;     // the title, through a pipe or typed on a terminal
+    bool on_a_terminal;
+};
+
+void PrintTo(const StationsCase &c, std::ostream *os) { *os << c.name; }
+
+class CppStations : public ::testing::TestWithParam<StationsCase> {};
+
+TEST_P(CppStations, WritesWhatTheCExampleWrites) {
+    const StationsCase &c = GetParam();
+    struct Run {
+        TempDir dir;
+        RunResult result;
+    } cpp, in_c;
+    for (auto [run_of, program] : {std::pair{&cpp, "stations_cpp"}, std::pair{&in_c, "stations"}}) {
+        write_file(run_of->dir.file("stations.dat"), c.table);
+        RunOptions o;
+        o.cwd = run_of->dir.path;
+        if (c.on_a_terminal) {
+            run_of->result = run_on_terminal(example(program), {c.typed}, o);
+        } else {
+            o.input = c.typed;
+            run_of->result = run(example(program), o);
+        }
+    }
+    EXPECT_NE(in_c.result.out, "");
+    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
+    EXPECT_EQ(cpp.result.out, in_c.result.out);
+    EXPECT_EQ(cpp.result.err, in_c.result.err);
+    for (const char *name : {"stations.txt", "stations.dat"})
+        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CppStations,
+    ::testing::Values(
+        StationsCase{"the_data_that_comes_with_it", read_file(example_source("stations.dat")), "March 2026\n", false},
+        StationsCase{"typed_on_a_terminal", read_file(example_source("stations.dat")), "March 2026\r\n", true},
+        StationsCase{"no_stations_and_a_long_title", "", std::string(50, 't') + "\n", false},
+        StationsCase{"a_station_too_many_for_the_columns", "'Long name of a station' 123456789 -1e9 1e300\r\n",
+                     "x\n", false},
+        StationsCase{"a_bad_record", "'Zagreb' 31 11.4375 0.0000125\r\n'Split' x 1 2\r\n", "t\n", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -140,6 +140,8 @@ struct Parser {
         }
         if (item.w == 0)
             item.link = int32_t(out->strings_length);
+        if (n == 0)
+            return;  // '' before any string: no store yet, and nothing to copy into one
         memcpy(out->strings + out->strings_length, chars, size_t(n));
         out->strings_length += n;
         item.w += int32_t(n);

@@ -27,24 +27,51 @@
 // with its expression, and an item given through the reference later
 // (std::move(s) << 1) is reported as error 6931, no statement in progress;
 // the language offers no way to refuse these forms when they are written.
+// The same holds for what the items of a statement with a _fmt format
+// return (it carries the count of items given so far in its type): kept
+// with `auto c = unitio::write(10, "(I5)"_fmt) << 1;`, it outlives the
+// statement.
 // The items' own expressions are evaluated in list order, inside the
 // statement: they must not make statements of their own, as in C (one
 // that does is reported as error 6930).  An item expression that throws
 // ends the statement with the items it has.
 //
-// An item list whose length is known only at run time (an array written
-// element by element) has no form here yet: write it with the C calls,
-// io_begin_write, one io_put_real4 per element and io_end_write.
-//
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
-// length; int4 to io_put_int4; real4 to io_put_real4.  A double item does
-// not compile: the interface has no binary64 item, and converting it to
-// real4 silently would change the printed digits; write
-// static_cast<real4>(v) to say so.  char and bool items do not compile
-// either (they would print as integers).  Other integer types than int4
-// are ambiguous and need a cast.  An input item is a real4, an int4 or a
-// unitio::text<N> variable.
+// length; int4 to io_put_int4; real4 to io_put_real4; unitio::real8 to
+// io_put_real8; bool to io_put_logical.  A double item does not compile:
+// C++ makes `2.0 * a` a double where the program meant a real4, and
+// taking it as a real8 silently would change the printed field; declare
+// the variable unitio::real8, or write static_cast<real4>(v) (see
+// unitio::real8 below).  A char item does not compile either (it would
+// print as an integer).  Other integer types than int4 are ambiguous and
+// need a cast.  An input item is a real4, int4, unitio::real8, bool or
+// unitio::text<N> variable.  A C array, std::array, std::span or any
+// contiguous range of items is one item per element, in order, for output
+// and input: the implied loop of an item list.
+//
+// Formatted statements take a format after the unit:
+//
+//     unitio::write(11, "(A12,I9,F11.3,1PE14.4)"_fmt) << name << count << mean << variance;
+//     unitio::read(10, "(I5,F8.2)"_fmt) >> n >> x;
+//     unitio::write(11, format) << x;     // a std::string_view: checked when it runs
+//
+// A literal format with the suffix _fmt (using namespace unitio::literals)
+// is parsed by the compiler, and every item is checked against the data
+// edit descriptor that will take it, so that a format that does not parse
+// and an item that does not fit are compile errors that name the column,
+// or the item's position and the descriptor (unitio_format.hpp).  A bare
+// literal in the place of a format does not compile (it would be checked
+// only when the statement runs); a std::string_view is handed to the
+// library, which checks it as in C.  Either way the statement makes the
+// same calls as C: the begin call with the format's characters, one item
+// call per item, the end call; nothing is checked at run time twice.
+//
+// An internal file takes the place of the unit: unitio::write(line, fmt)
+// with a unitio::text<N> (one record), an array of them (one record
+// each), or unitio::records(span, record_length); unitio::read(text, fmt)
+// with any text, such arrays or unitio::records_view.  Without a format
+// the statement is list-directed.
 //
 // Without a trap every condition is reported and ends the run, as in C.
 // A statement given `unitio::on_error`, `unitio::on_end` or both turns
@@ -66,18 +93,44 @@
 #include <unitio.hpp-needs-c++20>
 #else
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "unitio/unitio.h"
+#include "unitio/unitio_format.hpp"
 
 namespace unitio {
 
 using ::int4;
 using ::real4;
+
+// A double-precision variable (DOUBLE PRECISION), the real8 item of
+// io_put_real8 and io_get_real8.
+//
+// A distinct type and not `double`: C++ makes `2.0 * a` a double where
+// the program being ported meant a real4, and a double item taken as a
+// real8 would then print as a 24-column field with 16 digits instead of
+// the real4's text.  So a double item still does not compile; a variable
+// declared unitio::real8 is one (`unitio::real8 v = 2.0 * a;` says so
+// once, where it is declared), and so is unitio::real8(expression).  It
+// holds a double, converts to one for arithmetic, and is assigned from
+// one.  Telling a double variable from a double expression (an lvalue
+// from a prvalue) would not do: ported code keeps real4 intermediate
+// results in double variables too.
+struct real8 {
+    double value = 0.0;
+    constexpr real8() = default;
+    constexpr real8(double v) : value(v) {}
+    constexpr operator double() const { return value; }
+};
+static_assert(sizeof(real8) == sizeof(double));
 
 // The result of a statement: 0 when nothing failed, io_status_end for
 // the end of the data in a READ, or the F number of an error (6103 ...).
@@ -202,6 +255,128 @@ inline int4 call_end_read() { return io_end_read(); }
 
 inline int4 text_length(std::string_view t) { return static_cast<int4>(t.size()); }
 
+// The items by type.  Output: texts (anything that converts to
+// std::string_view, the null pointer and numbers excepted), int4, real4,
+// real8 and bool, the logical item; input: variables of those types, a
+// unitio::text<N> for a text.
+template <class T> struct is_text_variable : std::false_type {};
+template <std::size_t N> struct is_text_variable<text<N>> : std::true_type {};
+
+template <class T>
+concept text_item = std::convertible_to<const T &, std::string_view> && !std::same_as<T, std::nullptr_t> &&
+                    !std::is_arithmetic_v<T>;
+template <class T>
+concept output_scalar = std::same_as<T, int4> || std::same_as<T, real4> || std::same_as<T, real8> ||
+                        std::same_as<T, bool> || text_item<T>;
+template <class T>
+concept input_scalar = std::same_as<T, int4> || std::same_as<T, real4> || std::same_as<T, real8> ||
+                       std::same_as<T, bool> || is_text_variable<T>::value;
+
+// An array or range of items: one item per element, in order (the
+// counterpart of an implied loop in an item list).  A text is one item,
+// not a range of characters.
+template <class R>
+concept output_range = std::ranges::contiguous_range<const R> && std::ranges::sized_range<const R> &&
+                       !std::convertible_to<const R &, std::string_view> &&
+                       output_scalar<std::remove_cv_t<std::ranges::range_value_t<const R>>>;
+template <class R>
+concept input_range = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
+                      std::is_lvalue_reference_v<std::ranges::range_reference_t<R>> &&
+                      !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>> &&
+                      input_scalar<std::ranges::range_value_t<R>>;
+
+template <class T> void put_item(const T &v) {
+    if constexpr (std::same_as<T, int4>)
+        io_put_int4(v);
+    else if constexpr (std::same_as<T, real4>)
+        io_put_real4(v);
+    else if constexpr (std::same_as<T, real8>)
+        io_put_real8(v.value);
+    else if constexpr (std::same_as<T, bool>)
+        io_put_logical(v ? 1 : 0);
+    else {
+        std::string_view t = v;
+        io_put_text(t.data(), text_length(t));
+    }
+}
+template <class R> void put_items(const R &r) {
+    for (const auto &v : r)
+        put_item<std::remove_cv_t<std::ranges::range_value_t<const R>>>(v);
+}
+
+template <class T> void get_item(T &v) {
+    if constexpr (std::same_as<T, int4>)
+        io_get_int4(&v);
+    else if constexpr (std::same_as<T, real4>)
+        io_get_real4(&v);
+    else if constexpr (std::same_as<T, real8>)
+        io_get_real8(&v.value);
+    else if constexpr (std::same_as<T, bool>) {
+        int4 logical = v ? 1 : 0;  // a null value leaves the variable as it was
+        io_get_logical(&logical);
+        v = logical != 0;
+    } else
+        io_get_text(v.data(), static_cast<int4>(T::size()));
+}
+template <class R> void get_items(R &r) {
+    for (auto &v : r)
+        get_item<std::ranges::range_value_t<R>>(v);
+}
+
+// The kind of an item type, for matching it with its descriptor.
+template <class T> constexpr item_kind kind_of() {
+    if constexpr (std::same_as<T, int4>)
+        return item_kind::int4;
+    else if constexpr (std::same_as<T, real4>)
+        return item_kind::real4;
+    else if constexpr (std::same_as<T, real8>)
+        return item_kind::real8;
+    else if constexpr (std::same_as<T, bool>)
+        return item_kind::logical;
+    else
+        return item_kind::text;
+}
+
+// How many items a range makes, when its type says: a C array,
+// std::array, a std::span of fixed extent; -1 otherwise.
+template <class R> constexpr std::int64_t items_in_type() {
+    using T = std::remove_cvref_t<R>;
+    if constexpr (std::is_bounded_array_v<T>)
+        return std::int64_t(std::extent_v<T>);
+    else if constexpr (requires { T::extent; })
+        return T::extent == std::dynamic_extent ? -1 : std::int64_t(T::extent);
+    else if constexpr (requires { std::tuple_size<T>::value; })
+        return std::int64_t(std::tuple_size<T>::value);
+    else
+        return -1;
+}
+
+// A format text as the library takes it: never a null pointer, which
+// would make an internal-file statement list-directed (an empty format is
+// reported, F6901 at column 1, as for a unit).
+inline const char *format_data(std::string_view f) { return f.data() ? f.data() : ""; }
+
+template <class T> inline constexpr bool always_false = false;
+
+// The item types that do not compile, each with its reason.
+template <class T> void refuse_output_item() {
+    if constexpr (std::same_as<T, double>)
+        static_assert(always_false<T>, "a double is not an item: declare the variable unitio::real8 for a "
+                                       "double-precision item, or write static_cast<real4>(v)");
+    else if constexpr (std::same_as<T, char>)
+        static_assert(always_false<T>, "a char is not an item: a one-character text is \"c\", not 'c'");
+    else
+        static_assert(always_false<T>, "not an output item: a text, int4, real4, unitio::real8, bool, or a "
+                                       "contiguous range of them (other integer types need a cast)");
+}
+template <class T> void refuse_input_item() {
+    if constexpr (std::same_as<T, double>)
+        static_assert(always_false<T>, "a double is not an input variable: declare it unitio::real8");
+    else
+        static_assert(always_false<T>, "not an input variable: int4, real4, unitio::real8, bool, "
+                                       "unitio::text<N>, or a contiguous range of them");
+}
+
 }  // namespace detail
 
 // An output statement, from `unitio::write`.  Trapped statements hand
@@ -216,9 +391,25 @@ template <bool trapped> class output_statement : detail::statement_end<detail::c
     [[nodiscard]] output_statement &&operator<<(const char *t) && requires(trapped) { return put(t); }
     [[nodiscard]] output_statement &&operator<<(int4 v) && requires(trapped) { return put(v); }
     [[nodiscard]] output_statement &&operator<<(real4 v) && requires(trapped) { return put(v); }
-    void operator<<(double) && = delete;  // no binary64 item: cast to real4
+    output_statement &&operator<<(real8 v) && requires(!trapped) { return put(v); }
+    [[nodiscard]] output_statement &&operator<<(real8 v) && requires(trapped) { return put(v); }
+    // A logical item: exactly a bool, never a pointer or number turned into one.
+    template <std::same_as<bool> B> output_statement &&operator<<(B v) && requires(!trapped) { return put(v); }
+    template <std::same_as<bool> B>
+    [[nodiscard]] output_statement &&operator<<(B v) && requires(trapped) {
+        return put(v);
+    }
+    template <detail::output_range R> output_statement &&operator<<(const R &r) && requires(!trapped) {
+        detail::put_items(r);
+        return static_cast<output_statement &&>(*this);
+    }
+    template <detail::output_range R>
+    [[nodiscard]] output_statement &&operator<<(const R &r) && requires(trapped) {
+        detail::put_items(r);
+        return static_cast<output_statement &&>(*this);
+    }
+    void operator<<(double) && = delete;  // not a real8 item: see unitio::real8
     void operator<<(char) && = delete;    // a one-character text is "c", not 'c'
-    void operator<<(bool) && = delete;
     void operator<<(std::nullptr_t) && = delete;
 
     explicit operator bool() && requires(trapped) { return bool(this->end()); }
@@ -242,6 +433,14 @@ template <bool trapped> class output_statement : detail::statement_end<detail::c
         io_put_real4(v);
         return static_cast<output_statement &&>(*this);
     }
+    output_statement &&put(real8 v) {
+        io_put_real8(v.value);
+        return static_cast<output_statement &&>(*this);
+    }
+    output_statement &&put(bool v) {
+        io_put_logical(v ? 1 : 0);
+        return static_cast<output_statement &&>(*this);
+    }
 };
 
 // An input statement, from `unitio::read`.
@@ -254,6 +453,19 @@ template <bool trapped> class input_statement : detail::statement_end<detail::ca
     [[nodiscard]] input_statement &&operator>>(int4 &v) && requires(trapped) { return get(v); }
     template <std::size_t N> [[nodiscard]] input_statement &&operator>>(text<N> &v) && requires(trapped) {
         return get(v);
+    }
+    input_statement &&operator>>(real8 &v) && requires(!trapped) { return get(v); }
+    input_statement &&operator>>(bool &v) && requires(!trapped) { return get(v); }
+    [[nodiscard]] input_statement &&operator>>(real8 &v) && requires(trapped) { return get(v); }
+    [[nodiscard]] input_statement &&operator>>(bool &v) && requires(trapped) { return get(v); }
+    template <detail::input_range R> input_statement &&operator>>(R &&r) && requires(!trapped) {
+        detail::get_items(r);
+        return static_cast<input_statement &&>(*this);
+    }
+    template <detail::input_range R>
+    [[nodiscard]] input_statement &&operator>>(R &&r) && requires(trapped) {
+        detail::get_items(r);
+        return static_cast<input_statement &&>(*this);
     }
 
     explicit operator bool() && requires(trapped) { return bool(this->end()); }
@@ -272,6 +484,10 @@ template <bool trapped> class input_statement : detail::statement_end<detail::ca
     }
     template <std::size_t N> input_statement &&get(text<N> &v) {
         io_get_text(v.data(), static_cast<int4>(N));
+        return static_cast<input_statement &&>(*this);
+    }
+    template <class T> input_statement &&get(T &v) {
+        detail::get_item(v);
         return static_cast<input_statement &&>(*this);
     }
 };
@@ -318,6 +534,383 @@ inline input_statement<false> &&read(
     io_trap(int4(conditions));
     io_begin_read(unit.of_input());
     return static_cast<input_statement<true> &&>(s);
+}
+
+// An internal file: records of one length, one after another in the
+// program's memory, that an output statement stores its records in
+// (padded with blanks; a record too long or one too many is error 6909)
+// and an input statement reads as a file's records.  A text<N> is one
+// record of N characters; an array of M of them, M records; a std::span
+// of characters with a record length, as many whole records as it holds.
+class records {
+  public:
+    template <std::size_t N> constexpr records(text<N> &one) : chars_(one.data()), length_(int4(N)), count_(1) {}
+    template <std::size_t N, std::size_t M>
+    records(text<N> (&many)[M]) : records(reinterpret_cast<char *>(many), N, M) {}
+    template <std::size_t N, std::size_t M>
+    records(std::array<text<N>, M> &many) : records(reinterpret_cast<char *>(many.data()), N, M) {}
+    records(std::span<char> chars, std::size_t record_length)
+        : records(chars.data(), record_length, record_length ? chars.size() / record_length : 0) {}
+    constexpr char *data() const { return chars_; }
+    constexpr int4 record_length() const { return length_; }
+    constexpr int4 record_count() const { return count_; }
+
+  private:
+    static_assert(sizeof(text<1>) == 1 && sizeof(text<7>[3]) == 21, "texts lie one after another");
+    // A record length beyond int4 makes no records; a count beyond it is cut.
+    records(char *chars, std::size_t length, std::size_t count)
+        : chars_(chars), length_(length <= INT32_MAX ? int4(length) : 0),
+          count_(count <= INT32_MAX ? int4(count) : INT32_MAX) {}
+    char *chars_;
+    int4 length_;
+    int4 count_;
+};
+
+// The records of an internal file for input, which it does not change:
+// as `records`, and any text (std::string_view, std::string, a literal,
+// a text<N>) as one record of its length.
+class records_view {
+  public:
+    template <class Text>
+        requires detail::text_item<Text>
+    records_view(const Text &one) {
+        std::string_view t = one;
+        *this = records_view(t.data(), t.size(), 1);
+    }
+    template <std::size_t N, std::size_t M>
+    records_view(const text<N> (&many)[M]) : records_view(reinterpret_cast<const char *>(many), N, M) {}
+    template <std::size_t N, std::size_t M>
+    records_view(const std::array<text<N>, M> &many)
+        : records_view(reinterpret_cast<const char *>(many.data()), N, M) {}
+    records_view(std::span<const char> chars, std::size_t record_length)
+        : records_view(chars.data(), record_length, record_length ? chars.size() / record_length : 0) {}
+    records_view(records r) : chars_(r.data()), length_(r.record_length()), count_(r.record_count()) {}
+    constexpr const char *data() const { return chars_; }
+    constexpr int4 record_length() const { return length_; }
+    constexpr int4 record_count() const { return count_; }
+
+  private:
+    records_view(const char *chars, std::size_t length, std::size_t count)
+        : chars_(chars), length_(length <= INT32_MAX ? int4(length) : 0),
+          count_(count <= INT32_MAX ? int4(count) : INT32_MAX) {}
+    const char *chars_ = nullptr;
+    int4 length_ = 0;
+    int4 count_ = 0;
+};
+
+namespace detail {
+
+// The begin calls: a unit or an internal file, list-directed or with a
+// format; the C calls, nothing more.
+inline void begin_write(statement_unit u) { io_begin_write(u.of_output()); }
+inline void begin_write(statement_unit u, std::string_view f) {
+    io_begin_write_formatted(u.of_output(), format_data(f), text_length(f));
+}
+inline void begin_write(const records &r) {
+    io_begin_write_internal(r.data(), r.record_length(), r.record_count(), nullptr, 0);
+}
+inline void begin_write(const records &r, std::string_view f) {
+    io_begin_write_internal(r.data(), r.record_length(), r.record_count(), format_data(f), text_length(f));
+}
+inline void begin_read(statement_unit u) { io_begin_read(u.of_input()); }
+inline void begin_read(statement_unit u, std::string_view f) {
+    io_begin_read_formatted(u.of_input(), format_data(f), text_length(f));
+}
+inline void begin_read(const records_view &r) {
+    io_begin_read_internal(r.data(), r.record_length(), r.record_count(), nullptr, 0);
+}
+inline void begin_read(const records_view &r, std::string_view f) {
+    io_begin_read_internal(r.data(), r.record_length(), r.record_count(), format_data(f), text_length(f));
+}
+
+// The items after the first of a statement whose format is known when
+// it is compiled: `position` items have been given (-1 once a range of
+// run-time length has made their number unknown, from where on the
+// library checks them as they come).  Each operator checks its items
+// against the descriptors that will take them, makes their calls and
+// hands on the next position; the statement object itself ends the
+// statement.
+template <class Statement, format_chars chars, std::int64_t position> class checked_items {
+  public:
+    checked_items(const checked_items &) = delete;
+    checked_items &operator=(const checked_items &) = delete;
+    explicit checked_items(Statement *statement) : statement_(statement) {}
+
+    template <class Item> decltype(auto) operator<<(const Item &item) && requires(!Statement::trapped) {
+        return put(item);
+    }
+    template <class Item>
+    [[nodiscard]] decltype(auto) operator<<(const Item &item) && requires(Statement::trapped) {
+        return put(item);
+    }
+    template <class Item> decltype(auto) operator>>(Item &&item) && requires(!Statement::trapped) {
+        return get(static_cast<Item &&>(item));
+    }
+    template <class Item>
+    [[nodiscard]] decltype(auto) operator>>(Item &&item) && requires(Statement::trapped) {
+        return get(static_cast<Item &&>(item));
+    }
+    explicit operator bool() && requires(Statement::trapped) { return bool(statement_->finish()); }
+    operator status() && requires(Statement::trapped) { return statement_->finish(); }
+
+  private:
+    // Checks `count` items of `kind` from `position` on (count -1: a range
+    // whose length only the run knows, which is not checked, nor is any
+    // item after it) and returns the position after them.
+    template <std::int64_t count, item_kind kind> static constexpr std::int64_t checked() {
+        if constexpr (position < 0 || count < 0) {
+            return -1;
+        } else {
+            static_assert(format_check<item_error_message<chars>(position, count, kind)>::passed);
+            return position + count;
+        }
+    }
+
+    template <class Item> auto put(const Item &item) {
+        using T = std::remove_cv_t<Item>;
+        if constexpr (Statement::input) {
+            static_assert(always_false<T>, "an output item in an input statement: use >>");
+        } else if constexpr (output_scalar<T>) {
+            constexpr std::int64_t next = checked<1, kind_of<T>()>();
+            put_item<T>(item);
+            return checked_items<Statement, chars, next>(statement_);
+        } else if constexpr (output_range<T>) {
+            using E = std::remove_cv_t<std::ranges::range_value_t<const T>>;
+            constexpr std::int64_t next = checked<items_in_type<T>(), kind_of<E>()>();
+            put_items(item);
+            return checked_items<Statement, chars, next>(statement_);
+        } else {
+            refuse_output_item<T>();
+        }
+    }
+    template <class Item> auto get(Item &&item) {
+        using T = std::remove_cvref_t<Item>;
+        if constexpr (!Statement::input) {
+            static_assert(always_false<T>, "an input variable in an output statement: use <<");
+        } else if constexpr (input_scalar<T> && std::is_lvalue_reference_v<Item> &&
+                             !std::is_const_v<std::remove_reference_t<Item>>) {
+            constexpr std::int64_t next = checked<1, kind_of<T>()>();
+            get_item<T>(item);
+            return checked_items<Statement, chars, next>(statement_);
+        } else if constexpr (input_range<Item>) {
+            using E = std::ranges::range_value_t<Item>;
+            constexpr std::int64_t next = checked<items_in_type<T>(), kind_of<E>()>();
+            get_items(item);
+            return checked_items<Statement, chars, next>(statement_);
+        } else {
+            refuse_input_item<T>();
+        }
+    }
+
+    Statement *statement_;
+};
+
+// A statement whose format is known when it is compiled: the begin call
+// made, the end call when the expression ends.
+template <bool is_trapped, bool is_input, format_chars chars>
+class checked_statement
+    : std::conditional_t<is_input, statement_end<call_end_read>, statement_end<call_end_write>> {
+  public:
+    static constexpr bool trapped = is_trapped;
+    static constexpr bool input = is_input;
+
+    template <class Item> decltype(auto) operator<<(const Item &item) && requires(!trapped) {
+        return first() << item;
+    }
+    template <class Item> [[nodiscard]] decltype(auto) operator<<(const Item &item) && requires(trapped) {
+        return first() << item;
+    }
+    template <class Item> decltype(auto) operator>>(Item &&item) && requires(!trapped) {
+        return first() >> static_cast<Item &&>(item);
+    }
+    template <class Item> [[nodiscard]] decltype(auto) operator>>(Item &&item) && requires(trapped) {
+        return first() >> static_cast<Item &&>(item);
+    }
+    explicit operator bool() && requires(trapped) { return bool(finish()); }
+    operator status() && requires(trapped) { return finish(); }
+
+  private:
+    friend statement_maker;
+    template <class, format_chars, std::int64_t> friend class checked_items;
+    checked_statement() = default;
+    checked_items<checked_statement, chars, 0> first() { return checked_items<checked_statement, chars, 0>(this); }
+    status finish() { return this->end(); }
+};
+
+template <format_chars chars> using checked_output = checked_statement<false, false, chars>;
+template <format_chars chars> using trapped_checked_output = checked_statement<true, false, chars>;
+template <format_chars chars> using checked_input = checked_statement<false, true, chars>;
+template <format_chars chars> using trapped_checked_input = checked_statement<true, true, chars>;
+
+// A bare literal where a format belongs.
+template <std::size_t n> void refuse_literal_format() {
+    static_assert(n == 0, "a format literal is checked when the program is compiled: write it as \"(...)\"_fmt "
+                          "(unitio::literals), or pass a std::string_view to have it checked when the "
+                          "statement runs");
+}
+
+}  // namespace detail
+
+// WRITE(unit,fmt) and READ(unit,fmt): `fmt` a literal with the suffix
+// _fmt, checked when the program is compiled (see unitio_format.hpp), or
+// a std::string_view, checked by the library when the statement begins
+// and as each item comes, as in C.  The same on an internal file, whose
+// records take the place of the unit (list-directed without `fmt`).  The
+// trap, if any, comes last.
+inline output_statement<false> &&write(
+    statement_unit unit, std::string_view fmt,
+    output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
+    detail::begin_write(unit, fmt);
+    return static_cast<output_statement<false> &&>(s);
+}
+[[nodiscard]] inline output_statement<true> &&write(
+    statement_unit unit, std::string_view fmt, trap conditions,
+    output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(unit, fmt);
+    return static_cast<output_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_output<chars> &&write(
+    statement_unit unit, format_literal<chars>,
+    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
+    detail::begin_write(unit, chars.view());
+    return static_cast<detail::checked_output<chars> &&>(s);
+}
+template <detail::format_chars chars>
+[[nodiscard]] detail::trapped_checked_output<chars> &&write(
+    statement_unit unit, format_literal<chars>, trap conditions,
+    detail::trapped_checked_output<chars> &&s =
+        detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(unit, chars.view());
+    return static_cast<detail::trapped_checked_output<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void write(statement_unit, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
+}
+
+inline output_statement<false> &&write(
+    records file, output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
+    detail::begin_write(file);
+    return static_cast<output_statement<false> &&>(s);
+}
+[[nodiscard]] inline output_statement<true> &&write(
+    records file, trap conditions,
+    output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(file);
+    return static_cast<output_statement<true> &&>(s);
+}
+inline output_statement<false> &&write(
+    records file, std::string_view fmt,
+    output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
+    detail::begin_write(file, fmt);
+    return static_cast<output_statement<false> &&>(s);
+}
+[[nodiscard]] inline output_statement<true> &&write(
+    records file, std::string_view fmt, trap conditions,
+    output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(file, fmt);
+    return static_cast<output_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_output<chars> &&write(
+    records file, format_literal<chars>,
+    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
+    detail::begin_write(file, chars.view());
+    return static_cast<detail::checked_output<chars> &&>(s);
+}
+template <detail::format_chars chars>
+[[nodiscard]] detail::trapped_checked_output<chars> &&write(
+    records file, format_literal<chars>, trap conditions,
+    detail::trapped_checked_output<chars> &&s =
+        detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(file, chars.view());
+    return static_cast<detail::trapped_checked_output<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void write(records, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
+}
+
+inline input_statement<false> &&read(
+    statement_unit unit, std::string_view fmt,
+    input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
+    detail::begin_read(unit, fmt);
+    return static_cast<input_statement<false> &&>(s);
+}
+[[nodiscard]] inline input_statement<true> &&read(
+    statement_unit unit, std::string_view fmt, trap conditions,
+    input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(unit, fmt);
+    return static_cast<input_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_input<chars> &&read(
+    statement_unit unit, format_literal<chars>,
+    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
+    detail::begin_read(unit, chars.view());
+    return static_cast<detail::checked_input<chars> &&>(s);
+}
+template <detail::format_chars chars>
+[[nodiscard]] detail::trapped_checked_input<chars> &&read(
+    statement_unit unit, format_literal<chars>, trap conditions,
+    detail::trapped_checked_input<chars> &&s =
+        detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(unit, chars.view());
+    return static_cast<detail::trapped_checked_input<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void read(statement_unit, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
+}
+
+inline input_statement<false> &&read(
+    records_view file, input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
+    detail::begin_read(file);
+    return static_cast<input_statement<false> &&>(s);
+}
+[[nodiscard]] inline input_statement<true> &&read(
+    records_view file, trap conditions,
+    input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(file);
+    return static_cast<input_statement<true> &&>(s);
+}
+inline input_statement<false> &&read(
+    records_view file, std::string_view fmt,
+    input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
+    detail::begin_read(file, fmt);
+    return static_cast<input_statement<false> &&>(s);
+}
+[[nodiscard]] inline input_statement<true> &&read(
+    records_view file, std::string_view fmt, trap conditions,
+    input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(file, fmt);
+    return static_cast<input_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_input<chars> &&read(
+    records_view file, format_literal<chars>,
+    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
+    detail::begin_read(file, chars.view());
+    return static_cast<detail::checked_input<chars> &&>(s);
+}
+template <detail::format_chars chars>
+[[nodiscard]] detail::trapped_checked_input<chars> &&read(
+    records_view file, format_literal<chars>, trap conditions,
+    detail::trapped_checked_input<chars> &&s =
+        detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(file, chars.view());
+    return static_cast<detail::trapped_checked_input<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void read(records_view, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
 }
 
 // The statements of one call.  Without a trap the status is 0, or the

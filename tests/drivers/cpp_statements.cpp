@@ -11,6 +11,8 @@
 
 #include "unitio/unitio.hpp"
 
+using namespace unitio::literals;
+
 namespace {
 
 // Every kind of output item, texts of exact length, an empty statement,
@@ -124,6 +126,29 @@ void options_and_inquiries() {
     unitio::write(unitio::console) << "flush" << s.code();
 }
 
+// Formatted statements on a file unit and on the console, with every
+// item kind, an array, a prompt that keeps its line open, a trapped end
+// of the data, and last an item that a run-time format refuses (F6902,
+// which ends the run).
+void formatted_units() {
+    unitio::open(12, "out.dat");
+    const real4 means[3] = {1.5f, 2.25f, -3.0f};
+    unitio::write(12, "(A,I4,3F7.2,L2,E12.4)"_fmt) << "row" << 7 << means << true << unitio::real8(1.25e-5);
+    unitio::write(unitio::console, "(1X,'prompt: ',$)"_fmt);
+    unitio::text<8> typed;
+    unitio::read(unitio::console, "(A)"_fmt) >> typed;
+    unitio::write(unitio::console, "(1X,A,'|')"_fmt) << typed.trimmed();
+    unitio::open(10, "in.dat");
+    int4 n = 0;
+    unitio::real8 v;
+    bool b = false;
+    unitio::read(10, "(I3,F6.2,L2)"_fmt) >> n >> v >> b;
+    unitio::write(unitio::console, "(1X,I3,F8.3,L2)"_fmt) << n << v << b;
+    unitio::status s = unitio::read(10, "(I3)"_fmt, unitio::on_end) >> n;
+    unitio::write(unitio::console) << "end" << s.code();
+    unitio::write(unitio::console, std::string_view("(1X,I5)")) << 2.5f;
+}
+
 // Statements kept past their expression, which the type system cannot
 // refuse: the statement ends with its expression, and an item given to it
 // later is reported (F6931) instead of vanishing.
@@ -147,6 +172,7 @@ const Program programs[] = {
     {"trapped_statements", trapped_statements},
     {"one_call_statements", one_call_statements},
     {"options_and_inquiries", options_and_inquiries},
+    {"formatted_units", formatted_units},
     {"dangling_reference", dangling_reference},
     {"dangling_helper", dangling_helper},
 };

@@ -1,0 +1,138 @@
+// Misuses of formatted statements in unitio.hpp that must not compile,
+// each beside its correctly written twin.  The tests compile this file
+// once per case with MISUSE defined, where the compiler must fail and
+// say what its "says:" line below names; and build it without, as a
+// program that runs the twin, which must compile and run to its end (the
+// library, checking at run time, must agree that the twin is right).
+// The statements work on internal files, so that the program needs no
+// file of its own.
+#include "unitio/unitio.hpp"
+
+using namespace unitio::literals;
+
+namespace {
+
+[[maybe_unused]] unitio::text<40> record;
+[[maybe_unused]] real4 mean = 17.0625f;
+[[maybe_unused]] int4 count = 31;
+
+void program() {
+#if defined(CASE_mismatch_at_the_first_item)
+    // CASE_mismatch_at_the_first_item says: item 1 (int4) does not fit F10.4
+#ifdef MISUSE
+    unitio::write(record, "(F10.4,I6)"_fmt) << count << count;
+#else
+    unitio::write(record, "(F10.4,I6)"_fmt) << mean << count;
+#endif
+
+#elif defined(CASE_mismatch_at_a_middle_item)
+    // CASE_mismatch_at_a_middle_item says: item 2 (int4) does not fit F10.4
+#ifdef MISUSE
+    unitio::write(record, "(I4,F10.4,I6)"_fmt) << count << count << count;
+#else
+    unitio::write(record, "(I4,F10.4,I6)"_fmt) << count << mean << count;
+#endif
+
+#elif defined(CASE_mismatch_after_reversion)
+    // After the final ")" a new record begins and format control goes back
+    // to the group (F5.1,I3): items 4 and 5 meet F5.1 and I3.
+    // CASE_mismatch_after_reversion says: item 5 (real4) does not fit I3
+    unitio::text<40> lines[2];
+#ifdef MISUSE
+    unitio::write(lines, "(A,(F5.1,I3))"_fmt) << "x" << mean << count << mean << mean;
+#else
+    unitio::write(lines, "(A,(F5.1,I3))"_fmt) << "x" << mean << count << mean << count;
+#endif
+
+#elif defined(CASE_mismatch_in_a_repeated_group)
+    // The third copy of 3(I2,L2) takes items 5 and 6.
+    // CASE_mismatch_in_a_repeated_group says: item 6 (real4) does not fit L2
+#ifdef MISUSE
+    unitio::write(record, "(3(I2,L2))"_fmt) << 1 << true << 2 << false << 3 << mean;
+#else
+    unitio::write(record, "(3(I2,L2))"_fmt) << 1 << true << 2 << false << 3 << true;
+#endif
+
+#elif defined(CASE_mismatch_in_an_array)
+    // CASE_mismatch_in_an_array says: item 2 (real4) does not fit I3
+#ifdef MISUSE
+    const real4 values[4] = {1, 2, 3, 4};
+#else
+    const int4 values[4] = {1, 2, 3, 4};
+#endif
+    unitio::write(record, "(I2,4I3)"_fmt) << count << values;
+
+#elif defined(CASE_mismatch_in_input)
+    // CASE_mismatch_in_input says: item 2 (text) does not fit I2
+    unitio::text<3> name;
+    int4 n = 0;
+#ifdef MISUSE
+    unitio::read("abc 7", "(A3,I2)"_fmt) >> name >> name;
+#else
+    unitio::read("abc 7", "(A3,I2)"_fmt) >> name >> n;
+#endif
+
+#elif defined(CASE_invalid_literal_format)
+    // CASE_invalid_literal_format says: format: expected an edit descriptor at column 16
+#ifdef MISUSE
+    unitio::write(record, "(1X,'E=',F10.4,,I6)"_fmt) << mean << count;
+#else
+    unitio::write(record, "(1X,'E=',F10.4,I6)"_fmt) << mean << count;
+#endif
+
+#elif defined(CASE_items_without_data_descriptors)
+    // CASE_items_without_data_descriptors says: item 1 (real4) for a format without data edit descriptors
+#ifdef MISUSE
+    unitio::write(record, "('mean:',1X)"_fmt) << mean;
+#else
+    unitio::write(record, "('mean:',1X,F8.3)"_fmt) << mean;
+#endif
+
+#elif defined(CASE_double_expression_item)
+    // 2.0 * mean is a double; a real8 item is a variable declared so.
+    // CASE_double_expression_item says: a double is not an item
+#ifdef MISUSE
+    unitio::write(record, "(F10.4)"_fmt) << 2.0 * mean;
+#else
+    unitio::real8 twice = 2.0 * mean;
+    unitio::write(record, "(F10.4)"_fmt) << twice;
+#endif
+
+#elif defined(CASE_double_expression_in_a_list)
+    // CASE_double_expression_in_a_list says: use of deleted function
+#ifdef MISUSE
+    unitio::write(record) << 2.0 * mean;
+#else
+    unitio::write(record) << unitio::real8(2.0 * mean);
+#endif
+
+#elif defined(CASE_literal_format_without_suffix)
+    // A literal without _fmt would be checked only when the statement runs.
+    // CASE_literal_format_without_suffix says: write it as "(...)"_fmt
+#ifdef MISUSE
+    unitio::write(record, "(I6)") << count;
+#else
+    unitio::write(record, "(I6)"_fmt) << count;
+    unitio::write(record, std::string_view("(I6)")) << count;
+#endif
+
+#elif defined(CASE_dropped_formatted_status)
+    // CASE_dropped_formatted_status says: ignoring return value
+#ifdef MISUSE
+    unitio::write(record, "(I6)"_fmt, unitio::on_error) << count;
+#else
+    if (!(unitio::write(record, "(I6)"_fmt, unitio::on_error) << count))
+        unitio::write(unitio::console) << "failed";
+#endif
+
+#else
+#error "no case selected"
+#endif
+}
+
+}  // namespace
+
+int4 unitio_main(void) {
+    program();
+    return 0;
+}
