@@ -173,7 +173,8 @@ static Connection *file_to_lay_out_on(bool cut_allowed) {
         statement.unit == io_unit_star_in)
         return nullptr;
     Connection *c = find_connection(statement.unit);
-    if (!c || c->kind != kind_file || !(c->allowed & access_write) ||
+    // A pipe by name opens its end only when the end call resolves it.
+    if (!c || c->kind != kind_file || !(c->allowed & access_write) || c->direction_pending ||
         (!c->write_state && !cut_allowed))
         return nullptr;
     return c;
