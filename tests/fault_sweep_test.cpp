@@ -731,8 +731,8 @@ const RealFault real_faults[] = {
 
     // A pipe's direction is that of the first statement on it: the program
     // may hold the other end itself.
-    {"its own standard input named /dev/stdin", Rig::pipes, {"open 10 /dev/stdin", "rd 10", "g 0", "er"},
-     {}, "", "", 0, "", {}, " 3\r\n", three},
+    {"its own standard input named /dev/stdin", Rig::pipes,
+     {"open 10 /dev/stdin", "rd 10", "g 0", "er"}, {}, "", "", 0, "", {}, " 3\r\n", three},
     {"a pipe of its own named on the command line", Rig::pipe_at_63,
      {"rd 7", "g 0", "er", "--", "/dev/fd/63"}, {}, "", "", 0, "", {}, " 3\r\n", three},
     {"its own standard output named /dev/stdout", Rig::pipes,
@@ -753,8 +753,9 @@ const RealFault real_faults[] = {
      cause_report("F6421", "ENDFILE", "ulaz.dat", "positioning of the file failed: illegal seek"),
      1, "", {{"ulaz.dat", "<fifo>"}}, "1 2\n", "0 0x3F800000\n"},
     {"REWIND of a pipe before its first statement", Rig::pipes, {"open 10 /dev/stdin", "rewind 10"},
-     {}, "", cause_report("F6421", "REWIND", "/dev/stdin", "positioning of the file failed: illegal seek"),
-     1, "", {}},
+     {}, "",
+     cause_report("F6421", "REWIND", "/dev/stdin", "positioning of the file failed: illegal seek"), 1,
+     "", {}},
     {"ENDFILE of a pipe written", Rig::pipes,
      {"open 10 /dev/stdout", "w 10", "i 1", "ew", "endfile 10"}, {}, "",
      cause_report("F6421", "ENDFILE", "/dev/stdout", "positioning of the file failed: illegal seek"),
@@ -814,6 +815,10 @@ const RealFault real_faults[] = {
     {"a Unix socket named as a file", Rig::unix_socket, {"open 10 sock"}, {}, "",
      cause_report("F6414", "OPEN", "sock", "open of the file failed: no such device or address"), 1,
      "", {{"sock", "<socket>"}}, "", "", "", 0, "sock"},
+    {"a read of memory that is not there names its cause", Rig::pipes,
+     {"open 10 /proc/self/mem", "rd 10", "g 0", "er"}, {}, "",
+     cause_report("F6500", "READ", "/proc/self/mem", "read of the file failed: input/output error"),
+     1, "", {}},
     {"a failed read of a file names its cause", Rig::pipes, {"open 10 a.dat", "rd 10", "g 0", "er"},
      {{"a.dat", "1\n"}}, "read/1:EIO",
      cause_report("F6500", "READ", "a.dat", "read of the file failed: input/output error"), 1, "",
