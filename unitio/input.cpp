@@ -728,11 +728,22 @@ void prepare_input(Connection *c) {
     }
 }
 
+// Passes over the rest of the current record.  A read that fails on the
+// way leaves the record open, and the next READ passes over what is left
+// of it first, so that it starts with the next record all the same.
+static void pass_over_rest_of_record(Connection *c) {
+    c->record_left_open = true;
+    finish_input_record(c);
+    c->record_left_open = false;
+}
+
 // Statement start on the resolved connection: end-of-file check, the
 // switch from output, and a fresh scanning state.
 static void start_list_input(Connection *c) {
     in.items_begun = false;
     prepare_input(c);
+    if (c->record_left_open)
+        pass_over_rest_of_record(c);
     // The value state needs no reset: every item scans its value afresh,
     // and the previous statement's end dropped its value.
     in.separator = ',';
@@ -809,7 +820,7 @@ static void end_list_input(Connection *c) {
     in.items_begun = false;
     drop_long_text();
     if (!in.record_finished)
-        finish_input_record(c);
+        pass_over_rest_of_record(c);
     in.repeat_left = 0;
 }
 
@@ -829,7 +840,7 @@ void recover_list_input(Connection *c, int status) {
     if (in.record_finished)
         return;  // the bad value ended its record
     try {
-        finish_input_record(c);
+        pass_over_rest_of_record(c);
     } catch (const StatementAbandoned &) {
         // The record could not be passed over (its end is the end of the
         // data): the end-of-file flag tells the next READ.
