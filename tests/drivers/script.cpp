@@ -39,6 +39,10 @@
 //                    "text N 'CHARS' RESULT"
 //   entries PATH     logs "entries N", the entries of the directory PATH
 //   crash            the program is killed (SIGKILL) at once
+//   shorten N PATH   | rename FROM TO | link FROM TO | touch PATH
+//                    what another program does to the files meanwhile:
+//                    truncate PATH to N bytes, rename, hard-link, create
+//                    an empty file (not through the library, not logged)
 //   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
 //                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
 //                    EACCES, EIO, ...)
@@ -135,6 +139,7 @@ struct Command {
     float real = 0;
     double real8 = 0;
     std::string errno_name;  // fault
+    std::string to;          // rename, link: the second path
 };
 
 std::string rest_after(const std::string &s, int words) {
@@ -158,8 +163,15 @@ Command parse(const std::string &s) {
     else if (c.op == "openw") {
         c.b = open_options(rest_after(s, 2).substr(0, rest_after(s, 2).find(' ')));
         c.text = rest_after(s, 3);
-    } else if (c.op == "entries")
+    } else if (c.op == "entries" || c.op == "touch")
         c.text = rest_after(s, 1);
+    else if (c.op == "shorten")
+        c.text = rest_after(s, 2);
+    else if (c.op == "rename" || c.op == "link") {
+        c.text = rest_after(s, 1);
+        c.to = c.text.substr(c.text.find(' ') + 1);
+        c.text = c.text.substr(0, c.text.find(' '));
+    }
     else if (c.op == "openlen") {
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
         c.text = rest_after(s, 3);
@@ -333,6 +345,15 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
                                     "' " + std::to_string(n) + "\n");
         } else if (op == "entries") {
             append_line(log_fd, "entries " + std::to_string(directory_entries(c.text)) + "\n");
+            continue;
+        } else if (op == "shorten" || op == "rename" || op == "link" || op == "touch") {
+            const char *to = c.to.c_str();
+            bool done = op == "shorten"  ? truncate(c.text.c_str(), c.a) == 0
+                        : op == "rename" ? rename(c.text.c_str(), to) == 0
+                        : op == "link"   ? link(c.text.c_str(), to) == 0
+                                         : close(::open(c.text.c_str(), O_WRONLY | O_CREAT, 0644)) == 0;
+            if (!done)
+                exit(125);
             continue;
         } else if (op == "crash")
             raise(SIGKILL);
