@@ -39,6 +39,7 @@
 //                    "text N 'CHARS' RESULT"
 //   entries PATH     logs "entries N", the entries of the directory PATH
 //   crash            the program is killed (SIGKILL) at once
+//   sleep MS         waits MS milliseconds
 //   shorten N PATH   | rename FROM TO | link FROM TO | touch PATH
 //                    what another program does to the files meanwhile:
 //                    truncate PATH to N bytes, rename, hard-link, create
@@ -354,6 +355,9 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
                                          : close(::open(c.text.c_str(), O_WRONLY | O_CREAT, 0644)) == 0;
             if (!done)
                 exit(125);
+            continue;
+        } else if (op == "sleep") {
+            usleep(static_cast<useconds_t>(c.a) * 1000);
             continue;
         } else if (op == "crash")
             raise(SIGKILL);
