@@ -250,7 +250,8 @@ enum class Rig {
     fifo_pausing_writer,    // the writer sends `input` up to its first LF, waits half
                             // a second, then sends the rest
     fifo_reader_leaves,     // `fifo` has a reader that closes it once the file
-                            // "opened" appears in the working directory
+                            // "opened" appears in the working directory, then
+                            // makes the file "closed" there
     terminal_in_file_out,   // standard input a terminal, standard output out.txt
     null_in_terminal_out,   // standard input /dev/null, standard output a terminal
     two_terminals           // standard input and standard output two terminals
@@ -371,16 +372,18 @@ struct FifoWriter {
 };
 
 // Holds `path` open for reading, so that the program can open it for
-// writing, and closes it once the program has made the file `signal`.
+// writing, closes it once the program has made the file `signal`, and
+// then makes the file `done` for the program to wait for.
 struct FifoReader {
     int fd = -1;
     std::thread thread;
-    FifoReader(const std::string &path, const std::string &signal) {
+    FifoReader(const std::string &path, const std::string &signal, const std::string &done) {
         fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        thread = std::thread([this, signal] {
+        thread = std::thread([this, signal, done] {
             for (int waited = 0; waited < 30000 && access(signal.c_str(), F_OK) != 0; ++waited)
                 usleep(1000);
             close(fd);
+            close(open(done.c_str(), O_WRONLY | O_CREAT, 0644));
         });
     }
     ~FifoReader() { thread.join(); }
@@ -464,7 +467,8 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
         ASSERT_EQ(mkfifo((cwd + "/" + c.fifo).c_str(), 0666), 0);
         o.input = "";
         if (c.rig == Rig::fifo_reader_leaves)
-            reader = std::make_unique<FifoReader>(cwd + "/" + c.fifo, cwd + "/opened");
+            reader = std::make_unique<FifoReader>(cwd + "/" + c.fifo, cwd + "/opened",
+                                                  cwd + "/closed");
         else if (c.rig != Rig::fifo_alone)
             writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input,
                                                   c.rig == Rig::fifo_late_writer,
@@ -617,9 +621,9 @@ const RealFault real_faults[] = {
      {"open 10 ulaz.dat", "rd 10", "g 0", "er", "rd 10", "g 1", "er"}, {}, "", "", 0, "",
      {{"ulaz.dat", "<fifo>"}}, "1.0\n2.0\n", "0 0x3F800000\n1 0x40000000\n"},
     {"records for a FIFO whose reader has gone", Rig::fifo_reader_leaves,
-     {"open 10 out.fifo", "w 10", "i 1", "ew", "touch opened", "sleep 300", "close 10 0"}, {}, "",
-     cause_report("F6421", "CLOSE", "out.fifo", "write of the file failed: broken pipe"), 1, "",
-     {{"out.fifo", "<fifo>"}, {"opened", ""}}, "", "", "", 0, "out.fifo"},
+     {"open 10 out.fifo", "w 10", "i 1", "ew", "touch opened", "await closed", "close 10 0"}, {},
+     "", cause_report("F6421", "CLOSE", "out.fifo", "write of the file failed: broken pipe"), 1, "",
+     {{"out.fifo", "<fifo>"}, {"opened", ""}, {"closed", ""}}, "", "", "", 0, "out.fifo"},
 
     // The console units by the statement's direction.
     {"unit 5 in output statements, standard input a pipe", Rig::pipes,

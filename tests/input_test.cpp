@@ -572,7 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"-2147483649\n", two_ints, "", "F6100"},
         ItemsCase{"16#100000000\n", two_ints, "", "F6100"},
         ItemsCase{std::string(700, '9') + "\n", two_ints, "", "F6100"},
-        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"16## 2\n", two_ints, "", "F6302"}, ItemsCase{"1#1\n", two_ints, "", "F6303"},
+        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"16## 2\n", two_ints, "", "F6302"},
+        ItemsCase{"1#1\n", two_ints, "", "F6303"},
         ItemsCase{"'5'\n", two_ints, "", "F6504"}, ItemsCase{"(1,2)\n", two_ints, "", "F6504"}));
 
 INSTANTIATE_TEST_SUITE_P(

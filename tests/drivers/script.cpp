@@ -39,7 +39,7 @@
 //                    "text N 'CHARS' RESULT"
 //   entries PATH     logs "entries N", the entries of the directory PATH
 //   crash            the program is killed (SIGKILL) at once
-//   sleep MS         waits MS milliseconds
+//   await PATH       waits until PATH exists (another program made it)
 //   shorten N PATH   | rename FROM TO | link FROM TO | touch PATH
 //                    what another program does to the files meanwhile:
 //                    truncate PATH to N bytes, rename, hard-link, create
@@ -164,7 +164,7 @@ Command parse(const std::string &s) {
     else if (c.op == "openw") {
         c.b = open_options(rest_after(s, 2).substr(0, rest_after(s, 2).find(' ')));
         c.text = rest_after(s, 3);
-    } else if (c.op == "entries" || c.op == "touch")
+    } else if (c.op == "entries" || c.op == "touch" || c.op == "await")
         c.text = rest_after(s, 1);
     else if (c.op == "shorten")
         c.text = rest_after(s, 2);
@@ -349,15 +349,17 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             continue;
         } else if (op == "shorten" || op == "rename" || op == "link" || op == "touch") {
             const char *to = c.to.c_str();
-            bool done = op == "shorten"  ? truncate(c.text.c_str(), c.a) == 0
-                        : op == "rename" ? rename(c.text.c_str(), to) == 0
-                        : op == "link"   ? link(c.text.c_str(), to) == 0
-                                         : close(::open(c.text.c_str(), O_WRONLY | O_CREAT, 0644)) == 0;
+            const char *path = c.text.c_str();
+            bool done = op == "shorten"  ? truncate(path, c.a) == 0
+                        : op == "rename" ? rename(path, to) == 0
+                        : op == "link"   ? link(path, to) == 0
+                                         : close(::open(path, O_WRONLY | O_CREAT, 0644)) == 0;
             if (!done)
                 exit(125);
             continue;
-        } else if (op == "sleep") {
-            usleep(static_cast<useconds_t>(c.a) * 1000);
+        } else if (op == "await") {
+            for (int waited = 0; waited < 30000 && access(c.text.c_str(), F_OK) != 0; ++waited)
+                usleep(1000);
             continue;
         } else if (op == "crash")
             raise(SIGKILL);
