@@ -397,6 +397,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"fault read EIO 2", "trap 1", "rd 10", "g 0", "er", "rd 10", "g 1", "er"},
                     {"fault 0", "trap 0", "rd 0", "g 0", "er 6500", "rd 0", "g 0", "er 0"},
                     "0 0x3F800000\n1 0x40800000\n"},
+        TrappedRead{"a failed read while the record is passed over, then a formatted READ",
+                    std::string(1018, ' ') + "1.0 2.0 3.0\n4.0\n",
+                    {"fault read EIO 2", "trap 1", "rd 10", "g 0", "er", "rf 10 (F3.1)", "g 1",
+                     "er"},
+                    {"fault 0", "trap 0", "rd 0", "g 0", "er 6500", "rf 0", "g 0", "er 0"},
+                    "0 0x3F800000\n1 0x40800000\n"},
         // After a bad value the record is passed over; a failed read there
         // does not replace the status of the bad value.
         TrappedRead{"a failed read while a bad value's record is passed over",

@@ -705,6 +705,15 @@ void drop_rest_of_typed_line(Connection *c) {
 
 /* 3. Items and statements. ----------------------------------------------- */
 
+// Passes over the rest of the current record.  A read that fails on the
+// way leaves the record open, and the next READ passes over what is left
+// of it first, so that it starts with the next record all the same.
+static void pass_over_rest_of_record(Connection *c) {
+    c->record_left_open = true;
+    finish_input_record(c);
+    c->record_left_open = false;
+}
+
 void prepare_input(Connection *c) {
     if (c->end_of_file)
         input_error(6405);
@@ -726,15 +735,8 @@ void prepare_input(Connection *c) {
             empty_buffer_at(c, c->buffer_offset);
         }
     }
-}
-
-// Passes over the rest of the current record.  A read that fails on the
-// way leaves the record open, and the next READ passes over what is left
-// of it first, so that it starts with the next record all the same.
-static void pass_over_rest_of_record(Connection *c) {
-    c->record_left_open = true;
-    finish_input_record(c);
-    c->record_left_open = false;
+    if (c->record_left_open)
+        pass_over_rest_of_record(c);
 }
 
 // Statement start on the resolved connection: end-of-file check, the
@@ -742,8 +744,6 @@ static void pass_over_rest_of_record(Connection *c) {
 static void start_list_input(Connection *c) {
     in.items_begun = false;
     prepare_input(c);
-    if (c->record_left_open)
-        pass_over_rest_of_record(c);
     // The value state needs no reset: every item scans its value afresh,
     // and the previous statement's end dropped its value.
     in.separator = ',';
