@@ -8,8 +8,12 @@
 // decode_real4 does, and its binary64 rounded to real4 must be the
 // real4.  A real value accepted from a short text must also equal
 // std::from_chars<double> of the same number (followed by the rounding
-// to real4 for decode_real4).  Any difference stops the run
-// (__builtin_trap).
+// to real4 for decode_real4).  decode_real4_delimited, given the bytes
+// with one of the bytes that end a value put at a place the first byte
+// chooses, must take exactly the run before the first such byte when it
+// is 1 to 15 bytes long, converted as decode_real4 converts it, and
+// otherwise nothing.  Any difference stops the run (__builtin_trap).
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -166,6 +170,40 @@ void compare_with_real4(const Real &whole, const Real8 &whole8) {
     }
 }
 
+// The bytes that end a plain value's run, or make it another form.
+bool ends_run(char c) { return c != '\0' && std::strchr(" \t\r\n,/()'\"*", c) != nullptr; }
+
+// The first byte chooses a byte that ends a run and where it goes among
+// the next sixteen (or nowhere); the rest are the text, then digits, so
+// that a short text makes a run going on past it.
+void check_delimited(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return;
+    static const char ends[] = " \t\r\n,/()'\"*";
+    char text[32];
+    size_t n = std::min(size - 1, sizeof text);
+    std::memcpy(text, data + 1, n);
+    std::memset(text + n, '5', sizeof text - n);
+    size_t place = data[0] % 17;
+    if (place < 16)
+        text[place] = ends[(data[0] / 17) % (sizeof ends - 1)];
+    size_t run = 0;
+    while (run < 16 && !ends_run(text[run]))
+        ++run;
+
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = -1;
+    size_t taken = decode_real4_delimited(text, &out, &error);
+    if (run == 0 || run == 16) {
+        check(taken == 0 && std::bit_cast<uint32_t>(out) == untouched_bits);
+        return;
+    }
+    check(taken == run);
+    float whole = std::bit_cast<float>(untouched_bits);
+    int whole_error = decode_real4(text, run, &whole);
+    check(error == whole_error && std::bit_cast<uint32_t>(out) == std::bit_cast<uint32_t>(whole));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -209,5 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     if (whole.error != err_real_syntax && size < 200)
         compare_with_from_chars(text, size, whole, whole8);
+    check_delimited(data, size);
     return 0;
 }

@@ -1,11 +1,15 @@
-// Arbitrary bytes as the console input of READ statements of several
-// items.
+// Arbitrary bytes as the input of READ statements of several items, from
+// the console or from a file.
 //
 // The first byte chooses the number of items (1 to 8), whether the
 // console behaves as a terminal (one line per read) or as a pipe (chunks
 // of arbitrary size), and the chunk size.  The second chooses the kind
-// of each item (real, integer or text) and whether the statements are
-// trapped.  The rest is the input.
+// of each item (real, integer or text), whether the statements are
+// trapped, and whether they read the console (its 132-byte buffer) or a
+// file connection, whose 1024-byte buffer is filled by reads of up to
+// 1024 bytes: there values cross the buffer's end, and values with
+// sixteen bytes or more behind them are taken in one pass.  The rest is
+// the input.
 //
 // Untrapped, one READ runs and must end in stored values or one report;
 // a report ends the "process" through the replaceable exit routine,
@@ -23,6 +27,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -37,6 +44,8 @@ namespace {
 const uint8_t *data;
 size_t size, offset;
 bool terminal;
+Connection *file;  // unit 10, connected once to a file whose reads come from `data`
+bool from_file;    // this run reads unit 10
 size_t chunk;
 bool trap_reported;
 char report[2048];
@@ -45,7 +54,7 @@ size_t report_length;
 struct ReportEnded {};
 
 ssize_t fuzz_read(int fd, void *buf, size_t n) {
-    if (fd != handle_stdin)
+    if (fd != (from_file ? file->handle : handle_stdin))
         return 0;
     size_t left = size - offset;
     size_t take = std::min({n, left, chunk});
@@ -120,7 +129,7 @@ int32_t read_statement(int items, const FuzzItem *kinds, bool trapped, Variables
                        int32_t *statuses) {
     if (trapped)
         io_trap(io_trap_error | io_trap_end);
-    statuses[0] = io_begin_read(io_unit_star_in);
+    statuses[0] = io_begin_read(from_file ? 10 : io_unit_star_in);
     int failed_at = statuses[0] ? 0 : -1;
     for (int i = 0; i < items; ++i) {
         Variables before = *v;
@@ -149,7 +158,10 @@ void read_in_chunks(size_t chunk_size, int items, const FuzzItem *kinds, bool tr
     offset = 0;
     trap_reported = false;
     report_length = 0;
-    fuzz::fresh_console_input();
+    if (from_file)
+        fuzz::fresh_file_input(file);
+    else
+        fuzz::fresh_console_input();
     try {
         if (!trapped) {
             fresh_variables(&out->values[0]);
@@ -186,11 +198,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
         return 0;
     static char name[] = "fuzz_read";
     fuzz::start_library_once(name, fuzz_read, fuzz_write, fuzz_exit);
+    if (!file) {
+        // An empty file of its own, which the reads never reach: they
+        // come from the input.
+        static char path[] = "/tmp/fuzz_read-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0 || io_open(10, path, static_cast<int4>(strlen(path))) != 0)
+            std::abort();
+        close(fd);
+        unlink(path);
+        file = find_connection(10);
+        if (!file || file->kind != kind_file)
+            std::abort();
+    }
     if (n < 2)
         return 0;
+    from_file = bytes[1] & 0x80;
     int items = 1 + (bytes[0] & 7);
-    terminal = bytes[0] & 8;
-    size_t chosen_chunk = (bytes[0] >> 4) == 0 ? 1024 : (bytes[0] >> 4) * 9;
+    terminal = !from_file && (bytes[0] & 8);
+    // A file is read in requests of its whole buffer, which the chunk may
+    // cut short.
+    size_t chunk_unit = from_file ? 97 : 9;
+    size_t chosen_chunk = (bytes[0] >> 4) == 0 ? 1024 : (bytes[0] >> 4) * chunk_unit;
     bool trapped = bytes[1] & 1;
     FuzzItem kinds[8];
     for (int i = 0; i < 8; ++i)

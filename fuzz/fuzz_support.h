@@ -38,6 +38,19 @@ inline void fresh_console_input() {
     in->prompt_open = false;
 }
 
+// The same for a file connection: read from its start again, with its
+// 1024-byte buffer empty.
+inline void fresh_file_input(unitio::detail::Connection *file) {
+    file->next = 0;
+    file->last = -1;
+    file->bytes_read = 0;
+    file->buffer_offset = 0;
+    file->end_of_file = false;
+    file->line_open_at_end = false;
+    file->record_left_open = false;
+    file->write_state = false;
+}
+
 }  // namespace fuzz
 
 #endif

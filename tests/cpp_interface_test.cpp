@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "support/script.h"
+#include "unitio/unitio.hpp"
 
 using namespace test;
 
@@ -107,10 +110,12 @@ const CppCase cases[] = {
       "open 14 scratch.dat", "w 14", "i 3", "ew",  //
       "trap 1", "rewind 14", "trap 1", "backspace 14", "trap 1", "endfile 14", "trap 1", "close 14 1",
       "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew",  //
-      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew"},
+      "w -34000", "t trapped", "i 0", "ew", "w -34000", "t trapped", "i 0", "ew",  //
+      "open 15 trapped_kept.dat", "w 15", "i 4", "ew", "trap 1", "close 15 0",   //
+      "w -34000", "t close", "i 0", "ew"},
      {{"data.dat", "1\r\n2\r\n3\r\n"}},
      "",
-     {"data.dat", "gone.dat", "kept.dat", "scratch.dat"},
+     {"data.dat", "gone.dat", "kept.dat", "scratch.dat", "trapped_kept.dat"},
      0},
     {"options_and_inquiries",
      {"openw 10 old|read data.dat", "rd 10", "g 0", "er", "trap 1", "openw 11 old missing.dat",
@@ -237,5 +242,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "x\n", false},
         StationsCase{"a_bad_record", "'Zagreb' 31 11.4375 0.0000125\r\n'Split' x 1 2\r\n", "t\n", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+/* Character variables ------------------------------------------------------- */
+
+namespace {
+
+// trimmed() leaves out the trailing blanks, and only those: all four of a
+// variable that holds nothing else.
+TEST(CppText, TrimmedLeavesOutTheTrailingBlanksOnly) {
+    const struct {
+        unitio::text<4> value;
+        std::string_view trimmed;
+    } cases[] = {
+        {{}, ""}, {"", ""}, {"    ", ""}, {"a", "a"}, {"ab  ", "ab"}, {" a", " a"},
+        {"a b", "a b"}, {"abcd", "abcd"}, {"abcdef", "abcd"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.value.trimmed(), c.trimmed) << c.value.view();
+        EXPECT_EQ(c.value.view().size(), 4u);
+    }
+}
 
 }  // namespace

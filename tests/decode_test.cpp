@@ -286,6 +286,34 @@ TEST(DecodeReal4, NextToARealMidpoint) {
     });
 }
 
+// Texts of up to sixteen digits whose value, rounded to binary64, is a
+// real4 midpoint or next to one, while the product with the rounded power
+// of ten lands one unit of binary64 on the other side of that midpoint:
+// below it for the first group, above it for the second.  The products
+// need the exact operation on both sides of the half.
+TEST(DecodeReal4, ProductsOnEitherSideOfAMidpoint) {
+    const std::vector<RealCase> cases = {
+        {"1.1237402191E-06", ok(0x3596D36Cu)},
+        {"1517168701171875E-11", ok(0x466D0EC0u)},
+        {"3161498339843750E-11", ok(0x46F6FDF8u)},
+        {"1572201708984375E-11", ok(0x4675A812u)},
+        {"3207972558593750E-11", ok(0x46FA9F74u)},
+        {"101274915625E-5", ok(0x497740D2u)},
+        {"198447231250E-5", ok(0x49F23EC2u)},
+        {"94252228125E-5", ok(0x49661BA4u)},
+        {"124930332031250E-9", ok(0x47F4012Au)},
+    };
+    expect_real_cases(cases);
+    // The expectations are those of the correctly rounded binary64,
+    // rounded to real4.
+    for (const RealCase &c : cases) {
+        double exact = 0;
+        std::from_chars(c.text.data(), c.text.data() + c.text.size(), exact);
+        EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(exact)), c.expected.bits) << c.text;
+        EXPECT_EQ(real_streamed(c.text, {}), c.expected) << c.text;
+    }
+}
+
 // ---------------------------------------------------------------- real4: long texts
 
 // 1 + 2^-24 + 2^-53, exactly: the midpoint of the binary64 values
@@ -322,6 +350,11 @@ std::vector<RealCase> long_texts() {
         {"0." + repeat('0', 6000) + "1E6000", ok(0.0f)},
         {"1" + repeat('0', 5190) + "E-5300", ok(0x2D2FEBFFu)}, // 1E-11
         {"1" + repeat('0', 6000) + "E-6000", fails(err_real_overflow)},
+        // Exponents at the cap: 5200 is taken as it is, 5201 and beyond
+        // count as 5201.
+        {"0." + repeat('0', 5199) + "1E5200", ok(1.0f)},
+        {"0." + repeat('0', 5200) + "1E5201", ok(1.0f)},
+        {"0." + repeat('0', 5200) + "1E52000", ok(1.0f)},
         // Midpoint cases decided by a digit far beyond the first 800.
         {one_midpoint, ok(1.0f)},
         {one_midpoint + repeat('0', 3000), ok(1.0f)},

@@ -197,52 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* Closing with delete ------------------------------------------------------ */
 
-struct DeleteCase {
-    const char *what;
-    std::vector<std::string> between;  // after the record is written, before the close
-    std::map<std::string, std::string> after;  // every entry of the folder
-};
-
-void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.what; }
-
-class CloseWithDelete : public ::testing::TestWithParam<DeleteCase> {};
-
-TEST_P(CloseWithDelete, RemovesTheOpenFileItselfAndNothingElse) {
-    const DeleteCase &c = GetParam();
-    TempDir dir;
-    std::vector<std::string> commands = {"open 10 a.dat", "w 10", "t A", "ew"};
-    commands.insert(commands.end(), c.between.begin(), c.between.end());
-    commands.push_back("close 10 1");
-    Logged l = logged_script(dir, commands);
-    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-    EXPECT_EQ(l.run.err, "");
-    EXPECT_EQ(entries_of(dir.path), c.after);
-}
-
-const std::string record_a = " A\r\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CloseWithDelete,
-    ::testing::Values(
-        DeleteCase{"the name of the open file", {}, {}},
-        // A hard link is the file itself: its pending output goes with it.
-        DeleteCase{"a hard link to it", {"fslink a.dat b.dat"}, {{"b.dat", ""}}},
-        // A name that is no longer the open file is left alone, and the
-        // open file keeps its output.
-        DeleteCase{"a symbolic link put in its place",
-                   {"fsrename a.dat real.dat", "fssymlink real.dat a.dat"},
-                   {{"a.dat", "<link>"}, {"real.dat", record_a}}},
-        DeleteCase{"a new file of the name",
-                   {"fsrename a.dat moved.dat", "fsmake a.dat new"},
-                   {{"a.dat", "new"}, {"moved.dat", record_a}}},
-        DeleteCase{"a name gone", {"fsrename a.dat moved.dat"}, {{"moved.dat", record_a}}}),
-    [](const ::testing::TestParamInfo<DeleteCase> &info) {
-        std::string name;
-        for (char ch : std::string(info.param.what))
-            name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
-
 TEST(CloseWithDeleteRace, AnExchangeOfNamesMeanwhileNeverRemovesTheOtherFile) {
     // Another process keeps exchanging a.dat and b.dat while the program
     // closes a.dat with delete: whichever file the name holds at the

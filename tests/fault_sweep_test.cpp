@@ -369,6 +369,7 @@ enum class Rig {
     file_size_limit,        // RLIMIT_FSIZE of `limit` bytes in the child
     no_dev_null,            // stdout closed, /dev/null hidden by a mount namespace
     stdin_closed_no_dev_null,
+    stdin_closed,           // standard input closed
     no_inodes,              // the working directory a file system without free inodes
     fifo_with_writer,       // `fifo` is a FIFO whose writer sends `input` and closes
     fifo_late_writer,       // the writer opens `fifo` only once the program has
@@ -376,6 +377,11 @@ enum class Rig {
     pipe_at_63,             // descriptor 63 is a pipe holding `input`, its writer gone,
                             // as a shell's <(...) leaves it
     unix_socket,            // `fifo` names a Unix socket that listens
+    fifo_pausing_writer,    // the writer sends `input` up to its first LF, waits half
+                            // a second, then sends the rest
+    fifo_reader_leaves,     // `fifo` has a reader that closes it once the file
+                            // "opened" appears in the working directory, then
+                            // makes the file "closed" there
     terminal_in_file_out,   // standard input a terminal, standard output out.txt
     null_in_terminal_out,   // standard input /dev/null, standard output a terminal
     two_terminals           // standard input and standard output two terminals
@@ -462,13 +468,13 @@ struct PseudoTerminal {
 struct FifoWriter {
     int fd = -1;
     std::thread thread;
-    FifoWriter(const std::string &path, const std::string &data, bool late) {
+    FifoWriter(const std::string &path, const std::string &data, bool late, bool pause = false) {
         if (!late) {
             int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
             fd = open(path.c_str(), O_WRONLY);
             close(reader);
         }
-        thread = std::thread([this, path, data] {
+        thread = std::thread([this, path, data, pause] {
             for (int waited = 0; waited < 30000; ++waited) {
                 if (fd < 0) {
                     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO without a reader
@@ -481,12 +487,36 @@ struct FifoWriter {
                 }
                 usleep(1000);
             }
-            if (write(fd, data.data(), data.size()) < 0) {
+            size_t first = pause ? data.find('\n') + 1 : data.size();
+            if (write(fd, data.data(), first) < 0) {
+            }
+            if (first < data.size()) {
+                usleep(500000);
+                if (write(fd, data.data() + first, data.size() - first) < 0) {
+                }
             }
             close(fd);
         });
     }
     ~FifoWriter() { thread.join(); }
+};
+
+// Holds `path` open for reading, so that the program can open it for
+// writing, closes it once the program has made the file `signal`, and
+// then makes the file `done` for the program to wait for.
+struct FifoReader {
+    int fd = -1;
+    std::thread thread;
+    FifoReader(const std::string &path, const std::string &signal, const std::string &done) {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        thread = std::thread([this, signal, done] {
+            for (int waited = 0; waited < 30000 && access(signal.c_str(), F_OK) != 0; ++waited)
+                usleep(1000);
+            close(fd);
+            close(open(done.c_str(), O_WRONLY | O_CREAT, 0644));
+        });
+    }
+    ~FifoReader() { thread.join(); }
 };
 
 // "status N" for each call of the statuses log that returned N, not 0.
@@ -522,6 +552,8 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     for (const auto &[name, bytes] : c.before) {
         if (bytes == "<link to itself>")
             ASSERT_EQ(symlink(name.c_str(), (cwd + "/" + name).c_str()), 0);
+        else if (bytes == "<link to missing.dat>")
+            ASSERT_EQ(symlink("missing.dat", (cwd + "/" + name).c_str()), 0);
         else
             write_file(cwd + "/" + name, bytes);
     }
@@ -535,6 +567,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
         o.env.push_back("UNITIO_FAULT=" + c.fault);
     std::unique_ptr<FifoWriter> writer;
     int socket_fd = -1;
+    std::unique_ptr<FifoReader> reader;
     PseudoTerminal second;
     std::string out_path = cwd + "/out.txt", second_path = second.path;
     long limit = c.limit;
@@ -555,15 +588,22 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
         o.stdin_kind = Stdin::closed;
         o.in_child = hide_dev;
         break;
+    case Rig::stdin_closed: o.stdin_kind = Stdin::closed; break;
     case Rig::no_inodes: break;
     case Rig::fifo_with_writer:
     case Rig::fifo_late_writer:
     case Rig::fifo_alone:
+    case Rig::fifo_pausing_writer:
+    case Rig::fifo_reader_leaves:
         ASSERT_EQ(mkfifo((cwd + "/" + c.fifo).c_str(), 0666), 0);
         o.input = "";
-        if (c.rig != Rig::fifo_alone)
+        if (c.rig == Rig::fifo_reader_leaves)
+            reader = std::make_unique<FifoReader>(cwd + "/" + c.fifo, cwd + "/opened",
+                                                  cwd + "/closed");
+        else if (c.rig != Rig::fifo_alone)
             writer = std::make_unique<FifoWriter>(cwd + "/" + c.fifo, c.input,
-                                                  c.rig == Rig::fifo_late_writer);
+                                                  c.rig == Rig::fifo_late_writer,
+                                                  c.rig == Rig::fifo_pausing_writer);
         break;
     case Rig::pipe_at_63: {
         std::string data = c.input;
@@ -627,6 +667,7 @@ TEST_P(RealFaults, EveryRecordIsInItsFileOrCoveredByTheReport) {
     writer.reset();
     if (socket_fd >= 0)
         close(socket_fd);
+    reader.reset();
     std::map<std::string, std::string> after = entries_of(cwd);
     if (c.rig == Rig::no_inodes)
         umount(cwd.c_str());
@@ -682,6 +723,11 @@ const RealFault real_faults[] = {
     {"/dev/null refused through the table", Rig::stdout_closed,
      {"open 10 a.dat", "w 10", "i 1", "ew", "w -34000", "t console", "ew"}, {{"a.dat", "old\n"}},
      "open/1:ENOENT", "", 0, "", {{"a.dat", one_record}}},
+    // A failed poll: each handle is then asked on its own, and only the
+    // closed one is taken by the null device, whose input ends at once.
+    {"standard input closed and the poll at start failing", Rig::stdin_closed,
+     {"w -34000", "t out", "ew", "rd -33000", "g 0", "er"}, {}, "poll/1:ENOMEM",
+     report("F6501", "READ", "CON"), 1, "out\r\n", {}},
     {"nothing can take a closed handle", Rig::stdout_closed, {"open 10 a.dat", "w 10", "i 1", "ew"},
      {}, "1:EMFILE:persist", fixed_startup_message, 255, "", {}},
 
@@ -728,6 +774,14 @@ const RealFault real_faults[] = {
     {"records for a FIFO without a reader", Rig::fifo_alone, {"open 10 out.fifo", "w 10", "i 1", "ew"},
      {}, "", report("F6421", "WRITE", "out.fifo"), 1, "", {{"out.fifo", "<fifo>"}}, "", "", "", 0,
      "out.fifo"},
+    // Once open, a FIFO is read as a pipe: a read waits for the writer.
+    {"a FIFO whose writer pauses between its records", Rig::fifo_pausing_writer,
+     {"open 10 ulaz.dat", "rd 10", "g 0", "er", "rd 10", "g 1", "er"}, {}, "", "", 0, "",
+     {{"ulaz.dat", "<fifo>"}}, "1.0\n2.0\n", "0 0x3F800000\n1 0x40000000\n"},
+    {"records for a FIFO whose reader has gone", Rig::fifo_reader_leaves,
+     {"open 10 out.fifo", "w 10", "i 1", "ew", "touch opened", "await closed", "close 10 0"}, {},
+     "", cause_report("F6421", "CLOSE", "out.fifo", "write of the file failed: broken pipe"), 1, "",
+     {{"out.fifo", "<fifo>"}, {"opened", ""}, {"closed", ""}}, "", "", "", 0, "out.fifo"},
 
     // A pipe's direction is that of the first statement on it: the program
     // may hold the other end itself.
@@ -832,6 +886,11 @@ const RealFault real_faults[] = {
      "", report("F6416", "OPEN", "x??run-time error F6501: READ(CON)??[2J?\xc3\xa9"), 1, "", {}},
     {"a symbolic-link loop given to io_open", Rig::pipes, {"open 10 loop"}, {{"loop", "<link to itself>"}},
      "", report("F6412", "OPEN", "loop"), 1, "", {{"loop", "<link>"}}},
+    {"a dangling symbolic link given to io_open", Rig::pipes, {"open 10 link"},
+     {{"link", "<link to missing.dat>"}}, "", report("F6415", "OPEN", "link"), 1, "",
+     {{"link", "<link>"}}},
+    {"a device answering ENXIO", Rig::pipes, {"open 10 COM1"}, {}, "open/1:ENXIO",
+     report("F6416", "OPEN", "COM1"), 1, "", {}},
     {"a symbolic-link loop for an implicit input", Rig::pipes, {"rd 7", "g 0", "er", "--", "loop"},
      {{"loop", "<link to itself>"}}, "", report("F6412", "OPEN", "loop"), 1, "", {{"loop", "<link>"}}},
     {"a failed write while a unit is reconnected", Rig::pipes,

@@ -2,6 +2,7 @@
 // values, repeat counts, slashes, conversions and the reports, with
 // standard input a pipe, a regular file and a terminal.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -52,6 +53,16 @@ Read read_two(const std::string &input, Stdin kind = Stdin::pipe) {
 
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// Every input of the tables below is read twice: as it stands, short, so
+// that the scanner takes each value byte by byte near the buffer's end,
+// and followed by blanks, so that at least sixteen bytes lie behind each
+// value and the value is found and converted in one pass straight from
+// the buffer.  Both must give the same values and reports.
+const char *const both_ways[] = {"short", "padded"};
+std::string as_read(const std::string &input, const char *way) {
+    return way == both_ways[0] ? input : input + std::string(40, ' ');
+}
+
 struct ValuesCase {
     std::string input;
     float first, second;
@@ -62,13 +73,16 @@ void PrintTo(const ValuesCase &c, std::ostream *os) { *os << quoted(c.input); }
 class ReadTwo : public ::testing::TestWithParam<ValuesCase> {};
 
 TEST_P(ReadTwo, StoresTheValuesBitForBit) {
-    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
-        Read r = read_two(GetParam().input, kind);
-        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
-        EXPECT_EQ(r.run.err, "");
-        ASSERT_EQ(r.values.size(), 2u);
-        EXPECT_EQ(r.values[0], bits(GetParam().first)) << GetParam().input;
-        EXPECT_EQ(r.values[1], bits(GetParam().second)) << GetParam().input;
+    for (const char *way : both_ways) {
+        for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+            SCOPED_TRACE(way);
+            Read r = read_two(as_read(GetParam().input, way), kind);
+            EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+            EXPECT_EQ(r.run.err, "");
+            ASSERT_EQ(r.values.size(), 2u);
+            EXPECT_EQ(r.values[0], bits(GetParam().first)) << GetParam().input;
+            EXPECT_EQ(r.values[1], bits(GetParam().second)) << GetParam().input;
+        }
     }
 }
 
@@ -100,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValuesCase{"16#2*1.0\n", 1.0f, 1.0f}, ValuesCase{"3*1.5\n", 1.5f, 1.5f},
                       ValuesCase{"1.5/\n9\n", 1.5f, 8.0f}, ValuesCase{"1.5 / 9.0\n", 1.5f, 8.0f},
                       ValuesCase{"/\n", 7.0f, 8.0f}, ValuesCase{"2*3.0/\n", 3.0f, 3.0f},
-                      ValuesCase{"-1*2.5\n", 2.5f, 2.5f}),
+                      ValuesCase{"-1*2.5\n", 2.5f, 2.5f},
+                      // A number ended by '*' is a repeat count, not a value.
+                      ValuesCase{"1.0 2*1.5\n", 1.0f, 1.5f}),
     NameByInput());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,10 +180,13 @@ void PrintTo(const ErrorCase &c, std::ostream *os) { *os << quoted(c.input); }
 class ReadError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ReadError, IsReportedForTheConsole) {
-    Read r = read_two(GetParam().input);
-    EXPECT_EQ(r.run.exit_code, 1);
-    EXPECT_EQ(r.run.err, report(GetParam().number, "READ", "CON")) << GetParam().input;
-    EXPECT_EQ(r.values.size(), GetParam().stored) << GetParam().input;
+    for (const char *way : both_ways) {
+        SCOPED_TRACE(way);
+        Read r = read_two(as_read(GetParam().input, way));
+        EXPECT_EQ(r.run.exit_code, 1);
+        EXPECT_EQ(r.run.err, report(GetParam().number, "READ", "CON")) << GetParam().input;
+        EXPECT_EQ(r.values.size(), GetParam().stored) << GetParam().input;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1 00000000000000000002\x01\n", "F6103", 1},
         ErrorCase{"1 0000000000\xa0" "00000000002,3\n", "F6103", 1},
         // From a pipe Ctrl-Z is data; only a typed line ends the input with it.
-        ErrorCase{"1 2\x1a\r\n", "F6103", 1}),
+        ErrorCase{"1 2\x1a\r\n", "F6103", 1},
+        // A parenthesis or a quote after digits belongs to the value.
+        ErrorCase{"1.0 2(1\n", "F6103", 1}, ErrorCase{"1.0 2'x'\n", "F6103", 1},
+        ErrorCase{"1.0 2\"x\"\n", "F6103", 1}),
     NameByInput());
 
 // The same values and errors when more records follow, so that sixteen
@@ -320,6 +342,82 @@ TEST(ReadRecords, AValueOfAMillionDigitsConvertsInBoundedMemory) {
     EXPECT_EQ(r.values[0], bits(1.3333334f));
 }
 
+/* The console as a pipe that delivers pieces ------------------------------ */
+
+// Makes standard input a pipe that receives `chunks` one at a time, each
+// once the one before has been taken whole from the pipe, so that each
+// read of the library returns exactly one chunk.
+std::function<void()> stdin_in_chunks(std::vector<std::string> chunks) {
+    return [chunks] {
+        int fds[2];
+        if (pipe(fds) != 0)
+            _exit(123);
+        if (fork() == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);  // the test waits for the program's handles alone
+            dup2(null, 2);
+            for (const std::string &chunk : chunks) {
+                for (int waited = 0;; ++waited) {
+                    int unread = 0;
+                    if (ioctl(fds[0], FIONREAD, &unread) != 0 || unread == 0 || waited > 10000)
+                        break;
+                    usleep(1000);
+                }
+                if (write(fds[1], chunk.data(), chunk.size()) != ssize_t(chunk.size()))
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+    };
+}
+
+struct ChunksCase {
+    const char *what;
+    std::vector<std::string> chunks;
+    std::vector<std::string> commands;
+    std::vector<float> values;  // logged, in order
+};
+
+void PrintTo(const ChunksCase &c, std::ostream *os) { *os << c.what; }
+
+class ConsoleChunks : public ::testing::TestWithParam<ChunksCase> {};
+
+TEST_P(ConsoleChunks, GiveTheValuesOfTheWholeStream) {
+    const ChunksCase &c = GetParam();
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.env = {"SCRIPT_LOG=" + dir.file("log")};
+    o.in_child = stdin_in_chunks(c.chunks);
+    RunResult r = script(c.commands, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<uint32_t> expected;
+    for (float v : c.values)
+        expected.push_back(bits(v));
+    EXPECT_EQ(parse_log(read_file(dir.file("log"))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, ConsoleChunks,
+    ::testing::Values(
+        // "1.2345678901234" ends 15 bytes before the end of its piece: too
+        // close to be taken at once, it goes on in the next piece.
+        ChunksCase{"a value that goes on in the next piece",
+                   {"1.5 2.5 3.5 4.5 5.5\n", "7.0 1.2345678901234", "5 6.0\n"},
+                   {"rd -33000", "g 0", "er", "rd -33000", "g 1", "g 2", "g 3", "er"},
+                   {1.5f, 7.0f, 1.2345679f, 6.0f}},
+        // A CR that is the last byte of its piece, its LF the first of the
+        // next: one record end, not two.
+        ChunksCase{"a CR LF divided between two pieces",
+                   {"1.0 2.0 3.0 4.0 5.00\n", "9.0 5.0000000000000\r", "\n6.0\n7.0\n"},
+                   {"rd -33000", "g 0", "g 1", "g 2", "g 3", "g 4", "er", "rd -33000", "g 5",
+                    "g 6", "er", "rd -33000", "er", "rd -33000", "g 7", "er"},
+                   {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 9.0f, 5.0f, 7.0f}}),
+    NameByWhat());
+
 /* The console as a terminal ----------------------------------------------- */
 
 struct TerminalRead {
@@ -424,21 +522,24 @@ TEST_P(ReadItems, StoreTheirValuesOrReport) {
     std::vector<std::string> commands = {"rd -33000"};
     commands.insert(commands.end(), c.items.begin(), c.items.end());
     commands.push_back("er");
-    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
-        TempDir dir;
-        RunOptions o;
-        o.input = c.input;
-        o.stdin_kind = kind;
-        Logged l = logged_script(dir, commands, o);
-        EXPECT_EQ(l.values, c.logged);
-        if (c.number) {
-            // Integer and text items report in words of their own kind.
-            std::string item = c.items[0].rfind("gi", 0) == 0 ? "integer" : "text";
-            EXPECT_EQ(l.run.exit_code, 1);
-            EXPECT_EQ(l.run.err, report_for_item(c.number, "READ", "CON", item));
-        } else {
-            EXPECT_EQ(l.run.exit_code, 0);
-            EXPECT_EQ(l.run.err, "");
+    for (const char *way : both_ways) {
+        for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+            SCOPED_TRACE(way);
+            TempDir dir;
+            RunOptions o;
+            o.input = as_read(c.input, way);
+            o.stdin_kind = kind;
+            Logged l = logged_script(dir, commands, o);
+            EXPECT_EQ(l.values, c.logged);
+            if (c.number) {
+                // Integer and text items report in words of their own kind.
+                std::string item = c.items[0].rfind("gi", 0) == 0 ? "integer" : "text";
+                EXPECT_EQ(l.run.exit_code, 1);
+                EXPECT_EQ(l.run.err, report_for_item(c.number, "READ", "CON", item));
+            } else {
+                EXPECT_EQ(l.run.exit_code, 0);
+                EXPECT_EQ(l.run.err, "");
+            }
         }
     }
 }
@@ -471,7 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"-2147483649\n", two_ints, "", "F6100"},
         ItemsCase{"16#100000000\n", two_ints, "", "F6100"},
         ItemsCase{std::string(700, '9') + "\n", two_ints, "", "F6100"},
-        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"1#1\n", two_ints, "", "F6303"},
+        ItemsCase{"2#1#1\n", two_ints, "", "F6302"}, ItemsCase{"16## 2\n", two_ints, "", "F6302"},
+        ItemsCase{"1#1\n", two_ints, "", "F6303"},
         ItemsCase{"'5'\n", two_ints, "", "F6504"}, ItemsCase{"(1,2)\n", two_ints, "", "F6504"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -492,6 +594,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"a/b\n", two_texts, "0 t 'a   '\n1 t '~~~~~~'\n"},
         ItemsCase{"1.5 -7\n", two_texts, "0 t '1.5 '\n1 t '-7    '\n"},
         ItemsCase{"abc def\n", {"gt 0 -3", "gt 1 6"}, "0 t ''\n1 t 'def   '\n"},
+        ItemsCase{"1 123456789 abcdefghijk\n", {"gi 0", "gi 1", "gt 2 11"},
+                  "0 i 1\n1 i 123456789\n2 t 'abcdefghijk'\n"},
         ItemsCase{"7 'name' 2.5\n", {"gi 0", "gt 1 6", "g 2"},
                   "0 i 7\n1 t 'name  '\n2 0x40200000\n"},
         // An undelimited value keeps its first 519 characters, however it

@@ -3,8 +3,11 @@
 // they leave alone.
 #include <sys/stat.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -22,6 +25,7 @@ struct Positioned {
     std::vector<std::string> commands;  // unit 10 is connected to a.dat first
     std::string values;                 // what the items logged
     std::string after;                  // a.dat after the run
+    std::string last_status = "";       // of the last command, where it matters
 };
 
 void PrintTo(const Positioned &p, std::ostream *os) { *os << p.what; }
@@ -50,6 +54,10 @@ TEST_P(Positioning, ReadsAndWritesWhereTheUnitStands) {
     for (const std::string &status : l.statuses) {
         std::string value = status.substr(status.find(' ') + 1);
         EXPECT_TRUE(value == "0" || value == "-1") << status;
+    }
+    if (!p.last_status.empty()) {
+        ASSERT_FALSE(l.statuses.empty());
+        EXPECT_EQ(l.statuses.back(), p.last_status);
     }
 }
 
@@ -101,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"rd 10", "gi 0", "er", "rd 10", "gi 1", "er", "backspace 10", "w 10", "i 9",
                     "ew"},
                    "0 i 1\n1 i 2\n", "1\n" + record(9)},
+        // The LF that is the file's first byte ends an empty first record.
+        Positioned{"to a record after an empty first record", "\n1.0\n",
+                   {"rd 10", "g 0", "er", "backspace 10", "w 10", "t X", "ew"}, "0 0x3F800000\n",
+                   "\n X\r\n"},
         Positioned{"after the end of the data steps back over the end only", "1\n",
                    {"rd 10", "gi 0", "er", "trap 2", "rd 10", "gi 1", "er", "backspace 10",
                     "trap 2", "rd 10", "gi 2", "er", "backspace 10", "w 10", "i 5", "ew"},
@@ -115,7 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
         Positioned{"after output keeps what was written", three,
                    {"w 10", "i 4", "ew", "endfile 10", "backspace 10", "trap 2", "rd 10", "gi 0",
                     "er", "rewind 10", "rd 10", "gi 1", "er"},
-                   "0 i 7\n1 i 4\n", record(4)}));
+                   "0 i 7\n1 i 4\n", record(4)},
+        Positioned{"then output, then backspace to the record it wrote", "1.0\n2.0\n",
+                   {"rd 10", "g 0", "er", "endfile 10", "w 10", "t C", "ew", "backspace 10",
+                    "w 10", "t D", "ew"},
+                   "0 0x3F800000\n", "1.0\n D\r\n"}));
+
+// Output after a last record that had no line end of its own: what
+// input made of that record is gone with it, and the file ends after
+// the output's line end.
+INSTANTIATE_TEST_SUITE_P(
+    Output, Positioning,
+    ::testing::Values(Positioned{"replaces a last record without its line end", "1.0\n2.0",
+                                 {"rd 10", "g 0", "er", "w 10", "t x", "ew", "trap 2", "rd 10",
+                                  "er"},
+                                 "0 0x3F800000\n", "1.0\n x\r\n", "er -1"}));
 
 TEST(Endfile, ThenAReadFailsWithF6405UntilRewind) {
     TempDir dir;
@@ -130,6 +156,19 @@ TEST(Endfile, ThenAReadFailsWithF6405UntilRewind) {
                                                     "gi 6405", "er 6405", "rewind 0", "trap 0",
                                                     "rd 0", "gi -1", "er -1", "rd 0"}));
     EXPECT_EQ(read_file(dir.file("a.dat")), "");
+}
+
+// A file that another program cuts while the unit reads it: the record
+// before the position can no longer be read back.
+TEST(Backspace, InAFileCutShortMeanwhileIsAFailedRead) {
+    TempDir dir;
+    write_file(dir.file("a.dat"), three);
+    Logged l = logged_script(dir, {"open 10 a.dat", "rd 10", "gi 0", "er", "rd 10", "gi 1", "er",
+                                   "shorten 0 a.dat", "trap 1", "backspace 10"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.run.err, "");
+    ASSERT_FALSE(l.statuses.empty());
+    EXPECT_EQ(l.statuses.back(), "backspace 6500");
 }
 
 /* Closing ------------------------------------------------------------------- */
@@ -180,6 +219,74 @@ TEST(Close, ADeviceLineIsEnded) {
     EXPECT_EQ(read_file(dir.file("two.dat")), " two\r\n");
 }
 
+// CLOSE with delete removes the file the unit has open, and only that:
+// what another program did to the name meanwhile is respected.
+struct Deleted {
+    const char *what;
+    std::vector<std::string> commands;        // the last is the CLOSE
+    std::map<std::string, std::string> kept;  // files there afterwards, with their bytes
+    std::vector<std::string> gone;            // files not there afterwards
+};
+
+void PrintTo(const Deleted &d, std::ostream *os) { *os << d.what; }
+
+class CloseWithDelete : public ::testing::TestWithParam<Deleted> {};
+
+TEST_P(CloseWithDelete, RemovesTheUnitsFileAlone) {
+    const Deleted &d = GetParam();
+    TempDir dir;
+    std::vector<std::string> commands = {"trap 1"};
+    commands.insert(commands.end(), d.commands.begin(), d.commands.end());
+    commands.insert(commands.end() - 1, "trap 1");
+    Logged l = logged_script(dir, commands);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.run.err, "");
+    ASSERT_FALSE(l.statuses.empty());
+    EXPECT_EQ(l.statuses.back(), "close 0");
+    std::map<std::string, std::string> entries = entries_of(dir.path);
+    for (const auto &[name, bytes] : d.kept) {
+        ASSERT_TRUE(entries.count(name)) << name;
+        EXPECT_EQ(entries[name], bytes) << name;
+    }
+    for (const std::string &name : d.gone)
+        EXPECT_FALSE(entries.count(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CloseWithDelete,
+    ::testing::Values(
+        Deleted{"removes the name of the open file",
+                {"open 10 a.dat", "w 10", "i 1", "ew", "close 10 1"},
+                {},
+                {"a.dat"}},
+        // A name that is not the open file any more is left alone, and the
+        // open file keeps its output.
+        Deleted{"keeps a new file that took the name since",
+                {"open 10 a.dat", "w 10", "i 1", "ew", "rename a.dat old.dat", "touch a.dat",
+                 "close 10 1"},
+                {{"a.dat", ""}, {"old.dat", record(1)}},
+                {}},
+        Deleted{"keeps a symbolic link that took the name, and the file",
+                {"open 10 a.dat", "w 10", "i 1", "ew", "rename a.dat real.dat",
+                 "symlink real.dat a.dat", "close 10 1"},
+                {{"a.dat", "<link>"}, {"real.dat", record(1)}},
+                {}},
+        Deleted{"keeps the file when its name is gone",
+                {"open 10 a.dat", "w 10", "i 1", "ew", "rename a.dat moved.dat", "close 10 1"},
+                {{"moved.dat", record(1)}},
+                {"a.dat"}},
+        // The output held for the deleted file is not written through its
+        // other name.
+        Deleted{"writes nothing to a second name of the file",
+                {"open 10 a.dat", "link a.dat b.dat", "w 10", "i 1", "ew", "close 10 1"},
+                {{"b.dat", ""}},
+                {"a.dat"}},
+        Deleted{"takes a file gone already as removed",
+                {"open 10 a.dat", "fault unlink ENOENT", "close 10 1"},
+                {},
+                {}}),
+    NameByWhat());
+
 TEST(Close, ADeleteThatFailsIsReportedAndFreesTheUnit) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run the program as another user";
@@ -219,13 +326,15 @@ TEST(LeftAlone, TheConsoleAndUnconnectedUnits) {
             RunOptions o;
             o.input = "3\n4\n";
             std::string statement = std::string(op) + " " + unit + (op[0] == 'c' ? " 1" : "");
+            // Unit 12 stays connected to the console whatever the statement
+            // did: its output still goes to standard output.
             Logged l = logged_script(dir, {"open 12 CON", "w -34000", "t a", "ew", "rd 5", "gi 0",
                                            "er", statement, "w 6", "t b", "ew", "rd -33000",
-                                           "gi 1", "er"},
+                                           "gi 1", "er", "w 12", "t x", "ew"},
                                      o);
             SCOPED_TRACE(statement);
             EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
-            EXPECT_EQ(l.run.out, "a\r\nb\r\n");
+            EXPECT_EQ(l.run.out, "a\r\nb\r\nx\r\n");
             EXPECT_EQ(l.values, "0 i 3\n1 i 4\n");
             EXPECT_EQ(l.statuses[7], std::string(op) + " 0");
         }

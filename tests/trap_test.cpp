@@ -3,6 +3,7 @@
 // condition is not covered, and where the unit stands afterwards.
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/script.h"
 
 using namespace test;
@@ -352,6 +353,73 @@ TEST(AfterTrap, ARefusedCutIsTriedAgainByTheNextOutput) {
     EXPECT_EQ(l.statuses[8], "ew 6421");
     EXPECT_EQ(read_file(dir.file("data")), "1 2\n" + std::string(11, ' ') + "2\r\n");
 }
+
+// A trapped READ of in.dat on unit 10: the statuses of all its calls, what
+// it stored, and what the READ after it stored.
+struct TrappedRead {
+    const char *what;
+    std::string input;
+    std::vector<std::string> commands;  // after "open 10 in.dat"
+    std::vector<std::string> statuses;  // of `commands`
+    std::string values;
+};
+
+void PrintTo(const TrappedRead &t, std::ostream *os) { *os << t.what; }
+
+class TrappedReads : public ::testing::TestWithParam<TrappedRead> {};
+
+TEST_P(TrappedReads, ReturnTheFirstStatusAndLeaveTheUnitReadable) {
+    const TrappedRead &t = GetParam();
+    TempDir dir;
+    write_file(dir.file("in.dat"), t.input);
+    std::vector<std::string> commands = {"open 10 in.dat"};
+    commands.insert(commands.end(), t.commands.begin(), t.commands.end());
+    Logged l = logged_script(dir, commands);
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.run.err, "");
+    ASSERT_FALSE(l.statuses.empty());
+    EXPECT_EQ(std::vector<std::string>(l.statuses.begin() + 1, l.statuses.end()), t.statuses);
+    EXPECT_EQ(l.values, t.values);
+}
+
+const std::string blanks_16(16, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, TrappedReads,
+    ::testing::Values(
+        // A value beyond real4 leaves its variable as it was, whether it is
+        // converted at once (sixteen bytes or more behind it) or scanned.
+        TrappedRead{"a value beyond real4 with room behind it",
+                    "1.0 1.0E39" + blanks_16 + "\n",
+                    {"set 1 7", "trap 1", "rd 10", "g 0", "g 1", "er"},
+                    {"trap 0", "rd 0", "g 0", "g 6104", "er 6104"},
+                    "0 0x3F800000\n1 0x40E00000\n"},
+        TrappedRead{"a value beyond real4 at the end of the data", "1.0 1.0E39\n",
+                    {"set 1 7", "trap 1", "rd 10", "g 0", "g 1", "er"},
+                    {"trap 0", "rd 0", "g 0", "g 6104", "er 6104"},
+                    "0 0x3F800000\n1 0x40E00000\n"},
+        // The second read of the file fails while the statement's end
+        // passes over the rest of the record: the next READ still starts
+        // with the next record.
+        TrappedRead{"a failed read while the record is passed over",
+                    std::string(1018, ' ') + "1.0 2.0 3.0\n4.0\n",
+                    {"fault read EIO 2", "trap 1", "rd 10", "g 0", "er", "rd 10", "g 1", "er"},
+                    {"fault 0", "trap 0", "rd 0", "g 0", "er 6500", "rd 0", "g 0", "er 0"},
+                    "0 0x3F800000\n1 0x40800000\n"},
+        TrappedRead{"a failed read while the record is passed over, then a formatted READ",
+                    std::string(1018, ' ') + "1.0 2.0 3.0\n4.0\n",
+                    {"fault read EIO 2", "trap 1", "rd 10", "g 0", "er", "rf 10 (F3.1)", "g 1",
+                     "er"},
+                    {"fault 0", "trap 0", "rd 0", "g 0", "er 6500", "rf 0", "g 0", "er 0"},
+                    "0 0x3F800000\n1 0x40800000\n"},
+        // After a bad value the record is passed over; a failed read there
+        // does not replace the status of the bad value.
+        TrappedRead{"a failed read while a bad value's record is passed over",
+                    "1.0 abc" + std::string(1100, ' ') + "2.0\n",
+                    {"fault read EIO 2", "trap 1", "rd 10", "g 0", "g 1", "er"},
+                    {"fault 0", "trap 0", "rd 0", "g 0", "g 6103", "er 6103"},
+                    "0 0x3F800000\n1 0x41000000\n"}),
+    NameByWhat());
 
 /* The trap and its statement ------------------------------------------------ */
 

@@ -509,6 +509,7 @@ void empty_buffer_at(Connection *c, int64_t position) {
     c->last = -1;
     c->bytes_read = 0;
     c->line_open_at_end = false;
+    c->record_left_open = false;
     c->fill = 0;
     c->output_pending = false;
 }

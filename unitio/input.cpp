@@ -719,6 +719,15 @@ void drop_rest_of_typed_line(Connection *c) {
 
 /* 3. Items and statements. ----------------------------------------------- */
 
+// Passes over the rest of the current record.  A read that fails on the
+// way leaves the record open, and the next READ passes over what is left
+// of it first, so that it starts with the next record all the same.
+static void pass_over_rest_of_record(Connection *c) {
+    c->record_left_open = true;
+    finish_input_record(c);
+    c->record_left_open = false;
+}
+
 void prepare_input(Connection *c) {
     if (c->end_of_file)
         input_error(6405);
@@ -740,6 +749,8 @@ void prepare_input(Connection *c) {
             empty_buffer_at(c, c->buffer_offset);
         }
     }
+    if (c->record_left_open)
+        pass_over_rest_of_record(c);
 }
 
 // Statement start on the resolved connection: end-of-file check, the
@@ -823,7 +834,7 @@ static void end_list_input(Connection *c) {
     in.items_begun = false;
     drop_long_text();
     if (!in.record_finished)
-        finish_input_record(c);
+        pass_over_rest_of_record(c);
     in.repeat_left = 0;
 }
 
@@ -843,7 +854,7 @@ void recover_list_input(Connection *c, int status) {
     if (in.record_finished)
         return;  // the bad value ended its record
     try {
-        finish_input_record(c);
+        pass_over_rest_of_record(c);
     } catch (const StatementAbandoned &) {
         // The record could not be passed over (its end is the end of the
         // data): the end-of-file flag tells the next READ.

@@ -62,6 +62,8 @@ struct Connection {
     bool final_line_end_written;    // closing has already ended the line
     bool end_of_file;               // a read found no more data
     bool line_open_at_end;          // input: the last chunk read did not end with LF
+    bool record_left_open;          // input: a failed read stopped the passing over of
+                                    // the rest of a record; the next READ passes it over
     bool prompt_open;               // a formatted record ended by $ keeps the line open:
                                     // input reads on it, the next record has no line control
 

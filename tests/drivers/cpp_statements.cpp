@@ -106,6 +106,11 @@ void one_call_statements() {
                                 unitio::close(14, unitio::delete_file, unitio::on_error)};
     for (unitio::status t : trapped)
         unitio::write(unitio::console) << "trapped" << t.code();
+    // A trapped CLOSE without a disposition keeps the file.
+    unitio::open(15, "trapped_kept.dat");
+    unitio::write(15) << 4;
+    s = unitio::close(15, unitio::on_error);
+    unitio::write(unitio::console) << "close" << s.code();
 }
 
 // Opening with options, a status and its text, flushing, inquiring.

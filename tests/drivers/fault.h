@@ -1,7 +1,9 @@
 // Fault injection for driver programs: wraps the library's system-call
 // table so that the Nth transfer call (open, read, write, lseek,
 // ftruncate, close, unlink, rename) fails with a chosen errno, once or from then on, or
-// (for read and write) comes back short.
+// (for read and write) comes back short.  poll fails only when named
+// ("poll/1:ENOMEM"): it is no transfer call, and numbered sweeps do not
+// count it.
 //
 // UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
 // ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE, ENOENT, ...
@@ -19,6 +21,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -131,6 +134,13 @@ inline int f_ftruncate(int fd, off_t l) {
     }
     return real.ftruncate(fd, l);
 }
+inline int f_poll(struct pollfd *fds, nfds_t n, int timeout) {
+    if (!strcmp(only, "poll") && hit("poll") && !short_count) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real.poll(fds, n, timeout);
+}
 inline int f_unlink(const char *p) {
     if (hit("unlink") && !short_count) {
         errno = fault_errno;
@@ -159,7 +169,7 @@ inline int errno_named(const char *s) {
                  {"EBADF", EBADF},   {"EMFILE", EMFILE}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
                  {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT}, {"EFBIG", EFBIG},
                  {"ELOOP", ELOOP},   {"EAGAIN", EAGAIN}, {"ENFILE", ENFILE},
-                 {"EOPNOTSUPP", EOPNOTSUPP}};
+                 {"EOPNOTSUPP", EOPNOTSUPP}, {"ENXIO", ENXIO}};
     for (auto &n : names)
         if (!strcmp(n.name, s))
             return n.value;
@@ -176,6 +186,7 @@ inline void install_wrappers() {
     unitio_syscalls.ftruncate = f_ftruncate;
     unitio_syscalls.unlink = f_unlink;
     unitio_syscalls.renameat2 = f_renameat2;
+    unitio_syscalls.poll = f_poll;
 }
 
 // Makes the `count`th next call named `name` (open, close, read, write,

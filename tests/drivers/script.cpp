@@ -42,10 +42,14 @@
 //   retry K [PATH]   when the command before returned a status other than
 //                    0, removes PATH (if given: room made on a full disk)
 //                    and runs the K commands before this one again, once
-//   fsrename FROM TO | fslink FROM TO | fssymlink TARGET NAME | fsunlink PATH
-//   fsmake PATH TEXT the program itself changes the file system beside the
-//                    library (a rename, a hard or symbolic link, a removal,
-//                    a new file holding TEXT)
+//   await PATH       waits until PATH exists (another program made it)
+//   shorten N PATH   | rename FROM TO | link FROM TO | symlink TARGET NAME
+//   touch PATH | make PATH TEXT | unlink PATH
+//                    what another program does to the files meanwhile:
+//                    truncate PATH to N bytes, rename, hard-link, link
+//                    symbolically, create an empty file or one holding
+//                    TEXT, remove (not through the library, not logged;
+//                    a change that fails ends the program with 125)
 //   fault CALL ERRNO [K]  the next transfer call CALL (read, write, lseek,
 //                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
 //                    EACCES, EIO, ...)
@@ -142,6 +146,7 @@ struct Command {
     float real = 0;
     double real8 = 0;
     std::string errno_name;  // fault
+    std::string to;          // rename, link: the second path
 };
 
 std::string rest_after(const std::string &s, int words) {
@@ -165,8 +170,15 @@ Command parse(const std::string &s) {
     else if (c.op == "openw") {
         c.b = open_options(rest_after(s, 2).substr(0, rest_after(s, 2).find(' ')));
         c.text = rest_after(s, 3);
-    } else if (c.op == "entries")
+    } else if (c.op == "entries" || c.op == "touch" || c.op == "await" || c.op == "unlink")
         c.text = rest_after(s, 1);
+    else if (c.op == "shorten")
+        c.text = rest_after(s, 2);
+    else if (c.op == "rename" || c.op == "link" || c.op == "symlink" || c.op == "make") {
+        c.text = rest_after(s, 1);
+        c.to = c.text.substr(c.text.find(' ') + 1);
+        c.text = c.text.substr(0, c.text.find(' '));
+    }
     else if (c.op == "openlen") {
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
         c.text = rest_after(s, 3);
@@ -188,12 +200,8 @@ Command parse(const std::string &s) {
         c.real = parse_real(rest_after(s, 2));
     else if (c.op == "close" || c.op == "gt" || c.op == "text")
         c.b = strtol(rest_after(s, 2).c_str(), nullptr, 10);
-    else if (c.op == "retry" || c.op == "fsunlink") {
-        c.text = c.op == "retry" ? rest_after(s, 2) : rest_after(s, 1);
-    } else if (c.op == "fsrename" || c.op == "fslink" || c.op == "fssymlink" || c.op == "fsmake") {
-        c.text = rest_after(s, 1);
-        c.text = c.text.substr(0, c.text.find(' '));
-        c.errno_name = rest_after(s, 2);
+    else if (c.op == "retry") {
+        c.text = rest_after(s, 2);
     } else if (c.op == "fault") {
         c.text = rest_after(s, 1);
         c.text = c.text.substr(0, c.text.find(' '));
@@ -259,25 +267,10 @@ Commands::const_iterator main_end;  // the "atexit" command, or the end
 
 int4 previous_status;  // of the last command that called the library
 
-// The file-system changes a program makes beside the library.
-void change_file_system(const Command &c) {
-    const char *from = c.text.c_str(), *to = c.errno_name.c_str();
-    int done = 0;
-    if (c.op == "fsrename")
-        done = rename(from, to);
-    else if (c.op == "fslink")
-        done = link(from, to);
-    else if (c.op == "fssymlink")
-        done = symlink(from, to);
-    else if (c.op == "fsunlink")
-        done = unlink(from);
-    else {
-        int fd = ::open(from, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        done = fd < 0 || write(fd, to, strlen(to)) < 0 ? -1 : 0;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    append_line(log_fd, c.op + (done == 0 ? " done" : " failed") + "\n");
+bool make_file(const char *path, const std::string &text) {
+    int fd = ::open(path, O_WRONLY | O_CREAT, 0644);
+    bool done = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && done;
 }
 
 void run_commands(Commands::const_iterator command, Commands::const_iterator end) {
@@ -370,6 +363,23 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
         } else if (op == "entries") {
             append_line(log_fd, "entries " + std::to_string(directory_entries(c.text)) + "\n");
             continue;
+        } else if (op == "shorten" || op == "rename" || op == "link" || op == "symlink" ||
+                   op == "unlink" || op == "touch" || op == "make") {
+            const char *to = c.to.c_str();
+            const char *path = c.text.c_str();
+            bool done = op == "shorten"   ? truncate(path, c.a) == 0
+                        : op == "rename"  ? rename(path, to) == 0
+                        : op == "link"    ? link(path, to) == 0
+                        : op == "symlink" ? symlink(path, to) == 0
+                        : op == "unlink"  ? unlink(path) == 0
+                                          : make_file(path, op == "make" ? c.to : "");
+            if (!done)
+                exit(125);
+            continue;
+        } else if (op == "await") {
+            for (int waited = 0; waited < 30000 && access(c.text.c_str(), F_OK) != 0; ++waited)
+                usleep(1000);
+            continue;
         } else if (op == "crash")
             raise(SIGKILL);
         else if (op == "fault")
@@ -380,10 +390,6 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
                     unlink(c.text.c_str());
                 run_commands(command - c.a, command);
             }
-            append_line(calls_fd, std::to_string(fault::calls) + "\n");
-            continue;
-        } else if (op.compare(0, 2, "fs") == 0) {
-            change_file_system(c);
             append_line(calls_fd, std::to_string(fault::calls) + "\n");
             continue;
         } else if (op == "set") {

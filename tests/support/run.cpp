@@ -41,6 +41,9 @@ long now_ms() {
     for (const std::string &e : o.env)
         putenv(strdup(e.c_str()));
     if (o.uid >= 0) {
+        // The program is a copy with the libraries beside it.
+        std::string beside = std::filesystem::path(program).parent_path().string();
+        setenv("LD_LIBRARY_PATH", beside.c_str(), 1);
         if (setgroups(0, nullptr) != 0 || setgid(o.uid) != 0 || setuid(o.uid) != 0)
             _exit(121);
     }
@@ -126,17 +129,29 @@ void pump(pid_t pid, std::vector<int> fds, std::vector<std::string *> sinks, int
 
 }  // namespace
 
-// A copy of `program` that any user may run: the build tree may lie
-// where an unprivileged user cannot reach it.
+// A copy of `program` that any user may run, with the shared libraries
+// of the build beside it: the build tree may lie where an unprivileged
+// user cannot reach it (a clone in a private folder), and the program
+// would find neither itself nor libunitio.so there.  The child looks for
+// its libraries beside the copy first (exec_child).
 std::string copy_for_any_user(const std::string &program, std::string *dir) {
     char tmpl[] = "/tmp/unitio-exe-XXXXXX";
     if (!mkdtemp(tmpl))
         std::abort();
     chmod(tmpl, 0755);
     *dir = tmpl;
-    std::string copy = *dir + "/" + std::filesystem::path(program).filename().string();
-    std::filesystem::copy_file(program, copy);
+    namespace fs = std::filesystem;
+    std::string copy = *dir + "/" + fs::path(program).filename().string();
+    fs::copy_file(program, copy);
     chmod(copy.c_str(), 0755);
+    for (const fs::directory_entry &e : fs::directory_iterator(LIBRARY_DIR)) {
+        std::string name = e.path().filename().string();
+        if (name.find(".so") == std::string::npos)
+            continue;
+        fs::copy(e.path(), *dir + "/" + name, fs::copy_options::copy_symlinks);
+        if (!e.is_symlink())
+            chmod((*dir + "/" + name).c_str(), 0755);
+    }
     return copy;
 }
 
