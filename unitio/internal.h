@@ -190,8 +190,6 @@ void begin_layout(Connection *c);
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end);
 void end_layout(Connection *c);
 // One item laid out at once, for a statement laid out as its items come.
-void lay_out_real4(Connection *c, uint32_t bits);
-void lay_out_int4(Connection *c, int32_t value);
 void lay_out_text(Connection *c, const char *text, size_t length);
 void lay_out_real8(Connection *c, const unsigned char *bits);
 void lay_out_logical(Connection *c, const unsigned char *value);
@@ -270,6 +268,21 @@ struct Statement {
 };
 
 extern Statement statement;
+
+// The item calls of a list-directed output statement (statement.cpp;
+// int4 and real4 in output.cpp, where their fields are laid out inline):
+// each item is laid out at once when its statement is laid out as it
+// comes (statement.streaming), else collected in the item store.  The
+// item whose store filled up goes on the store still, and is laid out
+// before the next.
+void append_item(ItemKind kind, uint32_t word);
+void lay_out_stored(Connection *c);
+inline Connection *laying_out() {
+    Connection *c = statement.streaming;
+    if (c && statement.item_bytes) [[unlikely]]
+        lay_out_stored(c);
+    return c;
+}
 
 // Begins a statement of `kind` on `unit`: a fresh statement state, and
 // F6314 for a unit out of range other than `own_designator`.

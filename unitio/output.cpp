@@ -6,6 +6,7 @@
 
 #include <bit>
 
+#include "unitio/edit.h"
 #include "unitio/formatted.h"
 #include "unitio/internal.h"
 #include "unitio/number_text.h"
@@ -258,9 +259,26 @@ void lay_out_items(Connection *c, const unsigned char *item, const unsigned char
 
 void end_layout(Connection *c) { end_output_record(c); }
 
-void lay_out_real4(Connection *c, uint32_t bits) { place_number(c, item_real4, bits, real4_field); }
-void lay_out_int4(Connection *c, int32_t value) {
-    place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
+extern "C" UNITIO_API int4 io_put_int4(int4 value) {
+    return item_call<state_output>([&] {
+        if (Connection *c = laying_out())
+            return place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
+        if (statement.formatted) [[unlikely]]
+            return formatted_put_integer(value);
+        append_item(item_int4, static_cast<uint32_t>(value));
+    });
+}
+
+extern "C" UNITIO_API int4 io_put_real4(real4 value) {
+    return item_call<state_output>([&] {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        if (Connection *c = laying_out())
+            return place_number(c, item_real4, bits, real4_field);
+        if (statement.formatted) [[unlikely]]
+            return formatted_put_real(type_real4, widened_real4_bits(bits));
+        append_item(item_real4, bits);
+    });
 }
 void lay_out_text(Connection *c, const char *text, size_t length) { place_text(c, text, length); }
 void lay_out_real8(Connection *c, const unsigned char *bits) {

@@ -221,7 +221,7 @@ static unsigned char *item_room(size_t n) {
     return at;
 }
 
-static void append_item(ItemKind kind, uint32_t word) {
+void append_item(ItemKind kind, uint32_t word) {
     unsigned char *at = item_room(item_head_bytes);
     at[0] = kind;
     memcpy(at + 1, &word, sizeof word);
@@ -256,17 +256,11 @@ static void put_text(const char *text, int4 len) {
 // comes (statement.streaming), else collected in the item store.  The
 // item whose store filled up goes on the store still, and is laid out
 // before the next.
-[[gnu::noinline]] static void lay_out_stored(Connection *c) {
+void lay_out_stored(Connection *c) {
     lay_out_items(c, statement.items, statement.items + statement.item_bytes);
     statement.item_bytes = 0;
 }
 
-static Connection *laying_out() {
-    Connection *c = statement.streaming;
-    if (c && statement.item_bytes) [[unlikely]]
-        lay_out_stored(c);
-    return c;
-}
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     return item_call<state_output>([&] {
@@ -275,28 +269,6 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
         if (Connection *c = laying_out())
             return lay_out_text(c, text, len > 0 ? static_cast<size_t>(len) : 0);
         put_text(text, len);
-    });
-}
-
-extern "C" UNITIO_API int4 io_put_int4(int4 value) {
-    return item_call<state_output>([&] {
-        if (statement.formatted) [[unlikely]]
-            return formatted_put_integer(value);
-        if (Connection *c = laying_out())
-            return lay_out_int4(c, value);
-        append_item(item_int4, static_cast<uint32_t>(value));
-    });
-}
-
-extern "C" UNITIO_API int4 io_put_real4(real4 value) {
-    return item_call<state_output>([&] {
-        uint32_t bits;
-        memcpy(&bits, &value, sizeof bits);
-        if (statement.formatted) [[unlikely]]
-            return formatted_put_real(type_real4, widened_real4_bits(bits));
-        if (Connection *c = laying_out())
-            return lay_out_real4(c, bits);
-        append_item(item_real4, bits);
     });
 }
 
