@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(Programs, CppInterface, ::testing::ValuesIn(cases),
 
 /* The example, pairs.cpp beside pairs.c. ------------------------------- */
 
+// A C++ example and its C twin, each run in a folder of its own: the same
+// exit code, console bytes, reports and files.
+struct ExampleRun {
+    TempDir dir;
+    RunResult result;
+};
+
+void expect_same_runs(const ExampleRun &cpp, const ExampleRun &in_c,
+                      std::initializer_list<const char *> files) {
+    EXPECT_NE(in_c.result.out, "");
+    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
+    EXPECT_EQ(cpp.result.out, in_c.result.out);
+    EXPECT_EQ(cpp.result.err, in_c.result.err);
+    for (const char *name : files)
+        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+}
+
 struct ExampleCase {
     const char *name;
     std::string table;  // pairs.dat
@@ -164,22 +181,14 @@ TEST_P(CppExample, WritesWhatTheCExampleWrites) {
             GTEST_SKIP() << "needs root to run the program as another user";
         o.uid = 65534;
     }
-    struct Run {
-        TempDir dir;
-        RunResult result;
-    } cpp, in_c;
+    ExampleRun cpp, in_c;
     for (auto [run_of, program] : {std::pair{&cpp, "pairs_cpp"}, std::pair{&in_c, "pairs"}}) {
         write_file(run_of->dir.file("pairs.dat"), c.table);
         chmod(run_of->dir.file("pairs.dat").c_str(), c.mode);
         o.cwd = run_of->dir.path;
         run_of->result = run(example(program), o);
     }
-    EXPECT_NE(in_c.result.out, "");
-    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
-    EXPECT_EQ(cpp.result.out, in_c.result.out);
-    EXPECT_EQ(cpp.result.err, in_c.result.err);
-    for (const char *name : {"report.dat", "pairs.dat"})
-        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+    expect_same_runs(cpp, in_c, {"report.dat", "pairs.dat"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,10 +218,7 @@ class CppStations : public ::testing::TestWithParam<StationsCase> {};
 
 TEST_P(CppStations, WritesWhatTheCExampleWrites) {
     const StationsCase &c = GetParam();
-    struct Run {
-        TempDir dir;
-        RunResult result;
-    } cpp, in_c;
+    ExampleRun cpp, in_c;
     for (auto [run_of, program] : {std::pair{&cpp, "stations_cpp"}, std::pair{&in_c, "stations"}}) {
         write_file(run_of->dir.file("stations.dat"), c.table);
         RunOptions o;
@@ -224,12 +230,7 @@ TEST_P(CppStations, WritesWhatTheCExampleWrites) {
             run_of->result = run(example(program), o);
         }
     }
-    EXPECT_NE(in_c.result.out, "");
-    EXPECT_EQ(cpp.result.exit_code, in_c.result.exit_code);
-    EXPECT_EQ(cpp.result.out, in_c.result.out);
-    EXPECT_EQ(cpp.result.err, in_c.result.err);
-    for (const char *name : {"stations.txt", "stations.dat"})
-        EXPECT_EQ(read_file(cpp.dir.file(name)), read_file(in_c.dir.file(name))) << name;
+    expect_same_runs(cpp, in_c, {"stations.txt", "stations.dat"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
