@@ -741,8 +741,9 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
     if (mantissa_end < int(len)) {
         // The exponent is read from the vector's bytes without a loop or
         // a branch on its sign or its length, both as random as the texts:
-        // its bytes are stored after four zero bytes and followed by zeros
-        // (a byte past the text is zero, never a sign or a digit).
+        // the text's bytes are stored between zero bytes (sixteen before,
+        // so that the four bytes that end even a short text can be read;
+        // after it, a byte past the text is zero, never a sign or a digit).
         alignas(16) uint8_t bytes[48] = {};
         _mm_store_si128(reinterpret_cast<__m128i *>(bytes + 16), chars);
         const uint8_t *at_text = bytes + 16;
