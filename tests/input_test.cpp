@@ -646,3 +646,60 @@ TEST(ReadItems, AValueStoredAtOnceOwesNothingToTheValuesBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quoted value keeps what its text item can store (and never less than
+// an undelimited value keeps, 519 characters) and passes over the rest,
+// so that a long or unterminated quote needs memory in proportion to the
+// item, not to the input.  The driver refuses every block larger than
+// 64 KiB: a value held whole would end the run with F6700.
+TEST(ReadItems, AQuotedValueKeepsWhatItsItemCanStoreInBoundedMemory) {
+    const std::string huge(3'000'000, 'q');
+    struct Case {
+        std::string input;
+        std::vector<std::string> items;
+        std::string logged;
+        const char *number;  // the error reported, if any
+    } cases[] = {
+        {"'" + huge + "' x\n", {"gt 0 10", "gt 1 2"}, "0 t 'qqqqqqqqqq'\n1 t 'x '\n", nullptr},
+        {"'" + huge + "\n" + huge + "' x\n", {"gt 0 640", "gt 1 2"},
+         "0 t '" + std::string(640, 'q') + "'\n1 t 'x '\n", nullptr},
+        // The later items of a repeat take the characters the first kept.
+        {"2*'" + std::string(800, 'r') + "'\n", {"gt 0 560", "gt 1 640"},
+         "0 t '" + std::string(560, 'r') + "'\n1 t '" + std::string(560, 'r') +
+             std::string(80, ' ') + "'\n",
+         nullptr},
+        {"2*'" + std::string(800, 'r') + "'\n", {"gt 0 4", "gt 1 600"},
+         "0 t 'rrrr'\n1 t '" + std::string(519, 'r') + std::string(81, ' ') + "'\n", nullptr},
+        {"'" + huge, {"gt 0 10"}, "", "F6501"},
+        {"2*'" + huge, {"gt 0 70000"}, "", "F6501"},
+        {"'" + huge + "'\n", {"g 0"}, "", "F6504"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> commands = {"rd -33000"};
+        commands.insert(commands.end(), c.items.begin(), c.items.end());
+        commands.push_back("er");
+        for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+            TempDir dir;
+            RunOptions o;
+            o.input = c.input;
+            o.stdin_kind = kind;
+            o.env = {"UNITIO_LARGEST_BLOCK=65536"};
+            Logged l = logged_script(dir, commands, o);
+            EXPECT_EQ(l.values, c.logged) << c.input.substr(0, 40);
+            if (c.number) {
+                std::string item = c.items[0].rfind("gt", 0) == 0 ? "text" : "";
+                EXPECT_EQ(l.run.exit_code, 1);
+                EXPECT_EQ(l.run.err, item.empty() ? report(c.number, "READ", "CON")
+                                                  : report_for_item(c.number, "READ", "CON", item))
+                    << c.input.substr(0, 40);
+            } else {
+                EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+                EXPECT_EQ(l.run.err, "");
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -739,23 +739,38 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
 
     int32_t exponent = 0;
     if (mantissa_end < int(len)) {
-        char mark = text[mantissa_end];
-        int at = mantissa_end + 1;
-        bool exponent_negative = mark == '-';
-        if (is_exponent_letter(mark)) {
-            if (at < int(len) && is_sign(text[at]))
-                exponent_negative = text[at++] == '-';
-        } else if (!is_sign(mark)) {
+        // The exponent is read from the vector's bytes without a loop or
+        // a branch on its sign or its length, both as random as the texts:
+        // the text's bytes are stored between zero bytes (sixteen before,
+        // so that the four bytes that end even a short text can be read;
+        // after it, a byte past the text is zero, never a sign or a digit).
+        alignas(16) uint8_t bytes[48] = {};
+        _mm_store_si128(reinterpret_cast<__m128i *>(bytes + 16), chars);
+        const uint8_t *at_text = bytes + 16;
+        auto mark = char(at_text[mantissa_end]);
+        auto after_mark = char(at_text[mantissa_end + 1]);
+        bool letter = is_exponent_letter(mark);
+        char sign = letter ? after_mark : mark;
+        bool signed_exponent = is_sign(sign);
+        if (!letter && !signed_exponent)
             return false;
-        }
         // One to four digits, to the end of the text.
-        int n = int(len) - at;
-        if (n == 0 || n > 4 || ((digits >> at) & bits_below(n)) != bits_below(n))
+        int first = mantissa_end + 1 + int(letter & signed_exponent);
+        int n = int(len) - first;
+        if (unsigned(n - 1) > 3u || ((digits >> first) & bits_below(n)) != bits_below(n))
             return false;
-        for (; at < int(len); ++at)
-            exponent = exponent * 10 + (text[at] - '0');
-        if (exponent_negative)
-            exponent = -exponent;
+        // The four bytes that end the text, the last in the high byte;
+        // those before the digits are cleared before '0' is taken away,
+        // so that no byte borrows from the next.
+        uint32_t four;
+        memcpy(&four, at_text + len - 4, sizeof four);  // x86: the first byte is the low one
+        uint32_t mask = ~uint32_t(0) << (8 * (4 - n));
+        uint32_t values = (four & mask) - (0x30303030u & mask);
+        // Pairs of digits in bytes 0 and 2, then the two pairs.
+        uint32_t pairs = values * 10 + (values >> 8);
+        exponent = int32_t((pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF));
+        int32_t negative_exponent = -int32_t(sign == '-');
+        exponent = (exponent ^ negative_exponent) - negative_exponent;
     }
     int q = exponent - (has_point ? mantissa_end - point - 1 : 0);
 

@@ -178,11 +178,14 @@ struct ListInputState {
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
     bool items_begun;      // the statement start is done and items are being read
-    // A quoted value longer than value_text is kept whole, for a text
-    // item, in storage that grows as needed.
-    char *long_text;       // all its characters, or null
+    // A quoted value longer than value_text is kept, for a text item, in
+    // storage that grows as needed up to what that item can store; the
+    // rest of the value is passed over, so that memory follows the item,
+    // not the input.
+    char *long_text;       // its first characters, or null
     size_t long_length;    // characters held there
     size_t long_capacity;
+    size_t text_room;      // the length of the text item being read; 0 for any other
     RealDecoder real;
     Int32Decoder count;
 };
@@ -198,9 +201,17 @@ void keep_value_text() {
 }
 
 // Appends characters of a quoted value, which only a text item takes:
-// into value_text while it has room, then into the long storage.
+// into value_text while it has room, then into the long storage while the
+// text item has room; characters beyond both are dropped.  A repeated
+// value gives the later items the characters the first one kept (at
+// least those value_text holds).
 void append_quoted(const char *chars, size_t n) {
     size_t held = in.long_text ? in.long_length : static_cast<size_t>(in.value_length);
+    size_t keep = std::max(in.text_room, size_t(value_text_capacity));
+    if (held >= keep)
+        return;  // value_length is already not empty
+    if (n > keep - held)
+        n = keep - held;
     if (!in.long_text && held + n <= value_text_capacity) {
         memcpy(in.value_text + held, chars, n);
         in.value_length += static_cast<int>(n);
@@ -210,6 +221,8 @@ void append_quoted(const char *chars, size_t n) {
         size_t grown = in.long_capacity ? in.long_capacity * 2 : 2 * value_text_capacity;
         while (grown - held < n)
             grown *= 2;
+        if (grown > keep)
+            grown = keep;
         bool first = !in.long_text;
         in.long_text = static_cast<char *>(grow_storage(in.long_text, in.long_length, grown));
         in.long_capacity = grown;
@@ -825,7 +838,10 @@ static void read_list_logical(Connection *c, int32_t *variable) {
 }
 
 static void read_list_text(Connection *c, char *variable, int length) {
-    if (take_item_value(c))
+    in.text_room = length > 0 ? static_cast<size_t>(length) : 0;
+    bool taken = take_item_value(c);
+    in.text_room = 0;
+    if (taken)
         store_text(variable, length);
 }
 
@@ -842,6 +858,7 @@ void recover_list_input(Connection *c, int status) {
     bool reading = in.items_begun;
     in.items_begun = false;
     in.repeat_left = 0;
+    in.text_room = 0;
     clear_value();
     // A failure before the items, or of the record layer itself (the end
     // of the data, a failed read), leaves nothing of a record to pass over.

@@ -82,16 +82,21 @@ constexpr uint64_t pow10(int k)
     return value;
 }
 
+// Only values above 10^18 (e2 >= 36) are scaled down, and then e2 >= -s:
+// m * 2^e2 / 10^-s = (m * 2^(e2 + s)) / 5^-s, exact up to 2^128.  Apart,
+// so that the usual scaling is inlined without the division's code.
+[[gnu::noinline]] uint64_t scaled_down(uint32_t m, int e2, int s)
+{
+    u128 numerator = static_cast<u128>(m) << (e2 + s);
+    return static_cast<uint64_t>(numerator / pow5.entry[-s].word[0]);
+}
+
 // floor(m * 2^e2 * 10^s): the value scaled by a power of ten chosen so
 // that the result has 18 or 19 digits, hence fits in 64 bits.
-uint64_t scaled_value(uint32_t m, int e2, int s)
+[[gnu::always_inline]] inline uint64_t scaled_value(uint32_t m, int e2, int s)
 {
-    if (s < 0) {
-        // Only values above 10^18 (e2 >= 36) get here, and then e2 >= -s:
-        // m * 2^e2 / 10^-s = (m * 2^(e2 + s)) / 5^-s, exact up to 2^128.
-        u128 numerator = static_cast<u128>(m) << (e2 + s);
-        return static_cast<uint64_t>(numerator / pow5.entry[-s].word[0]);
-    }
+    if (s < 0) [[unlikely]]
+        return scaled_down(m, e2, s);
     // m * 10^s * 2^e2 = (m * 5^s) * 2^(e2 + s).
     int shift = e2 + s;
     const Pow5 &p = pow5.entry[s];
@@ -210,19 +215,14 @@ inline int real4_text_at(float value, char *at, bool ending)
     constexpr uint64_t ten11 = pow10(11);
     constexpr uint64_t ten18 = pow10(18);
     constexpr uint64_t ten19 = ten18 * 10;
-    uint32_t seven;
-    int e;
-    bool new_digit;
-    if (g >= ten18) {
-        seven = static_cast<uint32_t>((g + 50 + 5 * ten11) / (10 * ten11));
-        new_digit = g >= ten19 - 50;
-        e = k0 + 2;
-    } else {
-        seven = static_cast<uint32_t>((g + 5 + 5 * ten10) / (10 * ten10));
-        new_digit = g >= ten18 - 5;
-        e = k0 + 1;
-    }
-    e += new_digit;
+    // Both cases are worked out and one is chosen: which one applies is
+    // as random as the values.
+    bool nineteen = g >= ten18;
+    auto seven_of_nineteen = static_cast<uint32_t>((g + 50 + 5 * ten11) / (10 * ten11));
+    auto seven_of_eighteen = static_cast<uint32_t>((g + 5 + 5 * ten10) / (10 * ten10));
+    uint32_t seven = nineteen ? seven_of_nineteen : seven_of_eighteen;
+    bool new_digit = g >= (nineteen ? ten19 - 50 : ten18 - 5);
+    int e = k0 + 1 + nineteen + new_digit;
     bool fixed = e >= 1 && e <= 7;
     if (seven == 10000000) {
         // 9999999 rounded up: one digit more, unless that digit came
@@ -240,8 +240,11 @@ inline int real4_text_at(float value, char *at, bool ending)
     put_seven(shown, seven);
     memset(shown + 7, '0', 9);
     if (fixed) {
-        // e is 1..8 here, so integer and fraction digits stay within shown[].
-        memcpy(p, shown, static_cast<size_t>(e));
+        // e is 1..8 here, so integer and fraction digits stay within shown[],
+        // and the text has at least 8 bytes: the first eight digits are
+        // copied whole (a copy of fixed size), the point and the fraction
+        // then written over those past the integer digits.
+        memcpy(p, shown, 8);
         p += e;
         *p++ = '.';
         memcpy(p, shown + e, 6);

@@ -254,7 +254,11 @@ int4 io_end_write(void);
  *   its carriage-control column, being passed over), or undelimited up to
  *   the next blank, comma, slash or record end; stored left-justified in
  *   the `length` characters at `variable`, padded with blanks or cut (an
- *   undelimited value keeps at most its first 519 characters).  A value in
+ *   undelimited value keeps at most its first 519 characters; a
+ *   delimited one as many as the variable holds, and never fewer than
+ *   519, the rest of it being passed over, so that a long or unclosed
+ *   value needs no more memory than that; with a repeat count the later
+ *   items take the characters the first one kept).  A value in
  *   parentheses fails with 6504, as a text does for a number. */
 int4 io_begin_read(int4 unit);
 int4 io_get_real4(real4 *variable);

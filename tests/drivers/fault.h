@@ -12,6 +12,8 @@
 // UNITIO_FAULT_LOG=path appends one line per counted call ("n name"), so
 // that a sweep knows when a run saw no fault.
 // UNITIO_NO_MEMORY=K makes the Kth and later malloc calls fail.
+// UNITIO_LARGEST_BLOCK=B makes every malloc of more than B bytes fail, so
+// that a run shows its memory stays bounded whatever its input.
 // UNITIO_PATH_MAP="FROM=TO" opens TO whenever the library opens FROM (a
 // device path, say); an empty TO makes that open fail with ENOENT.
 // A driver may also arm a fault while it runs: arm("write", "ENOSPC", 1)
@@ -43,6 +45,7 @@ inline char only[16];         // counts only calls of this name when set
 inline long only_calls = 0;
 inline int log_fd = -1;
 inline long alloc_limit = 0, allocs = 0;
+inline size_t largest_block = 0;  // 0: any size
 inline char map_from[256], map_to[256];
 inline const char *armed = nullptr;  // the name of the call to fail, if any
 inline long armed_count = 0;         // which of the next calls of that name
@@ -158,6 +161,8 @@ inline int f_renameat2(int from_dir, const char *from, int to_dir, const char *t
 inline void *f_malloc(size_t n) {
     if (alloc_limit && ++allocs >= alloc_limit)
         return nullptr;
+    if (largest_block && n > largest_block)
+        return nullptr;
     return real.malloc(n);
 }
 
@@ -204,6 +209,10 @@ inline void install_from_environment() {
     real = unitio_syscalls;
     if (const char *limit = getenv("UNITIO_NO_MEMORY")) {
         alloc_limit = atol(limit);
+        unitio_syscalls.malloc = f_malloc;
+    }
+    if (const char *largest = getenv("UNITIO_LARGEST_BLOCK")) {
+        largest_block = static_cast<size_t>(atol(largest));
         unitio_syscalls.malloc = f_malloc;
     }
     if (const char *log = getenv("UNITIO_FAULT_LOG"))
