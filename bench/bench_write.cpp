@@ -40,11 +40,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "unitio/number_text.h"
+#include "tight_record.h"
 #include "unitio/platform.h"
 #include "unitio/unitio.h"
 
-using namespace unitio::detail;
 
 namespace {
 
@@ -138,34 +137,15 @@ void unitio_one_statement(Target target) {
         bytes_per_item = double(held.peak - held_before) / double(value_count);
 }
 
-// The tight peer: each record made straight in the 1024-byte buffer that
-// is written whenever it is full (what a unit's transfer buffer does),
-// its four fields blanked at once and each value's text by real4_text
-// written in place at the right of its field; only a record that would
-// straddle two writes is made aside and copied.  The leading blank and
-// the first field of 15 columns make one 16-column field, since no text
-// is longer than 15 characters.
-void make_record(const real4 *v, char *at) {
-    constexpr size_t field = 16;
-    memset(at, ' ', values_per_record * field);
-    for (size_t k = 0; k < values_per_record; ++k)
-        real4_text_ending_at(v[k], at + (k + 1) * field);
-    memcpy(at + values_per_record * field, "\r\n", 2);
-}
-
+// The tight peer (tight_record.h): the same records made straight in
+// the 1024-byte buffer.
 void tight_records(Target target) {
     bench::BlockFile out(target == to_null ? "/dev/null" : by_hand_file.c_str());
-    for (size_t i = 0; i < value_count; i += values_per_record) {
-        if (char *at = out.room_for(record_bytes)) {
-            make_record(&values[i], at);
-            out.made(record_bytes);
-        } else {
-            char record[record_bytes];
-            make_record(&values[i], record);
-            out.put(record, record_bytes);
-        }
-    }
+    for (size_t i = 0; i < value_count; i += values_per_record)
+        bench::put_tight_record(out, &values[i]);
 }
+
+static_assert(bench::tight_record_bytes == record_bytes && bench::tight_values_per_record == values_per_record);
 
 void fprintf_loop(Target target) {
     static FILE *null_stream = fopen("/dev/null", "wb");
@@ -252,7 +232,7 @@ bool before_timing() {
 
 int main(int argc, char **argv) {
     // Before the library starts, so that every block it holds is counted.
-    unitio_syscalls.malloc = counting_malloc;
-    unitio_syscalls.free = counting_free;
+    unitio::detail::unitio_syscalls.malloc = counting_malloc;
+    unitio::detail::unitio_syscalls.free = counting_free;
     bench::run_benchmarks(argc, argv, "bench_write", before_timing);
 }

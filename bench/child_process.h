@@ -21,7 +21,8 @@ struct ChildRun {
     double cpu_seconds = 0;     // user and system
     long minor_faults = 0;      // page faults served without reading a disk
     long major_faults = 0;
-    long peak_resident_kb = 0;  // the most memory it held at once
+    // ru_maxrss is left out: for a child made by posix_spawn (vfork) it
+    // also takes in the memory of the parent at the time of the exec.
 };
 
 // Runs `argv` (argv[0] is the program's path) in the directory `dir`,
@@ -50,7 +51,6 @@ inline ChildRun run_child(char *const argv[], const char *dir, const char *conso
                       1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     run.minor_faults = usage.ru_minflt;
     run.major_faults = usage.ru_majflt;
-    run.peak_resident_kb = usage.ru_maxrss;
     return run;
 }
 
