@@ -11,12 +11,12 @@
 //
 // Files (a) and (b) hold 2^20 random real4 values (about 14 MB) printed
 // with 7 to 9 significant digits, with blanks, commas or both between
-// them and CR LF line ends.  File (c), read as (a) is, holds 800,000
-// values of seven significant digits with an exponent from E-12 to E+12
-// ("%.7gE%d": 3.141593E-5, -2.5E12), one blank between them, six a line.
-// Before anything is timed the program checks that all the readers find
-// the same values, bit for bit, and that the fast_float readers also
-// read a value longer than everything they have read so far.
+// them and CR LF line ends.  File (c), read as (a) is, holds 2^20 values
+// (about 12 MB) of seven significant digits with an exponent from E-12
+// to E+12 ("%.7gE%d": 3.141593E-5, -2.5E12), one blank between them, six
+// a line.  Before anything is timed the program checks that all the
+// readers find the same values, bit for bit, and that the fast_float
+// readers also read a value far longer than their first buffer.
 //
 // A unit reads forward only, and a file cannot be connected to two units
 // at once, so each file exists twice: every iteration reconnects the unit
@@ -56,7 +56,7 @@ struct ValueFile {
 
 ValueFile several{"several per line", "several", bench::set_size, 6, 40, {}, {}, {}, 0};
 ValueFile pairs{"two per line", "pairs", bench::set_size, 2, 41, {}, {}, {}, 0};
-ValueFile exponents{"seven digits and an exponent", "exponents", 800000, 6, 42, {}, {}, {}, 0};
+ValueFile exponents{"seven digits and an exponent", "exponents", bench::set_size, 6, 42, {}, {}, {}, 0};
 
 /* The files. ------------------------------------------------------------- */
 
@@ -165,47 +165,55 @@ void fscanf_loop(ValueFile &file, float *out) {
     fclose(f);
 }
 
-// The bytes between values in these files.  Every byte of a value's text
-// lies above the blank.
-bool separator(char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; }
+// The bytes between values in these files.
+inline bool separator(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }
 
-// A file taken in the same 1024-byte reads as a unit's: the bytes read
-// and not yet used lie from `p` to `end`.  `refill` keeps them, moved to
-// the front, and reads the next 1024 bytes behind them; the buffer grows
-// when what is kept leaves less than 1024 bytes of room, so that a value
-// of any length fits.  The byte after the last one read is a blank, which
-// ends a value there for a reader that looks for its end.
+// A file taken in the same 1024-byte reads as a unit's.  The reader keeps
+// the bytes read and not yet used, from `p` to `end`, in variables of its
+// own; `refill` keeps those bytes, moved to the front, and reads the next
+// 1024 bytes behind them.  The buffer is on the stack, with room for 64
+// bytes kept; when what is kept leaves less than 1024 bytes of room, the
+// bytes move to a larger buffer on the heap, so that a value of any
+// length fits.  The byte after the last one read is a blank, which ends
+// a value there for a reader that looks for its end.
 struct Reads {
     static constexpr size_t chunk = 1024;
     int fd;
-    std::vector<char> buffer;
-    char *p, *end;
-    bool at_end = false;
+    char local[64 + chunk + 1];
+    std::vector<char> grown;  // used once `local` is too small
+    char *base = local;
+    size_t room = sizeof local;
 
-    explicit Reads(const std::string &path)
-        : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer(64 + chunk + 1) {
+    explicit Reads(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd < 0)
             bench::stop_on_system_error("open");
-        p = end = buffer.data();
-        *end = ' ';
+        local[0] = ' ';
     }
     Reads(const Reads &) = delete;
     Reads &operator=(const Reads &) = delete;
     ~Reads() { close(fd); }
 
-    // False at the end of the file, when nothing was kept.
-    bool refill() {
+    char *start() { return base; }
+
+    // Sets `at_end` when the file has no more bytes; false when nothing
+    // was kept either.
+    bool refill(char *&p, char *&end, bool &at_end) {
         size_t kept = static_cast<size_t>(end - p);
-        size_t from = static_cast<size_t>(p - buffer.data());
-        if (kept + chunk + 1 > buffer.size())
-            buffer.resize(2 * (kept + chunk + 1));
-        memmove(buffer.data(), buffer.data() + from, kept);
-        ssize_t got = read(fd, buffer.data() + kept, chunk);
+        if (kept + chunk + 1 > room) {
+            std::vector<char> larger(2 * (kept + chunk + 1));
+            memcpy(larger.data(), p, kept);
+            grown.swap(larger);
+            base = grown.data();
+            room = grown.size();
+        } else {
+            memmove(base, p, kept);
+        }
+        ssize_t got = read(fd, base + kept, chunk);
         if (got < 0)
             bench::stop_on_system_error("read");
         at_end = got == 0;
-        p = buffer.data();
-        end = p + kept + got;
+        p = base;
+        end = base + kept + got;
         *end = ' ';
         return !(at_end && kept == 0);
     }
@@ -217,20 +225,22 @@ struct Reads {
 // and read on behind it.
 void fast_float_reads(ValueFile &file, float *out) {
     Reads in(file.copies[0]);
+    char *p = in.start(), *end = p;
+    bool at_end = false;
     size_t n = 0;
     while (n < file.count) {
-        while (in.p < in.end && separator(*in.p))
-            ++in.p;
-        if (in.p < in.end) {
-            auto r = fast_float::from_chars(in.p, in.end, out[n]);
-            if ((r.ptr < in.end && separator(*r.ptr)) || in.at_end) {
-                in.p = const_cast<char *>(r.ptr);
+        while (p < end && separator(*p))
+            ++p;
+        if (p < end) {
+            auto r = fast_float::from_chars(p, end, out[n]);
+            if ((r.ptr < end && separator(*r.ptr)) || at_end) {
+                p = const_cast<char *>(r.ptr);
                 ++n;
                 continue;
             }
         }
         // Out of bytes, or a value that the next read may continue.
-        if (!in.refill())
+        if (!in.refill(p, end, at_end))
             break;
     }
 }
@@ -241,19 +251,21 @@ void fast_float_reads(ValueFile &file, float *out) {
 // keep the value and read on behind it.
 void fast_float_lean(ValueFile &file, float *out) {
     Reads in(file.copies[0]);
+    char *p = in.start(), *end = p;
+    bool at_end = false;
     size_t n = 0;
     while (n < file.count) {
-        while (in.p < in.end && separator(*in.p))
-            ++in.p;
-        char *last = in.p;
+        while (p < end && separator(*p))
+            ++p;
+        char *last = p;
         while (!separator(*last))
             ++last;
-        if (last > in.p && (last < in.end || in.at_end)) {
-            fast_float::from_chars(in.p, last, out[n++]);
-            in.p = last;
+        if (last > p && (last < end || at_end)) {
+            fast_float::from_chars(p, last, out[n++]);
+            p = last;
             continue;
         }
-        if (!in.refill())
+        if (!in.refill(p, end, at_end))
             break;
     }
 }
