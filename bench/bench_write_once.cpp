@@ -33,13 +33,16 @@ namespace {
 constexpr size_t record_bytes = 66;  // four values a record
 const char *const writers[] = {"unitio_one_statement", "tight_records", "values_only"};
 
-// The file each writer writes to, in the temporary directory.
-std::string file_of(const char *writer) {
+// The file each writer writes for each count, in the temporary
+// directory: every run then cuts a file of the size it writes, and no
+// run pays for cutting the 1.65 GB of another count.
+std::string file_of(const char *writer, size_t count) {
     static std::vector<std::pair<std::string, std::string>> files;
-    for (auto &[name, path] : files)
-        if (name == writer)
+    std::string name = std::string(writer) + "_" + std::to_string(count) + ".dat";
+    for (auto &[known, path] : files)
+        if (known == name)
             return path;
-    files.emplace_back(writer, bench::temp_file(std::string(writer) + ".dat"));
+    files.emplace_back(name, bench::temp_file(name));
     return files.back().second;
 }
 
@@ -61,7 +64,7 @@ bench::ChildRun run_writer(const char *writer, const std::string &path, size_t c
 }
 
 void write_once(benchmark::State &state, const char *writer, bool to_file, size_t count) {
-    std::string path = to_file ? file_of(writer) : "/dev/null";
+    std::string path = to_file ? file_of(writer, count) : "/dev/null";
     double cpu_seconds = 0, faults = 0, resident_kb = 0;
     for (auto _ : state) {
         long long peak_kb;
@@ -103,14 +106,14 @@ constexpr unsigned long long hundred_million_needs_kb = 8ull << 20;
 bool writers_agree(size_t count) {
     for (const char *writer : writers) {
         long long peak_kb;
-        if (run_writer(writer, file_of(writer), count, &peak_kb).status != 0 || peak_kb < 0)
+        if (run_writer(writer, file_of(writer, count), count, &peak_kb).status != 0 || peak_kb < 0)
             return bench::check_failed("%s did not end with exit code 0 and its report for %zu values", writer,
                                        count);
     }
-    std::string statement = bench::read_whole_file(file_of(writers[0]));
+    std::string statement = bench::read_whole_file(file_of(writers[0], count));
     if (statement.size() != count / 4 * record_bytes)
         return bench::check_failed("the statement wrote %zu bytes for %zu values", statement.size(), count);
-    if (statement != bench::read_whole_file(file_of(writers[1])))
+    if (statement != bench::read_whole_file(file_of(writers[1], count)))
         return bench::check_failed("the statement and the tight records differ for %zu values", count);
     return true;
 }
