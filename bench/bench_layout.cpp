@@ -176,8 +176,12 @@ void BM_by_hand(benchmark::State &state, Target target) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * items_per_statement);
 }
-void BM_snprintf_records(benchmark::State &state, Target target) { BM_by_hand<records_by_snprintf>(state, target); }
-void BM_to_chars_records(benchmark::State &state, Target target) { BM_by_hand<records_by_to_chars>(state, target); }
+void BM_snprintf_records(benchmark::State &state, Target target) {
+    BM_by_hand<records_by_snprintf>(state, target);
+}
+void BM_to_chars_records(benchmark::State &state, Target target) {
+    BM_by_hand<records_by_to_chars>(state, target);
+}
 BENCHMARK_CAPTURE(BM_snprintf_records, to_null, to_null);
 BENCHMARK_CAPTURE(BM_snprintf_records, to_file, to_file);
 BENCHMARK_CAPTURE(BM_to_chars_records, to_null, to_null);

@@ -110,8 +110,8 @@ void make_exponent_file(ValueFile &file, uint64_t seed) {
         int length = snprintf(text, sizeof text, "%s%.7gE%d", rng() & 1 ? "-" : "", mantissa, exponent);
         return std::string(text, static_cast<size_t>(length));
     };
-    std::vector<std::string> texts = bench::distinct_values(
-        file.count, draw, [](const std::string &t) { return std::bit_cast<uint32_t>(strtof(t.c_str(), nullptr)); });
+    auto bits = [](const std::string &t) { return std::bit_cast<uint32_t>(strtof(t.c_str(), nullptr)); };
+    std::vector<std::string> texts = bench::distinct_values(file.count, draw, bits);
     std::string &bytes = file.bytes;
     for (size_t i = 0; i < file.count; ++i) {
         size_t column = i % size_t(file.values_per_line);
@@ -314,7 +314,8 @@ struct Reader {
     const char *name;
     void (*read)(ValueFile &, float *);
 };
-const Reader fast_float_readers[] = {{"fast_float", fast_float_reads}, {"the lean fast_float loop", fast_float_lean}};
+const Reader fast_float_readers[] = {{"fast_float", fast_float_reads},
+                                     {"the lean fast_float loop", fast_float_lean}};
 
 bool readers_agree(ValueFile &file, void (*unitio_reader)(ValueFile &, float *)) {
     // strtof sets the expectation; the others must match it bit for bit.

@@ -145,7 +145,8 @@ void tight_records(Target target) {
         bench::put_tight_record(out, &values[i]);
 }
 
-static_assert(bench::tight_record_bytes == record_bytes && bench::tight_values_per_record == values_per_record);
+static_assert(bench::tight_record_bytes == record_bytes &&
+              bench::tight_values_per_record == values_per_record);
 
 void fprintf_loop(Target target) {
     static FILE *null_stream = fopen("/dev/null", "wb");

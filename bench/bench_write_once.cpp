@@ -48,7 +48,8 @@ std::string file_of(const char *writer, size_t count) {
 
 // Runs the child once; its report of the memory it held goes to
 // `peak_resident_kb`, -1 when there is none.
-bench::ChildRun run_writer(const char *writer, const std::string &path, size_t count, long long *peak_resident_kb) {
+bench::ChildRun run_writer(const char *writer, const std::string &path, size_t count,
+                           long long *peak_resident_kb) {
     static const std::string report = bench::temp_file("report.txt");
     std::string count_text = std::to_string(count);
     char *argv[] = {const_cast<char *>(WRITE_ONCE_PATH), const_cast<char *>(writer),
@@ -131,8 +132,8 @@ bool before_timing() {
     for (size_t count : counts)
         for (bool to_file : {false, true})
             for (const char *writer : writers) {
-                std::string name = std::string("write_once/") + writer + (to_file ? "/to_file/" : "/to_null/") +
-                                   std::to_string(count);
+                std::string name = std::string("write_once/") + writer +
+                                   (to_file ? "/to_file/" : "/to_null/") + std::to_string(count);
                 benchmark::RegisterBenchmark(name.c_str(), write_once, writer, to_file, count)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);

@@ -108,10 +108,11 @@ int main(int argc, char **argv) {
     unsigned long long count = strtoull(argv[3], &end, 10);
     if (*end != '\0' || count % 4 != 0 || count > mask + 1ull)
         usage();
-    void (*writer)(const char *, uint32_t) = strcmp(argv[1], "unitio_one_statement") == 0 ? unitio_one_statement
-                                             : strcmp(argv[1], "tight_records") == 0       ? tight_records
-                                             : strcmp(argv[1], "values_only") == 0         ? values_only
-                                                                                           : nullptr;
+    using Writer = void (*)(const char *, uint32_t);
+    Writer writer = strcmp(argv[1], "unitio_one_statement") == 0 ? unitio_one_statement
+                    : strcmp(argv[1], "tight_records") == 0       ? tight_records
+                    : strcmp(argv[1], "values_only") == 0         ? values_only
+                                                                  : nullptr;
     if (!writer)
         usage();
     atexit(report_peak_resident);
