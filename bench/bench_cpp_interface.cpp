@@ -4,6 +4,7 @@
 //
 // - a twelve-item output statement shaped like fundemo's result statement
 //   (six texts, two int4, four real4) to a unit connected to /dev/null,
+//   and to a file started afresh (cut) at every pass through the values,
 //   one statement per iteration, each with the next of 2^20 random sets
 //   of values;
 // - a READ of a file of at least 10 MB and 2^20 values, one statement of
@@ -67,12 +68,29 @@ void write_with_cpp_statement(const ResultValues &v) {
                               << " float(n)=" << v.fn << " float(m)=" << v.fm;
 }
 
-void write_statement(benchmark::State &state, void (*writer)(const ResultValues &)) {
+enum Target { to_null, to_file };
+std::string timed_files[2];  // in the temporary directory
+
+// Connects the unit to /dev/null, or to the other of its two files
+// (which the next statement cuts).
+void connect_write_unit(Target target) {
+    static unsigned reconnections;
+    const std::string &path = target == to_null ? std::string("/dev/null") : timed_files[reconnections++ % 2];
+    io_open(write_unit, path.data(), static_cast<int4>(path.size()));
+}
+
+void write_statement(benchmark::State &state, void (*writer)(const ResultValues &), Target target) {
+    connect_write_unit(target);
     size_t next = 0;
     for (auto _ : state) {
         writer(results[next]);
-        next = (next + 1) % value_sets;
+        if (++next == value_sets) {
+            next = 0;
+            if (target == to_file)
+                connect_write_unit(target);
+        }
     }
+    connect_write_unit(to_null);  // the file's last records reach it
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -265,8 +283,10 @@ BENCHMARK_CAPTURE(row_statement, cpp_checked_file, row_with_checked_cpp, true);
 BENCHMARK_CAPTURE(read_rows, c_calls, read_rows_with_c_calls)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_rows, cpp_checked, read_rows_with_checked_cpp)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(write_statement, c_calls, write_with_c_calls);
-BENCHMARK_CAPTURE(write_statement, cpp_statement, write_with_cpp_statement);
+BENCHMARK_CAPTURE(write_statement, c_calls_to_null, write_with_c_calls, to_null);
+BENCHMARK_CAPTURE(write_statement, cpp_statement_to_null, write_with_cpp_statement, to_null);
+BENCHMARK_CAPTURE(write_statement, c_calls_to_file, write_with_c_calls, to_file);
+BENCHMARK_CAPTURE(write_statement, cpp_statement_to_file, write_with_cpp_statement, to_file);
 BENCHMARK_CAPTURE(read_file, c_calls, read_with_c_calls)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_file, cpp_statements, read_with_cpp_statements)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_file, c_calls_to_the_end, read_to_the_end_with_c_calls)->Unit(benchmark::kMillisecond);
@@ -340,6 +360,8 @@ bool rows_agree() {
 }
 
 bool before_timing() {
+    timed_files[0] = bench::temp_file("unit_a.dat");
+    timed_files[1] = bench::temp_file("unit_b.dat");
     make_results();
     make_pair_file();
     make_rows();

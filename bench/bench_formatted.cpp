@@ -226,7 +226,6 @@ BENCHMARK_CAPTURE(write_records, G15_7_fmt_to_file, fmt_g, to_file)->Unit(benchm
 
 /* READ: the library and fast_float. -------------------------------------- */
 
-constexpr size_t read_records = value_count / fields_per_record;
 std::string read_bytes;  // the file's contents
 
 // Record after record of four fields: F15.6 for magnitudes from 1 to

@@ -1,11 +1,12 @@
 // The layout of one output statement shaped like fundemo's result
 // statement: twelve items (six texts, two int4, four real4) that make two
 // records, 80 and 45 characters plus their line ends.  unitio lays the
-// items out to a file unit connected to /dev/null; beside it the same two
-// records are built by hand, once with one snprintf call and once with
-// std::to_chars and memcpy.  All three hand their records to a 1024-byte
-// buffer that is written to /dev/null whenever it is full, which is what
-// unitio's transfer buffer does, so the three do the same work.
+// items out to a file unit; beside it the same two records are built by
+// hand, once with one snprintf call and once with std::to_chars and
+// memcpy.  All three hand their records to a 1024-byte buffer that is
+// written whenever it is full, which is what unitio's transfer buffer
+// does, so the three do the same work.  Each writes to /dev/null and to a
+// file, started afresh (cut) at every pass through the values.
 //
 // 2^20 statements' worth of values, gone through in turn, none twice:
 // e and d are drawn afresh for each (n, m and the floats of them follow
@@ -24,6 +25,7 @@
 
 #include <bit>
 #include <charconv>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,28 +62,6 @@ void make_values() {
     values = bench::distinct_values(bench::set_size, draw, [](const ResultValues &v) {
         return uint64_t(std::bit_cast<uint32_t>(v.e)) << 32 | std::bit_cast<uint32_t>(v.d);
     });
-}
-
-// The file side of a connection: records collect in 1024 bytes, and a
-// full buffer is one write.
-struct TransferBuffer {
-    int fd;
-    size_t fill;
-    char bytes[1024];
-};
-
-void put_bytes(TransferBuffer &t, const char *p, size_t n) {
-    while (n > 0) {
-        if (t.fill == sizeof t.bytes) {
-            benchmark::DoNotOptimize(write(t.fd, t.bytes, t.fill));
-            t.fill = 0;
-        }
-        size_t take = n < sizeof t.bytes - t.fill ? n : sizeof t.bytes - t.fill;
-        memcpy(t.bytes + t.fill, p, take);
-        t.fill += take;
-        p += take;
-        n -= take;
-    }
 }
 
 // The statement's one line of 125 characters cut into its two records:
@@ -151,30 +131,61 @@ size_t records_by_to_chars(const ResultValues &v, char *out) {
 
 void write_result_statement(const ResultValues &v) { bench::write_result_statement(layout_unit, v); }
 
-void BM_unitio_statement(benchmark::State &state) {
+enum Target { to_null, to_file };
+std::string timed_files[2], peer_file;  // in the temporary directory
+
+// Connects the unit to /dev/null, or to the other of its two files
+// (which the next statement cuts).
+void connect_unit(Target target) {
+    static unsigned reconnections;
+    const std::string &path = target == to_null ? std::string("/dev/null") : timed_files[reconnections++ % 2];
+    io_open(layout_unit, path.data(), static_cast<int4>(path.size()));
+}
+
+void BM_unitio_statement(benchmark::State &state, Target target) {
+    connect_unit(target);
     size_t i = 0;
     for (auto _ : state) {
         write_result_statement(values[i]);
-        i = i + 1 == values.size() ? 0 : i + 1;
+        if (++i == values.size()) {
+            i = 0;
+            if (target == to_file)
+                connect_unit(target);
+        }
     }
+    connect_unit(to_null);  // the file's last records reach it
     state.SetItemsProcessed(int64_t(state.iterations()) * items_per_statement);
 }
-BENCHMARK(BM_unitio_statement);
+BENCHMARK_CAPTURE(BM_unitio_statement, to_null, to_null);
+BENCHMARK_CAPTURE(BM_unitio_statement, to_file, to_file);
 
 template <size_t (*build)(const ResultValues &, char *)>
-void BM_by_hand(benchmark::State &state) {
-    static TransferBuffer transfer{open("/dev/null", O_WRONLY | O_CLOEXEC), 0, {}};
+void BM_by_hand(benchmark::State &state, Target target) {
+    const char *path = target == to_null ? "/dev/null" : peer_file.c_str();
+    std::optional<bench::BlockFile> out(std::in_place, path);
     size_t i = 0;
     char records[record_room];
     for (auto _ : state) {
         size_t n = build(values[i], records);
-        put_bytes(transfer, records, n);
-        i = i + 1 == values.size() ? 0 : i + 1;
+        out->put(records, n);
+        if (++i == values.size()) {
+            i = 0;
+            if (target == to_file)
+                out.emplace(path);  // the last bytes written, the file cut
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * items_per_statement);
 }
-BENCHMARK(BM_by_hand<records_by_snprintf>)->Name("BM_snprintf_records");
-BENCHMARK(BM_by_hand<records_by_to_chars>)->Name("BM_to_chars_records");
+void BM_snprintf_records(benchmark::State &state, Target target) {
+    BM_by_hand<records_by_snprintf>(state, target);
+}
+void BM_to_chars_records(benchmark::State &state, Target target) {
+    BM_by_hand<records_by_to_chars>(state, target);
+}
+BENCHMARK_CAPTURE(BM_snprintf_records, to_null, to_null);
+BENCHMARK_CAPTURE(BM_snprintf_records, to_file, to_file);
+BENCHMARK_CAPTURE(BM_to_chars_records, to_null, to_null);
+BENCHMARK_CAPTURE(BM_to_chars_records, to_file, to_file);
 
 /* Before timing: the three produce the same bytes. ----------------------- */
 
@@ -234,6 +245,9 @@ bool same_bytes_everywhere() {
 
 // The values, then the bytes of all three.
 bool before_timing() {
+    timed_files[0] = bench::temp_file("unit_a.dat");
+    timed_files[1] = bench::temp_file("unit_b.dat");
+    peer_file = bench::temp_file("peer.dat");
     make_values();
     return same_bytes_everywhere();
 }

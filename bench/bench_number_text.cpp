@@ -3,9 +3,10 @@
 //   - for real4_text, the shortest digits of the value by dragonbox with
 //     the list-directed layout done by hand (rounded to 7 digits, fixed
 //     or exponent form, 6 fraction digits), the fastest known way to a
-//     text of the same kind; and the standard library's conversions to
-//     the same number of digits (std::to_chars scientific with 6, and
-//     snprintf "%15.6E");
+//     text of the same kind, with dragonbox at its fastest (trailing
+//     zeros of the digits left in place); and the standard library's
+//     conversions to the same number of digits (std::to_chars scientific
+//     with 6, and snprintf "%15.6E");
 //   - for int4_text, std::to_chars and snprintf "%d";
 //   - for the real8 text, std::to_chars scientific with 16 fraction digits
 //     (17 significant, from which the library's 16 are the rounding by
@@ -13,7 +14,8 @@
 //     between 2^-30 and 2^39 with every fraction bit drawn: what programs
 //     print) and on random bit patterns over the whole finite range.
 // Before timing the program checks that to_chars and int4_text give the
-// same texts, and that the dragonbox layout gives real4_text's texts
+// same texts, that the dragonbox layout gives the same texts whether the
+// trailing zeros are left or removed, and that it gives real4_text's texts
 // except where the shortest digits and the exact value round to 7 digits
 // apart; it says on how many values that happens.  The real8 texts must
 // show to_chars's 17 digits rounded by the 17th, a 5 rounding up.
@@ -26,6 +28,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -182,6 +185,15 @@ BENCHMARK(BM_real4_text);
 // the same texts for non-finite values and zero, and otherwise the
 // shortest digits rounded by their 8th digit to the 7 shown, in fixed
 // form for 1 <= |value| < 10^7 and in exponent form elsewhere.
+//
+// `TrailingZeros` is dragonbox's policy for the zeros at the end of the
+// shortest digits.  The layout pads the digits to seven and rounds them
+// by the eighth, so it never needs them removed: the timed peer ignores
+// them (dragonbox's fastest way), and the check before timing shows that
+// this gives the texts of the default policy, which removes them, on
+// every value of the set.  Every division by a power of ten is by a
+// constant, chosen by the number of digits.
+template <typename TrailingZeros>
 int dragonbox_layout(float value, char *out)
 {
     uint32_t bits = std::bit_cast<uint32_t>(value);
@@ -196,14 +208,37 @@ int dragonbox_layout(float value, char *out)
         memcpy(out, "0.000000E+00", 12);
         return 12;
     }
-    uint64_t digits;  // the value is 0.D * 10^e, D having `count` digits
-    int count = 1, e;
+    uint32_t seven;  // the value rounded to 0.DDDDDDD * 10^e
+    int e;
     if ((bits & 0x7F800000) != 0) {
-        auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore);
-        digits = decimal.significand;  // up to 9 digits
-        for (uint64_t bound = 10; count < 9 && digits >= bound; bound *= 10)
-            ++count;
+        auto decimal =
+            jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore, TrailingZeros{});
+        uint32_t digits = decimal.significand;  // up to 9 digits
+        int count = digits >= 100000000 ? 9
+                    : digits >= 10000000 ? 8
+                    : digits >= 1000000  ? 7
+                    : digits >= 100000   ? 6
+                    : digits >= 10000    ? 5
+                    : digits >= 1000     ? 4
+                    : digits >= 100      ? 3
+                    : digits >= 10       ? 2
+                                         : 1;
         e = count + decimal.exponent;
+        switch (count) {
+        case 9: {
+            uint32_t eight = digits / 10;
+            seven = eight / 10 + (eight % 10 >= 5);
+            break;
+        }
+        case 8: seven = digits / 10 + (digits % 10 >= 5); break;
+        case 7: seven = digits; break;
+        case 6: seven = digits * 10; break;
+        case 5: seven = digits * 100; break;
+        case 4: seven = digits * 1000; break;
+        case 3: seven = digits * 10000; break;
+        case 2: seven = digits * 100000; break;
+        default: seven = digits * 1000000; break;
+        }
     } else {
         // A subnormal has too few bits for its shortest digits to fix the
         // seventh: take 17 digits of its exact value instead.
@@ -211,25 +246,15 @@ int dragonbox_layout(float value, char *out)
         snprintf(text, sizeof text, "%.16e", static_cast<double>(value < 0 ? -value : value));
         memmove(text + 1, text + 2, 16);
         text[17] = '\0';
-        digits = strtoull(text, nullptr, 10);
-        count = 17;
+        uint64_t eight = strtoull(text, nullptr, 10) / 1000000000;
+        seven = static_cast<uint32_t>(eight / 10 + (eight % 10 >= 5));
         e = atoi(text + 19) + 1;
     }
-    static constexpr uint64_t power[] = {1,          10,          100,          1000,          10000,
-                                         100000,     1000000,     10000000,     100000000,     1000000000,
-                                         10000000000, 100000000000, 1000000000000, 10000000000000};
-    bool fixed = e >= 1 && e <= 7;
-    uint32_t seven;
-    if (count > 7) {
-        uint64_t eight = digits / power[count - 8];
-        seven = static_cast<uint32_t>(eight / 10 + (eight % 10 >= 5));
-        if (seven == 10000000) {
-            seven = 1000000;
-            ++e;
-        }
-    } else {
-        seven = static_cast<uint32_t>(digits * power[7 - count]);
+    if (seven == 10000000) {
+        seven = 1000000;
+        ++e;
     }
+    bool fixed = e >= 1 && e <= 7;
     char shown[16];
     for (int i = 6; i >= 0; --i, seven /= 10)
         shown[i] = static_cast<char>('0' + seven % 10);
@@ -258,9 +283,13 @@ int dragonbox_layout(float value, char *out)
     return static_cast<int>(p - out);
 }
 
+using trailing_zeros_ignored = std::remove_const_t<decltype(jkj::dragonbox::policy::trailing_zero::ignore)>;
+using trailing_zeros_removed = std::remove_const_t<decltype(jkj::dragonbox::policy::trailing_zero::remove)>;
+
 void BM_real4_dragonbox_layout(benchmark::State &state)
 {
-    convert_all(state, real_values(), [](float v, char *buffer) { return dragonbox_layout(v, buffer); });
+    convert_all(state, real_values(),
+                [](float v, char *buffer) { return dragonbox_layout<trailing_zeros_ignored>(v, buffer); });
 }
 BENCHMARK(BM_real4_dragonbox_layout);
 
@@ -367,7 +396,14 @@ bool texts_agree()
     }
     size_t apart = 0;
     for (float v : real_values()) {
-        std::string_view a = text_of(real4_text, v, ours), b = text_of(dragonbox_layout, v, theirs);
+        std::string_view a = text_of(real4_text, v, ours);
+        std::string_view b = text_of(dragonbox_layout<trailing_zeros_ignored>, v, theirs);
+        char removed[buffer_size];
+        std::string_view c = text_of(dragonbox_layout<trailing_zeros_removed>, v, removed);
+        if (b != c)
+            return bench::check_failed("the dragonbox layout of %a is %.*s with the trailing zeros ignored, "
+                                       "%.*s with them removed",
+                                       double(v), int(b.size()), b.data(), int(c.size()), c.data());
         if (a == b)
             continue;
         // Apart only by one in the last digit shown: the shortest digits

@@ -1,8 +1,7 @@
 // What the benchmark programs share: the size of every timed set and
 // the drawing of values that do not repeat; for the programs that bring
 // their own `main`, a temporary directory that goes away at exit,
-// reading a whole file back, a file written in the 1024-byte pieces of a
-// unit's transfer buffer, the report of a check that fails before
+// reading a whole file back, the report of a check that fails before
 // anything is timed, the order of start-up and shut-down around the
 // library and the framework, and fundemo's result statement made with
 // the C calls.
@@ -23,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "block_file.h"
 #include "unitio/unitio.h"
 
 namespace bench {
@@ -103,48 +103,6 @@ inline std::string read_whole_file(const std::string &path) {
     perror(step);
     exit(1);
 }
-
-// A peer's output as a unit's transfer buffer hands it to the system:
-// the bytes collected in 1024 and written with write(2) whenever those
-// are full (a record may straddle two writes), the rest when the file is
-// finished.  The file is made anew, or cut, when opened.
-struct BlockFile {
-    static constexpr size_t size = 1024;
-    int fd;
-    size_t fill = 0;
-    char buffer[size];
-
-    explicit BlockFile(const char *path) : fd(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        if (fd < 0)
-            stop_on_system_error("open");
-    }
-    BlockFile(const BlockFile &) = delete;
-    BlockFile &operator=(const BlockFile &) = delete;
-    ~BlockFile() {
-        if (fill > 0)
-            flush();
-        close(fd);
-    }
-    void flush() {
-        benchmark::DoNotOptimize(write(fd, buffer, fill));
-        fill = 0;
-    }
-    void put(const char *p, size_t n) {
-        while (n > 0) {
-            if (fill == size)
-                flush();
-            size_t take = n < size - fill ? n : size - fill;
-            memcpy(buffer + fill, p, take);
-            fill += take;
-            p += take;
-            n -= take;
-        }
-    }
-    // Where a text of at most `n` bytes can be made in the buffer itself,
-    // to be counted with `made`; null when the room left is less.
-    char *room_for(size_t n) { return size - fill >= n ? buffer + fill : nullptr; }
-    void made(size_t n) { fill += n; }
-};
 
 // The values of fundemo's result statement, and that statement of
 // twelve items (six texts, two int4, four real4) made with the C calls.

@@ -1,10 +1,11 @@
 // Writing 2^20 real4 values, no value twice, through io_put_real4, in
 // statements of four values and in one statement of 2^20 items, beside
-// the same records made by hand with real4_text and handed to a
-// 1024-byte buffer written whenever it is full (what a unit's transfer
-// buffer does), and beside an fprintf loop with "%15.6E" fields on a
-// FILE*; each on the same kind of target: a file in a fresh temporary
-// directory, and /dev/null.
+// the tight peer, the same records made by hand with real4_text straight
+// in a 1024-byte buffer written whenever it is full (what a unit's
+// transfer buffer does), and beside an fprintf loop with "%15.6E" fields
+// on a FILE*; each on both kinds of target: a file in a fresh temporary
+// directory, and /dev/null.  (bench_write_once times the one statement
+// in a fresh process per run, where its page faults count.)
 //
 // All write the same record shape: four fields per record (a leading
 // blank, then 15, 16, 16 and 16 columns), CR LF, 66 bytes.  A record of
@@ -13,7 +14,7 @@
 // form for magnitudes from 1 to 10^7 and the exponent form otherwise,
 // fprintf always the exponent form; the fields are equally wide either
 // way.  The start of the program checks that both unitio writers and the
-// real4_text records give the same bytes, and fprintf as many.
+// tight records give the same bytes, and fprintf as many.
 //
 // The one long statement also measures the memory that the library
 // holds for a statement's items: every allocation goes through the
@@ -39,11 +40,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "unitio/number_text.h"
+#include "tight_record.h"
 #include "unitio/platform.h"
 #include "unitio/unitio.h"
 
-using namespace unitio::detail;
 
 namespace {
 
@@ -137,27 +137,16 @@ void unitio_one_statement(Target target) {
         bytes_per_item = double(held.peak - held_before) / double(value_count);
 }
 
-// The records by hand: each value's text by real4_text, right-justified
-// in its field, four fields and CR LF to a record, the records collected
-// in 1024 bytes and written whenever those are full.
-void real4_text_records(Target target) {
+// The tight peer (tight_record.h): the same records made straight in
+// the 1024-byte buffer.
+void tight_records(Target target) {
     bench::BlockFile out(target == to_null ? "/dev/null" : by_hand_file.c_str());
-    char record[record_bytes];
-    for (size_t i = 0; i < value_count; i += values_per_record) {
-        char *at = record;
-        *at++ = ' ';
-        for (size_t k = 0; k < values_per_record; ++k) {
-            char text[real4_text_max];
-            size_t length = static_cast<size_t>(real4_text(values[i + k], text));
-            size_t width = k == 0 ? 15 : 16;
-            memset(at, ' ', width - length);
-            memcpy(at + width - length, text, length);
-            at += width;
-        }
-        memcpy(at, "\r\n", 2);
-        out.put(record, record_bytes);
-    }
+    for (size_t i = 0; i < value_count; i += values_per_record)
+        bench::put_tight_record(out, &values[i]);
 }
+
+static_assert(bench::tight_record_bytes == record_bytes &&
+              bench::tight_values_per_record == values_per_record);
 
 void fprintf_loop(Target target) {
     static FILE *null_stream = fopen("/dev/null", "wb");
@@ -187,14 +176,14 @@ BENCHMARK_CAPTURE(write_values, unitio_statements_of_4_to_file, unitio_statement
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(write_values, unitio_one_statement_to_file, unitio_one_statement, to_file)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_values, real4_text_records_to_file, real4_text_records, to_file)
+BENCHMARK_CAPTURE(write_values, tight_records_to_file, tight_records, to_file)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(write_values, fprintf_to_file, fprintf_loop, to_file)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(write_values, unitio_statements_of_4_to_null, unitio_statements_of_four, to_null)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(write_values, unitio_one_statement_to_null, unitio_one_statement, to_null)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_values, real4_text_records_to_null, real4_text_records, to_null)
+BENCHMARK_CAPTURE(write_values, tight_records_to_null, tight_records, to_null)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(write_values, fprintf_to_null, fprintf_loop, to_null)->Unit(benchmark::kMillisecond);
 
@@ -212,9 +201,9 @@ bool writers_agree() {
     unitio_statements_of_four(to_file);
     unitio_one_statement(to_file);
     unit_for(to_file);
-    real4_text_records(to_file);
+    tight_records(to_file);
     fprintf_loop(to_file);
-    const char *names[] = {"statements of four", "one statement", "real4_text records", "fprintf"};
+    const char *names[] = {"statements of four", "one statement", "tight records", "fprintf"};
     const std::string *paths[] = {&unit_files[0], &unit_files[1], &by_hand_file, &stdio_file};
     bool agree = true;
     for (int i = 0; i < 4; ++i) {
@@ -225,7 +214,7 @@ bool writers_agree() {
     std::string by_hand = bench::read_whole_file(by_hand_file);
     for (int i = 0; i < 2; ++i)
         if (bench::read_whole_file(*paths[i]) != by_hand)
-            agree = bench::check_failed("%s wrote other bytes than the real4_text records", names[i]);
+            agree = bench::check_failed("%s wrote other bytes than the tight records", names[i]);
     return agree;
 }
 
@@ -244,7 +233,7 @@ bool before_timing() {
 
 int main(int argc, char **argv) {
     // Before the library starts, so that every block it holds is counted.
-    unitio_syscalls.malloc = counting_malloc;
-    unitio_syscalls.free = counting_free;
+    unitio::detail::unitio_syscalls.malloc = counting_malloc;
+    unitio::detail::unitio_syscalls.free = counting_free;
     bench::run_benchmarks(argc, argv, "bench_write", before_timing);
 }
