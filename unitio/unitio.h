@@ -137,9 +137,17 @@ int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
 /* Close statement: writes what the unit still holds, ends an open
  * device line, closes the file and frees the unit number.  io_delete
  * removes the file instead of writing to it: only an ordinary file, and
- * only while its name still names the file the unit has open.  Any other
- * disposition keeps the file.  An unconnected unit and the console are
- * left alone (status 0). */
+ * only while its name is, itself, the file the unit has open (not a
+ * symbolic link to it, nor a file that has taken the name since; those
+ * are left alone and the file is kept with its output).  When the
+ * removal fails (6414) the file stays with its output and the unit is
+ * freed all the same.  A failed write of what the unit holds (6421,
+ * 6422) keeps the unit connected, its output still held; a failed close
+ * of the file's handle (6421, "close of the file failed: ...") frees it.
+ * Any other disposition keeps the file.  An unconnected unit and the
+ * console are left alone (status 0).  At the end of the run every unit
+ * is closed so, in table order, even after one of them failed; a failure
+ * there makes a run that would end with exit code 0 end with 1. */
 enum {
     io_keep = 0,   /* the file stays */
     io_delete = 1  /* the file is removed */
@@ -230,7 +238,14 @@ int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer);
 
 /* Output statement: begin, one call per item in list order, end.  Text
  * items are copied at the call; a negative length is an empty text.
- * Every call returns the statement's status. */
+ * Every call returns the statement's status.  On a file the records are
+ * laid out as the items come, full transfer buffers written on the way,
+ * so that a statement of any number of items needs constant memory; a
+ * write that fails is then met by an item call.  A statement that never
+ * reaches its end call has its records taken back.  After a trapped
+ * failed write, the records of every statement that returned 0 reach the
+ * file once, in order, and the failed statement's are taken back, so
+ * that making it again writes each of them once. */
 int4 io_begin_write(int4 unit);
 int4 io_put_text(const char *text, int4 len);
 int4 io_put_int4(int4 value);
