@@ -271,15 +271,10 @@ struct NameFound {
 // A file connection that cannot be set up as asked (the cut of a
 // replaced file, the move to the end for appending) is closed and
 // forgotten before the failure is reported: nothing of it remains.
-static void discard(Connection *c) {
-    plat_close(c->handle);
-    free_connection(c);
-}
-
 [[noreturn]] static void discard_and_report(Connection *c, WriteOutcome outcome) {
     Connection failed = *c;
     failed.buffer = nullptr;
-    discard(c);
+    drop_connection(c);
     report_write_outcome(&failed, outcome);
     rt_io_error(6421, stmt_open);  // a file reports every failure: not reached
 }
@@ -298,7 +293,7 @@ static void position_at_end(Connection *c) {
         // the last one: a failure, not a guess.  A read or move that
         // failed is named with its cause.
         PlatFailure failure = plat_last_failure();
-        discard(c);
+        drop_connection(c);
         if (last == -2)
             rt_io_error_cause(6500, stmt_open, failure.call, failure.cause);
         rt_io_error(6500, stmt_open);

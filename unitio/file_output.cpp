@@ -92,7 +92,11 @@ static void settle_failed_write(Connection *c, size_t written) {
     c->output_pending = kept > 0;
 }
 
-void take_back_statement_records(Connection *c) {
+void take_back_statement_records() {
+    Connection *c = statement.streaming;
+    if (!c)
+        return;
+    statement.streaming = nullptr;
     int64_t own = c->statement_start;
     if (own < c->buffer_offset && cut_back(c, own)) {
         c->buffer_offset = own;

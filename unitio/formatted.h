@@ -58,6 +58,10 @@ void move_position_left(int64_t n);
 // The statement calls once the begin call has resolved the connection.
 void begin_formatted_write(Connection *c, const char *format, int32_t length);
 void formatted_put(const OutputValue &value);
+// formatted_put of a value given by its parts (an output item call's
+// slow path, apart from the call).
+[[gnu::noinline]] void put_formatted(ItemType type, int32_t integer, uint64_t real_bits,
+                                     const char *text, int32_t len);
 // The numbers, which have paths of their own for the usual fields.
 void formatted_put_real(ItemType type, uint64_t bits);
 void formatted_put_integer(int32_t value);

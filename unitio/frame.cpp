@@ -148,10 +148,7 @@ extern "C" UNITIO_API void rt_terminate(void) {
     if (!first)
         return;
     // Nothing of an output statement that never ended is written.
-    if (statement.streaming) {
-        take_back_statement_records(statement.streaming);
-        statement.streaming = nullptr;
-    }
+    take_back_statement_records();
     statement.kind = stmt_close;
     closes_running = true;
     close_every_unit();
@@ -161,6 +158,7 @@ extern "C" UNITIO_API void rt_terminate(void) {
             end_console_line(console_out);
         }
     } catch (const ClosesAbandoned &) {
+        // Reported in full; the run ends as it was going to.
     }
     closes_running = false;
     // The statement's item store goes; the console connections stay, as a

@@ -163,7 +163,8 @@ void empty_buffer_at(Connection *c, int64_t position);
 // Closes and removes one table entry: its output written, its handle
 // closed (a failed close of a file is reported once the unit is free).
 void close_connection(Connection *c);
-// Removes a table entry whose closing failed, writing nothing more.
+// Closes a connection's handle and forgets it, writing nothing more: a
+// table entry whose closing failed, or one that could not be set up.
 void drop_connection(Connection *c);
 
 // Allocates a connection record with its buffer; reports F6700 when no
@@ -189,15 +190,12 @@ void end_console_line(Connection *c);
 void begin_layout(Connection *c);
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end);
 void end_layout(Connection *c);
-// One item laid out at once, for a statement laid out as its items come.
-void lay_out_text(Connection *c, const char *text, size_t length);
-void lay_out_real8(Connection *c, const unsigned char *bits);
-void lay_out_logical(Connection *c, const unsigned char *value);
-// Takes back every record of the output statement in progress that
-// `streaming` has laid out: those in the transfer buffer are dropped, and
-// the file is cut back to where they began.  For a statement that never
-// ends, or that a trapped condition has abandoned.
-void take_back_statement_records(Connection *streaming);
+// Takes back every record that the output statement laid out as its
+// items came (statement.streaming), if any, has laid out: those in the
+// transfer buffer are dropped, and an ordinary file is cut back to where
+// they began.  For a statement that never ends, or that a trapped
+// condition has abandoned.
+void take_back_statement_records();
 // Writes the line control that a console or device record's first
 // character selects (none after a record that kept its line open) and
 // returns the handle the record goes to.
@@ -269,13 +267,14 @@ struct Statement {
 
 extern Statement statement;
 
-// The item calls of a list-directed output statement (statement.cpp;
-// int4 and real4 in output.cpp, where their fields are laid out inline):
-// each item is laid out at once when its statement is laid out as it
-// comes (statement.streaming), else collected in the item store.  The
-// item whose store filled up goes on the store still, and is laid out
-// before the next.
-void append_item(ItemKind kind, uint32_t word);
+// The item calls of list-directed output (output.cpp) lay an item out at
+// once when its statement is laid out as it comes (statement.streaming),
+// else collect it in the item store (these, statement.cpp).  The item
+// whose store filled up goes on the store still: laying_out() lays the
+// store out before the next.
+void append_item(ItemKind kind, uint32_t word);  // an int4, real4 or logical
+void append_text(const char *text, int4 len);
+void append_real8(uint64_t bits);
 void lay_out_stored(Connection *c);
 inline Connection *laying_out() {
     Connection *c = statement.streaming;

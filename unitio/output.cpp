@@ -1,7 +1,7 @@
 // List-directed output records: the layout of an output statement's
-// items into records of at most 80 characters, and the hand-over of each
+// items into records of at most 80 characters, the hand-over of each
 // record to its connection (the transfer buffer of a file, or the
-// console with its line control).
+// console with its line control), and the output item calls.
 #include <string.h>
 
 #include <bit>
@@ -259,6 +259,13 @@ void lay_out_items(Connection *c, const unsigned char *item, const unsigned char
 
 void end_layout(Connection *c) { end_output_record(c); }
 
+/* The item calls ---------------------------------------------------------- *
+ *
+ * A statement laid out as its items come (statement.streaming) takes each
+ * item into its record at once; any other collects them in the item
+ * store, and a formatted one edits them by its format.
+ */
+
 extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
@@ -280,12 +287,37 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
         append_item(item_real4, bits);
     });
 }
-void lay_out_text(Connection *c, const char *text, size_t length) { place_text(c, text, length); }
-void lay_out_real8(Connection *c, const unsigned char *bits) {
-    place_other_number(c, item_real8, bits);
+
+extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
+    return item_call<state_output>([&] {
+        if (Connection *c = laying_out())
+            return place_text(c, text, len > 0 ? static_cast<size_t>(len) : 0);
+        if (statement.formatted) [[unlikely]]
+            return put_formatted(type_text, 0, 0, text, len);
+        append_text(text, len);
+    });
 }
-void lay_out_logical(Connection *c, const unsigned char *value) {
-    place_other_number(c, item_logical, value);
+
+extern "C" UNITIO_API int4 io_put_real8(double value) {
+    return item_call<state_output>([&] {
+        uint64_t bits = std::bit_cast<uint64_t>(value);
+        if (Connection *c = laying_out())
+            return place_other_number(c, item_real8, reinterpret_cast<const unsigned char *>(&bits));
+        if (statement.formatted) [[unlikely]]
+            return formatted_put_real(type_real8, bits);
+        append_real8(bits);
+    });
+}
+
+extern "C" UNITIO_API int4 io_put_logical(int4 value) {
+    return item_call<state_output>([&] {
+        unsigned char logical = value != 0;
+        if (Connection *c = laying_out())
+            return place_other_number(c, item_logical, &logical);
+        if (statement.formatted) [[unlikely]]
+            return put_formatted(type_logical, logical, 0, nullptr, 0);
+        append_item(item_logical, logical);
+    });
 }
 
 }  // namespace unitio::detail

@@ -1,6 +1,6 @@
-// The statement interface: begin, item and end calls of output
-// statements, the begin call of input statements (their item and end
-// calls are in input.cpp), the unit checks, the resolution of a unit to
+// The statement interface: begin and end calls of output statements and
+// the store of their items (the item calls are in output.cpp), the begin
+// call of input statements (their item and end calls are in input.cpp), the unit checks, the resolution of a unit to
 // its connection, and the record of the statement in progress that
 // catches calls out of order.
 #include <string.h>
@@ -158,7 +158,6 @@ Connection *begin_unit_statement(StatementKind kind, int unit) {
 
 enum { streaming_items = 4096 };  // bytes of items collected before they are laid out
 
-
 // A statement on a file connection is laid out as its items come, so
 // that it needs no item store: from its begin call when the unit is in
 // write state already, else once its items have filled the store (the
@@ -190,7 +189,7 @@ static void start_laying_out(Connection *c) {
 }
 
 // Makes the item store hold at least `n` more bytes than it holds now.
-// A statement on an ordinary file lays out what it has collected instead,
+// A statement on a file connection lays out what it has collected instead,
 // so that a statement of any number of items needs no more memory than
 // this and the transfer buffer.  Apart from item_room, which then stays a
 // few instructions in every item call.
@@ -237,7 +236,7 @@ extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
     });
 }
 
-static void put_text(const char *text, int4 len) {
+void append_text(const char *text, int4 len) {
     uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0;
     unsigned char *at = item_room(item_head_bytes + size_t(n));
     at[0] = item_text;
@@ -246,54 +245,20 @@ static void put_text(const char *text, int4 len) {
         memcpy(at + item_head_bytes, text, n);
 }
 
-// An item of a formatted statement is edited at its call.
-[[gnu::noinline]] static void put_formatted(ItemType type, int32_t integer, uint64_t real_bits,
-                                            const char *text, int4 len) {
+void append_real8(uint64_t bits) {
+    unsigned char *at = item_room(item_head_bytes + 4);
+    at[0] = item_real8;
+    memcpy(at + 1, &bits, sizeof bits);
+}
+
+void put_formatted(ItemType type, int32_t integer, uint64_t real_bits, const char *text,
+                   int4 len) {
     formatted_put(OutputValue{type, integer, real_bits, text, len > 0 ? len : 0});
 }
 
-// Each item is laid out at once when its statement is laid out as it
-// comes (statement.streaming), else collected in the item store.  The
-// item whose store filled up goes on the store still, and is laid out
-// before the next.
 void lay_out_stored(Connection *c) {
     lay_out_items(c, statement.items, statement.items + statement.item_bytes);
     statement.item_bytes = 0;
-}
-
-
-extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
-    return item_call<state_output>([&] {
-        if (statement.formatted) [[unlikely]]
-            return put_formatted(type_text, 0, 0, text, len);
-        if (Connection *c = laying_out())
-            return lay_out_text(c, text, len > 0 ? static_cast<size_t>(len) : 0);
-        put_text(text, len);
-    });
-}
-
-extern "C" UNITIO_API int4 io_put_real8(double value) {
-    return item_call<state_output>([&] {
-        uint64_t bits = std::bit_cast<uint64_t>(value);
-        if (statement.formatted) [[unlikely]]
-            return formatted_put_real(type_real8, bits);
-        if (Connection *c = laying_out())
-            return lay_out_real8(c, reinterpret_cast<const unsigned char *>(&bits));
-        unsigned char *at = item_room(item_head_bytes + 4);
-        at[0] = item_real8;
-        memcpy(at + 1, &bits, sizeof bits);
-    });
-}
-
-extern "C" UNITIO_API int4 io_put_logical(int4 value) {
-    return item_call<state_output>([&] {
-        if (statement.formatted) [[unlikely]]
-            return put_formatted(type_logical, value != 0, 0, nullptr, 0);
-        unsigned char logical = value != 0;
-        if (Connection *c = laying_out())
-            return lay_out_logical(c, &logical);
-        append_item(item_logical, logical);
-    });
 }
 
 static void end_write() {

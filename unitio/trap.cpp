@@ -46,10 +46,7 @@ void finish_abandoned_statement() {
     // An output statement's items are dropped with it, and the records it
     // has laid out already are taken back; a connect statement, done or
     // not, leaves no statement in progress.
-    if (statement.streaming) {
-        take_back_statement_records(statement.streaming);
-        statement.streaming = nullptr;
-    }
+    take_back_statement_records();
     statement.item_bytes = 0;
     if (statement.kind == stmt_open)
         statement.kind = stmt_none;
