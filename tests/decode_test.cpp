@@ -770,6 +770,36 @@ TEST(DecodeReal4, DelimitedTextsAgreeWithTheWholeText) {
     }
 }
 
+// The bytes after the one that ends a delimited value are no part of it,
+// whatever they are: digits, points, signs and exponent letters there
+// (the next value's first characters, which sit in the same sixteen
+// bytes) must not change the value's end, its mantissa or its exponent.
+TEST(DecodeReal4, DelimitedTextsIgnoreWhatFollowsTheirEnd) {
+    const char enders[] = {' ', '\t', '\r', '\n', ',', '/', '(', ')', '\'', '"', '*'};
+    const char number_bytes[] = "0123456789.+-EeDd";
+    const std::string cases[] = {"1",   "-1",   "+.5", "1.",     "1E5",      "1E+5",  "2.5-1",
+                                 "1d",  "1e-",  "1E",  "-.E1",   "3.141593E-5", "1.5+3", "12.5E12",
+                                 "0.1", "99",   "-0",  "1.2.3",  "1.0E-12",  "7E1234", "+"};
+    std::mt19937_64 rng(37);
+    for (const std::string &text : cases)
+        for (char ender : enders)
+            for (int i = 0; i < 400; ++i) {
+                char buffer[32];
+                memset(buffer, 0, sizeof buffer);
+                memcpy(buffer, text.data(), text.size());
+                buffer[text.size()] = ender;
+                for (size_t k = text.size() + 1; k < sizeof buffer; ++k)
+                    buffer[k] = number_bytes[rng() % (sizeof number_bytes - 1)];
+                float out = std::bit_cast<float>(untouched_bits);
+                int error = -1;
+                size_t got = decode_real4_delimited(buffer, &out, &error);
+                std::string shown_text = shown(std::string(buffer, sizeof buffer));
+                ASSERT_EQ(got, text.size()) << shown_text;
+                ASSERT_EQ((RealResult{error, std::bit_cast<uint32_t>(out)}), real_one_shot(text))
+                    << shown_text;
+            }
+}
+
 // Short texts whose product with the power of five cannot decide the
 // binary64: exact values and binary64 midpoints, beyond the exact
 // operations (more than 2^53, or beyond 10^22), next to their neighbours.

@@ -699,23 +699,30 @@ UNITIO_INLINE __m128i bytes_below(int n) {
 UNITIO_INLINE uint32_t bits_below(int n) { return (uint32_t(1) << n) - 1; }
 
 // decode_sixteen for a text already in a vector: `chars` holds its `len`
-// characters, the first in byte 0, and zero bytes after them.
+// characters, the first in byte 0.  The byte after them is zero or one
+// that ends a value run (ends_value_run: never a digit, a point, a sign
+// or an exponent letter); the bytes after that may be anything.  That
+// byte ends the mantissa by itself, so the bytes are classified as they
+// come, and nothing before the exponent waits for the text's length.
 UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t len, float *out,
                                         int *error) {
     bool negative = text[0] == '-';
     int sign_length = negative || text[0] == '+';
 
     // Signed comparisons: bytes from 0x80 on are negative, so never digits.
+    // Only the bits below the mantissa's end are used, and those of the
+    // exponent's digits, all of them inside the text.
     __m128i digit_bytes = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
                                         _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
     auto digits = uint32_t(_mm_movemask_epi8(digit_bytes));
     auto points = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('.'))));
 
     // The mantissa runs from after the sign to the first byte that is
-    // neither a digit nor a point, or to the end of the text.  It holds
-    // at most one point, and at least one digit.
+    // neither a digit nor a point: within the text, or the byte after it
+    // (bit 16 for a text of sixteen characters).  It holds at most one
+    // point, and at least one digit.
     uint32_t ends = ~(digits | points) & ~bits_below(sign_length);
-    int mantissa_end = std::countr_zero(ends | uint32_t(1) << len);
+    int mantissa_end = std::countr_zero(ends | uint32_t(1) << 16);
     uint32_t mantissa_points = points & bits_below(mantissa_end);
     if (mantissa_points & (mantissa_points - 1))
         return false;
@@ -741,9 +748,10 @@ UNITIO_INLINE bool decode_sixteen_chars(__m128i chars, const char *text, size_t 
     if (mantissa_end < int(len)) {
         // The exponent is read from the vector's bytes without a loop or
         // a branch on its sign or its length, both as random as the texts:
-        // the text's bytes are stored between zero bytes (sixteen before,
-        // so that the four bytes that end even a short text can be read;
-        // after it, a byte past the text is zero, never a sign or a digit).
+        // the sixteen bytes are stored after sixteen zero bytes, so that
+        // the four bytes that end even a short text can be read; the byte
+        // after the text, which the sign of an exponent letter at its end
+        // is looked for in, is never a sign.
         alignas(16) uint8_t bytes[48] = {};
         _mm_store_si128(reinterpret_cast<__m128i *>(bytes + 16), chars);
         const uint8_t *at_text = bytes + 16;
@@ -890,7 +898,7 @@ size_t decode_real4_delimited(const char *text, float *out, int *error) {
     // The run is in the vector already, so a short one is classified
     // there too: no load to pay for, and no branch on its length.
     size_t len = size_t(std::countr_zero(stop_bits));
-    if (decode_sixteen_chars(_mm_and_si128(bytes, bytes_below(int(len))), text, len, out, error))
+    if (decode_sixteen_chars(bytes, text, len, out, error))
         return len;
 #else
     size_t len = 0;
