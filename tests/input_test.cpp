@@ -7,7 +7,9 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,39 @@ TEST(ReadMany, EveryValueEndsWhereItsTextEnds) {
         input += text;
         float value = std::strtof(text.c_str(), nullptr);
         expected.push_back(bits(value));
+        commands.push_back("g 0");
+    }
+    input += "\n";
+    commands.push_back("er");
+    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
+        Read r = read_with(commands, input, kind);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+        EXPECT_EQ(r.values, expected);
+    }
+}
+
+// Where values usually follow their separator at once, the scanner looks
+// at a value's first byte before it sifts the bytes in front of it, at a
+// record's start and, until a longer separator shows up, between the
+// values of a record.  Long runs of one-byte separators and record ends
+// come first here, then separators of several bytes, then records that
+// begin with blanks, a tab or a comma (the previous value's separator):
+// every value must be found whatever the scanner expected before it.
+TEST(ReadMany, ValuesAfterSeparatorsOfOneByteAndThenOfMore) {
+    const char *const single[] = {" ", ",", "\t", "\n", "\r\n"};
+    const char *const longer[] = {", ", "  ", " , ", " \t,\t", ",\r\n", "\r\n  ", "\n,",
+                                  "\r\n\t", "\n , "};
+    std::string input;
+    std::vector<uint32_t> expected;
+    std::vector<std::string> commands = {"rd -33000"};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 900; ++i) {
+        if (i > 0)
+            input += i < 400 ? single[rng() % 5] : longer[rng() % 9];
+        char text[32];
+        snprintf(text, sizeof text, "%.*g", 1 + int(rng() % 9), double(rng()) / 997.0 - 2e6);
+        input += text;
+        expected.push_back(bits(std::strtof(text, nullptr)));
         commands.push_back("g 0");
     }
     input += "\n";

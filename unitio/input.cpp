@@ -178,6 +178,7 @@ struct ListInputState {
     // change before its last use (a record end, a repeat).
     const char *value_in_buffer;  // its first character, or null
     bool items_begun;      // the statement start is done and items are being read
+    bool first_value;      // no value of the statement has been scanned yet
     // A quoted value longer than value_text is kept, for a text item, in
     // storage that grows as needed up to what that item can store; the
     // rest of the value is passed over, so that memory follows the item,
@@ -439,6 +440,27 @@ uint64_t non_blanks(uint64_t chunk) {
     c->next += k;
 }
 
+// Before a real4 item's value, the same as skip_separators, quicker
+// where the value usually follows its separator at once: the first byte
+// alone then says that there is nothing to pass over, and the value's
+// bytes are loaded without waiting for eight bytes to be sifted.  That
+// look is a branch on the file's layout, so it is taken only where the
+// layout is regular: at a record's start, where the values of a file
+// begin their lines (`record_start`), and between the values of a record
+// until a separator of more than one byte is seen on the connection.
+[[gnu::always_inline]] inline void skip_separators_before(Connection *c, bool record_start) {
+    if (c->last + 1 - c->next < 8)
+        return;
+    if (record_start || !c->separator_runs) {
+        auto first = static_cast<unsigned char>(c->buffer[c->next]);
+        if (first != ' ' && first != ',' && first != '\t')
+            return;
+        if (!record_start)
+            c->separator_runs = true;
+    }
+    skip_separators(c);
+}
+
 // What the byte after a value's run makes of it: the separator class
 // (blank, comma, slash), a record end, or 0 for a byte that begins
 // another form of value.
@@ -632,6 +654,7 @@ constexpr ValueEnding value_ending;
 // any other with the scanner's loop.
 void scan_list_value(Connection *c) {
     in.record_finished = false;
+    in.first_value = false;
     in.value_form = form_plain;
     clear_value();
     skip_separators(c);
@@ -776,6 +799,7 @@ static void start_list_input(Connection *c) {
     in.separator = ',';
     in.repeat_left = 0;
     in.record_finished = false;
+    in.first_value = true;
     in.items_begun = true;
 }
 
@@ -785,8 +809,10 @@ static void start_list_input(Connection *c) {
     // A new value, as take_item_value scans it, the usual one stored at
     // once (take_usual_real4).
     if (in.repeat_left == 0 && in.separator != '/') {
+        bool record_start = in.record_finished || in.first_value;
         in.record_finished = false;
-        skip_separators(c);
+        in.first_value = false;
+        skip_separators_before(c, record_start);
         if (take_usual_real4(c, variable))
             return;
         in.value_form = form_plain;

@@ -66,6 +66,8 @@ struct Connection {
                                     // the rest of a record; the next READ passes it over
     bool prompt_open;               // a formatted record ended by $ keeps the line open:
                                     // input reads on it, the next record has no line control
+    bool separator_runs;            // input: a separator has been seen followed by more
+                                    // separators (a hint for the scanner's speed only)
 
     // An internal file (kind_internal): records in the program's memory.
     char *records;                  // the first record
