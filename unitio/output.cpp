@@ -9,44 +9,26 @@
 #include "unitio/edit.h"
 #include "unitio/formatted.h"
 #include "unitio/internal.h"
+#include "unitio/list_record.h"
 #include "unitio/number_text.h"
 
 namespace unitio::detail {
 
+ListRecord list_record;
+
 namespace {
 
+// The record being laid out, by the short name every step here uses.
+constexpr ListRecord &out = list_record;
+
 enum {
-    record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
     real8_field = 24,
-    logical_field = 1,
-    record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
-    blank_run = 32       // blanks stored at once for a number (more than it can owe)
-};
-static_assert(80 + blank_run <= record_space);
-
-struct ListOutputState {
-    int pending_blanks;  // blanks owed before the next characters placed
-    int columns_left;    // unused part of the record's budget
-    bool value_written;  // the last item placed was a number
-    int length;          // characters of the record so far
-    // Where the record is made: straight in a file's transfer buffer when
-    // the whole of it fits there, else in `staging`, to be handed over.
-    char *record;
-    bool in_transfer_buffer;
-    char staging[record_space];
+    logical_field = 1
 };
 
-ListOutputState out;
-
-void open_record(Connection *c, int pending_blanks) {
-    out.pending_blanks = pending_blanks;
-    out.columns_left = record_budget;
-    out.length = 0;
-    out.in_transfer_buffer = c->kind == kind_file && c->capacity - c->fill >= record_space;
-    out.record = out.in_transfer_buffer ? c->buffer + c->fill : out.staging;
-}
+void open_record(Connection *c, int pending_blanks) { open_list_record(c, pending_blanks); }
 
 void place(const char *chars, int n) {
     memset(out.record + out.length, ' ', static_cast<size_t>(out.pending_blanks));
@@ -171,9 +153,28 @@ static void place_text(Connection *c, const char *text, size_t length) {
     open_record(c, kept);
 }
 
-// A number of either kind in its field, after the blanks owed: a run of
-// blanks over all of them, then the text written in place so that it
-// ends at the field's end.
+// The field of a number, `width` columns (its separating blank
+// included) that the record has room for: a run of blanks over the
+// blanks owed and the field, and where the text is to end, written in
+// place so that it ends at the field's end.
+[[gnu::always_inline]] inline static char *blank_field(int width) {
+    // The state is brought up to date before the bytes are written: a
+    // store of characters could be one into it, and would make every
+    // field of it be read again.
+    int run = out.pending_blanks + width;
+    char *at = out.record + out.length;
+    out.length += run;
+    out.pending_blanks = 0;
+    out.columns_left -= width;
+    // Fixed stores of blank_run blanks, the last past the run: one for
+    // all but runs after a long text's blanks owed.
+    memset(at, ' ', blank_run);
+    for (int k = blank_run; k < run; k += blank_run) [[unlikely]]
+        memset(at + k, ' ', blank_run);
+    return at + run;
+}
+
+// A number of either kind in its field, after the blanks owed.
 [[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
                                                        int width) {
     if (out.value_written)
@@ -183,22 +184,11 @@ static void place_text(Connection *c, const char *text, size_t length) {
     out.value_written = true;
     if (width >= out.columns_left)
         start_number_record(c);
-    // The state is brought up to date before the bytes are written: a
-    // store of characters could be one into it, and would make every
-    // field of it be read again.
-    int run = out.pending_blanks + width;
-    char *at = out.record + out.length;
-    out.length += run;
-    out.pending_blanks = 0;
-    out.columns_left -= width;
-    if (run <= blank_run)
-        memset(at, ' ', blank_run);  // one fixed store, past the run
-    else
-        memset(at, ' ', static_cast<size_t>(run));
+    char *end = blank_field(width);
     if (kind == item_int4)
-        int4_text_ending_at(static_cast<int32_t>(value), at + run);
+        int4_text_ending_at(static_cast<int32_t>(value), end);
     else
-        real4_text_ending_at(std::bit_cast<float>(value), at + run);
+        real4_text_ending_at(std::bit_cast<float>(value), end);
 }
 
 // A real8 or logical item: a number too, with a field of its own width.
@@ -223,11 +213,6 @@ static void place_text(Connection *c, const char *text, size_t length) {
     out.pending_blanks += width - length;
     place(text + sizeof text - length, length);
     out.columns_left -= width;
-}
-
-void begin_layout(Connection *c) {
-    open_record(c, 1);
-    out.value_written = false;
 }
 
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end) {
@@ -266,7 +251,35 @@ void end_layout(Connection *c) { end_output_record(c); }
  * store, and a formatted one edits them by its format.
  */
 
-extern "C" UNITIO_API int4 io_put_int4(int4 value) {
+// The usual number item, in a statement laid out as its items come
+// whose records are made in the transfer buffer: the field's blanks
+// placed (in a record of its own when the one made has no room left),
+// and where its text is to end; null for every other case, which the
+// item call's general path takes.  Nothing here can fail, and a
+// statement in progress has status 0 (a trapped condition that gives it
+// another abandons it), so the call that gets a field end returns 0.
+[[gnu::always_inline]] inline static char *usual_field_end(int width) {
+    Connection *c = statement.streaming;
+    if (statement.state != state_output || !c || statement.item_bytes) [[unlikely]]
+        return nullptr;
+    width += out.value_written;
+    if (width >= out.columns_left) [[unlikely]] {
+        // The record ends where it is made, and the next one begins with
+        // the blanks owed, as start_number_record does it.
+        if (!out.in_transfer_buffer)
+            return nullptr;
+        int kept = out.pending_blanks;
+        out.pending_blanks = 0;
+        end_record_in_place(c);
+        open_list_record(c, kept);
+    }
+    out.value_written = true;
+    return blank_field(width);
+}
+
+// Every other int4 or real4 item; apart from the item calls, whose usual
+// path then saves no registers.
+[[gnu::noinline]] static int4 put_int4_otherwise(int4 value) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
@@ -276,7 +289,7 @@ extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     });
 }
 
-extern "C" UNITIO_API int4 io_put_real4(real4 value) {
+[[gnu::noinline]] static int4 put_real4_otherwise(real4 value) {
     return item_call<state_output>([&] {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
@@ -286,6 +299,22 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
             return formatted_put_real(type_real4, widened_real4_bits(bits));
         append_item(item_real4, bits);
     });
+}
+
+extern "C" UNITIO_API int4 io_put_int4(int4 value) {
+    if (char *end = usual_field_end(int4_field)) [[likely]] {
+        int4_text_ending_at(value, end);
+        return 0;
+    }
+    return put_int4_otherwise(value);
+}
+
+extern "C" UNITIO_API int4 io_put_real4(real4 value) {
+    if (char *end = usual_field_end(real4_field)) [[likely]] {
+        real4_text_ending_at(value, end);
+        return 0;
+    }
+    return put_real4_otherwise(value);
 }
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
