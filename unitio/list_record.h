@@ -20,13 +20,19 @@ static_assert(80 + blank_run <= record_space);
 
 struct ListRecord {
     int pending_blanks;  // blanks owed before the next characters placed
-    int columns_left;    // unused part of the record's budget
     bool value_written;  // the last item placed was a number
-    int length;          // characters of the record so far
-    // Where the record is made: straight in a file's transfer buffer when
-    // the whole of it fits there, else in `staging`, to be handed over.
-    char *record;
     bool in_transfer_buffer;
+    // Where the record is made: straight in a file's transfer buffer when
+    // the whole of it fits there, else in `staging`, to be handed over;
+    // and the end of its characters so far.
+    char *record;
+    char *end;
+    // The unused part of the record's budget is columns_left(): `limit`
+    // less `end` and the blanks owed.  Characters placed use it up as
+    // they move `end`; blanks owed come out of it only when placed, and
+    // when dropped `limit` moves back by them.  So a number placed in the
+    // usual way moves `end` alone.
+    char *limit;
     char staging[record_space];
 };
 
@@ -35,10 +41,15 @@ extern ListRecord list_record;
 inline void open_list_record(Connection *c, int pending_blanks) {
     ListRecord &r = list_record;
     r.pending_blanks = pending_blanks;
-    r.columns_left = record_budget;
-    r.length = 0;
     r.in_transfer_buffer = c->kind == kind_file && c->capacity - c->fill >= record_space;
     r.record = r.in_transfer_buffer ? c->buffer + c->fill : r.staging;
+    r.end = r.record;
+    r.limit = r.record + pending_blanks + record_budget;
+}
+
+inline int columns_left() {
+    const ListRecord &r = list_record;
+    return static_cast<int>(r.limit - r.end) - r.pending_blanks;
 }
 
 // The first record of a statement: its leading blank owed, no number yet.
@@ -47,24 +58,17 @@ inline void begin_layout(Connection *c) {
     list_record.value_written = false;
 }
 
-// Ends a record made in a file's transfer buffer: the blanks still owed,
-// then CR LF, all of it in the buffer already.
+// Ends a record made in a file's transfer buffer that owes no blanks:
+// CR LF after it, all of it in the buffer already.
 inline void end_record_in_place(Connection *c) {
     ListRecord &r = list_record;
     // The state is brought up to date before the bytes are written: a
     // store of characters could be one into it.
-    char *end = r.record + r.length;
-    int owed = r.pending_blanks;
-    int length = r.length + owed + 2;
-    r.length = length;
-    r.pending_blanks = 0;
-    c->fill += length;
+    char *end = r.end;
+    c->fill += static_cast<int>(end - r.record) + 2;
     c->output_pending = true;
-    if (owed <= blank_run) [[likely]]
-        memset(end, ' ', blank_run);  // one fixed store, past the blanks owed
-    else
-        memset(end, ' ', static_cast<size_t>(owed));
-    memcpy(end + owed, "\r\n", 2);
+    r.end = end + 2;
+    memcpy(end, "\r\n", 2);
 }
 
 }  // namespace unitio::detail

@@ -31,11 +31,11 @@ enum {
 void open_record(Connection *c, int pending_blanks) { open_list_record(c, pending_blanks); }
 
 void place(const char *chars, int n) {
-    memset(out.record + out.length, ' ', static_cast<size_t>(out.pending_blanks));
-    out.length += out.pending_blanks;
+    memset(out.end, ' ', static_cast<size_t>(out.pending_blanks));
+    out.end += out.pending_blanks;
     out.pending_blanks = 0;
-    memcpy(out.record + out.length, chars, static_cast<size_t>(n));
-    out.length += n;
+    memcpy(out.end, chars, static_cast<size_t>(n));
+    out.end += n;
 }
 
 }  // namespace
@@ -96,15 +96,15 @@ static void end_output_record(Connection *c) {
         place("", 0);
     }
     if (c->kind == kind_internal) [[unlikely]] {
-        store_internal_record(c, out.record, out.length);
+        store_internal_record(c, out.record, static_cast<int>(out.end - out.record));
         return;
     }
     if (c->kind == kind_file) {
         // Through locals: a store of characters could be one into `out`.
-        char *record = out.record;
-        int length = out.length + 2;
-        memcpy(record + length - 2, "\r\n", 2);
-        out.length = length;
+        char *record = out.record, *end = out.end;
+        int length = static_cast<int>(end - record) + 2;
+        out.end = end + 2;
+        memcpy(end, "\r\n", 2);
         if (out.in_transfer_buffer) {  // made in place: it is in the buffer already
             c->fill += length;
             c->output_pending = true;
@@ -117,7 +117,7 @@ static void end_output_record(Connection *c) {
     // shown; the line stays open after the record.
     int handle = begin_device_record(c, out.record[0]);
     WriteOutcome outcome =
-        plat_write(handle, out.record + 1, static_cast<size_t>(out.length - 1));
+        plat_write(handle, out.record + 1, static_cast<size_t>(out.end - out.record - 1));
     c->write_state = true;
     c->final_line_end_written = false;
     report_write_outcome(c, outcome);
@@ -126,12 +126,16 @@ static void end_output_record(Connection *c) {
 /* Layout ----------------------------------------------------------------- */
 
 static void place_text(Connection *c, const char *text, size_t length) {
-    out.pending_blanks = out.pending_blanks == 1 ? 1 : 0;
+    // Blanks owed after a number other than the separator are dropped:
+    // they never took any of the budget.
+    if (out.pending_blanks != 1) {
+        out.limit -= out.pending_blanks;
+        out.pending_blanks = 0;
+    }
     while (length > 0) {
-        size_t left = static_cast<size_t>(out.columns_left);
+        size_t left = static_cast<size_t>(columns_left());
         if (length < left) {
             place(text, static_cast<int>(length));
-            out.columns_left -= static_cast<int>(length);
             break;
         }
         place(text, static_cast<int>(left));
@@ -156,21 +160,26 @@ static void place_text(Connection *c, const char *text, size_t length) {
 // The field of a number, `width` columns (its separating blank
 // included) that the record has room for: a run of blanks over the
 // blanks owed and the field, and where the text is to end, written in
-// place so that it ends at the field's end.
+// place so that it ends at the field's end.  With as few stores as can
+// be: the usual item is bound by them.
 [[gnu::always_inline]] inline static char *blank_field(int width) {
     // The state is brought up to date before the bytes are written: a
     // store of characters could be one into it, and would make every
     // field of it be read again.
-    int run = out.pending_blanks + width;
-    char *at = out.record + out.length;
-    out.length += run;
-    out.pending_blanks = 0;
-    out.columns_left -= width;
-    // Fixed stores of blank_run blanks, the last past the run: one for
-    // all but runs after a long text's blanks owed.
-    memset(at, ' ', blank_run);
-    for (int k = blank_run; k < run; k += blank_run) [[unlikely]]
-        memset(at + k, ' ', blank_run);
+    int run = width;
+    if (out.pending_blanks) [[unlikely]] {
+        run += out.pending_blanks;
+        out.pending_blanks = 0;
+    }
+    char *at = out.end;
+    out.end = at + run;
+    // Fixed stores of blanks, the last past the run: one of 16 for a
+    // real4 or int4 field, more only after blanks owed.
+    memset(at, ' ', 16);
+    if (run > 16) [[unlikely]] {
+        for (int k = 16; k < run; k += blank_run)
+            memset(at + k, ' ', blank_run);
+    }
     return at + run;
 }
 
@@ -182,7 +191,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
     if (width >= record_budget) [[unlikely]]
         rt_io_error(6602, statement.kind);
     out.value_written = true;
-    if (width >= out.columns_left)
+    if (width >= columns_left())
         start_number_record(c);
     char *end = blank_field(width);
     if (kind == item_int4)
@@ -198,7 +207,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
     if (out.value_written)
         width += 1;
     out.value_written = true;
-    if (width >= out.columns_left)
+    if (width >= columns_left())
         start_number_record(c);
     char text[real8_text_max];
     int length;
@@ -212,7 +221,6 @@ static void place_text(Connection *c, const char *text, size_t length) {
     }
     out.pending_blanks += width - length;
     place(text + sizeof text - length, length);
-    out.columns_left -= width;
 }
 
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end) {
@@ -259,11 +267,15 @@ void end_layout(Connection *c) { end_output_record(c); }
 // statement in progress has status 0 (a trapped condition that gives it
 // another abandons it), so the call that gets a field end returns 0.
 [[gnu::always_inline]] inline static char *usual_field_end(int width) {
+    if (statement.state != state_output) [[unlikely]]
+        return nullptr;
     Connection *c = statement.streaming;
-    if (statement.state != state_output || !c || statement.item_bytes) [[unlikely]]
+    if (!c) [[unlikely]]
+        return nullptr;
+    if (statement.item_bytes) [[unlikely]]
         return nullptr;
     width += out.value_written;
-    if (width >= out.columns_left) [[unlikely]] {
+    if (width >= columns_left()) [[unlikely]] {
         // The record ends where it is made, and the next one begins with
         // the blanks owed, as start_number_record does it.
         if (!out.in_transfer_buffer)
@@ -273,7 +285,8 @@ void end_layout(Connection *c) { end_output_record(c); }
         end_record_in_place(c);
         open_list_record(c, kept);
     }
-    out.value_written = true;
+    if (!out.value_written)
+        out.value_written = true;
     return blank_field(width);
 }
 

@@ -237,6 +237,8 @@ void append_item(ItemKind kind, uint32_t word) {
 // Every begin of a list-directed WRITE but the usual one; apart from
 // io_begin_write, whose usual path then saves no registers.
 [[gnu::noinline]] static int4 begin_write_otherwise(int4 unit) {
+    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
+        return refused;
     return statement_call([&] {
         begin_statement(stmt_write, unit, io_unit_star_out);
         if (Connection *c = file_to_lay_out_on(false))
@@ -245,12 +247,15 @@ void append_item(ItemKind kind, uint32_t word) {
 }
 
 extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
-    if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
-        return refused;
-    // The usual case, a file of the entry found last already in write
-    // state, in one step that cannot fail: no entry holds a designator or
-    // a unit out of range, and nothing is connected or cut.
-    if (Connection *c = entry_found_last(unit); c && lays_out_as_items_come(c, false)) [[likely]] {
+    // The usual case, no statement in progress and a file of the entry
+    // found last already in write state, in one step that cannot fail:
+    // begin_statement_call with nothing to refuse, and then no entry holds
+    // a designator or a unit out of range, and nothing is connected or cut.
+    Connection *c = entry_found_last(unit);
+    if (statement.state != state_output && statement.state != state_input && c &&
+        lays_out_as_items_come(c, false)) [[likely]] {
+        take_trap_request();
+        statement.state = state_output;
         fresh_statement(stmt_write, unit);
         start_laying_out(c);
         return statement.status;
@@ -317,10 +322,12 @@ static void end_write() {
 
 extern "C" UNITIO_API int4 io_end_write(void) {
     // The usual case, a statement laid out as its items came whose last
-    // record is made in the transfer buffer: ending it writes nothing.
+    // record is made in the transfer buffer and owes no blanks: ending it
+    // writes nothing.
     Connection *c = statement.streaming;
     if (statement.state == state_output && c && !statement.item_bytes &&
-        list_record.in_transfer_buffer && !termination_in_progress) [[likely]] {
+        list_record.in_transfer_buffer && !list_record.pending_blanks &&
+        !termination_in_progress) [[likely]] {
         end_record_in_place(c);
         statement.streaming = nullptr;
         c->final_line_end_written = false;
