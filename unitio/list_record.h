@@ -71,6 +71,26 @@ inline void end_record_in_place(Connection *c) {
     memcpy(end, "\r\n", 2);
 }
 
+// Ends a record made aside that owes no blanks and fits in the room left
+// in the buffer after all (a record is made aside when the buffer has
+// less room than the longest one needs): CR LF after it, and a copy.
+void copy_aside_record(Connection *c);
+
+// Ends a record that owes no blanks when that writes nothing (it was
+// made in the buffer, or fits in it); false, with nothing done, when the
+// buffer would have to be written first.
+inline bool end_record_without_writing(Connection *c) {
+    const ListRecord &r = list_record;
+    if (r.in_transfer_buffer) [[likely]] {
+        end_record_in_place(c);
+        return true;
+    }
+    if (r.end - r.record + 2 > c->capacity - c->fill)
+        return false;
+    copy_aside_record(c);
+    return true;
+}
+
 }  // namespace unitio::detail
 
 #endif

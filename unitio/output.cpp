@@ -30,6 +30,20 @@ enum {
 
 void open_record(Connection *c, int pending_blanks) { open_list_record(c, pending_blanks); }
 
+}  // namespace
+
+void copy_aside_record(Connection *c) {
+    char *record = out.record, *end = out.end;
+    memcpy(end, "\r\n", 2);
+    size_t length = static_cast<size_t>(end - record) + 2;
+    out.end = end + 2;
+    memcpy(c->buffer + c->fill, record, length);
+    c->fill += static_cast<int>(length);
+    c->output_pending = true;
+}
+
+namespace {
+
 void place(const char *chars, int n) {
     memset(out.end, ' ', static_cast<size_t>(out.pending_blanks));
     out.end += out.pending_blanks;

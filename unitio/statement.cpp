@@ -322,13 +322,12 @@ static void end_write() {
 
 extern "C" UNITIO_API int4 io_end_write(void) {
     // The usual case, a statement laid out as its items came whose last
-    // record is made in the transfer buffer and owes no blanks: ending it
-    // writes nothing.
+    // record owes no blanks and goes into the transfer buffer without a
+    // write.
     Connection *c = statement.streaming;
     if (statement.state == state_output && c && !statement.item_bytes &&
-        list_record.in_transfer_buffer && !list_record.pending_blanks &&
-        !termination_in_progress) [[likely]] {
-        end_record_in_place(c);
+        !list_record.pending_blanks && !termination_in_progress &&
+        end_record_without_writing(c)) [[likely]] {
         statement.streaming = nullptr;
         c->final_line_end_written = false;
         statement.state = state_none;
