@@ -14,7 +14,7 @@ namespace unitio::detail {
 enum {
     record_budget = 79,  // columns of a record after its leading blank
     record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
-    blank_run = 32       // blanks stored at once for a number (more than it can owe)
+    blank_run = 32       // blanks stored at once past the first 16 of a number's run
 };
 static_assert(80 + blank_run <= record_space);
 

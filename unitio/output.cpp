@@ -273,11 +273,11 @@ void end_layout(Connection *c) { end_output_record(c); }
  * store, and a formatted one edits them by its format.
  */
 
-// The usual number item, in a statement laid out as its items come
-// whose records are made in the transfer buffer: the field's blanks
-// placed (in a record of its own when the one made has no room left),
-// and where its text is to end; null for every other case, which the
-// item call's general path takes.  Nothing here can fail, and a
+// The usual int4 or real4 item, in a statement laid out as its items
+// come: the field's blanks placed (in a record of its own when the one
+// being made has no room left and was made in the transfer buffer), and
+// where its text is to end; null for every other case, which the item
+// call's general path takes.  Nothing here can fail, and a
 // statement in progress has status 0 (a trapped condition that gives it
 // another abandons it), so the call that gets a field end returns 0.
 [[gnu::always_inline]] inline static char *usual_field_end(int width) {
