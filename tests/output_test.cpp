@@ -46,6 +46,44 @@ TEST_P(Layout, FileRecordsAreExact) {
 
 const std::string crlf = "\r\n";
 
+// A statement on a unit already in write state lays its records out as
+// its items come, made straight in the transfer buffer where they fit
+// and aside where they would straddle two writes.  Its records are those
+// of the case from wherever in the buffer they begin: the file is run
+// through each of the last 136 offsets before a buffer's end (the room
+// that a record needs in the buffer to be made there, and more), with
+// one-line text records between that put it there.
+TEST_P(Layout, TheSameRecordsFromAStatementOnAUnitInWriteStateAtEveryBufferOffset) {
+    const std::string &records = GetParam().records;
+    std::vector<std::string> commands{"open 10 out.dat", "w 10", "ew"};
+    std::string expected = " " + crlf;
+    auto put_text_record = [&](size_t bytes) {  // 3 to 73 bytes
+        commands.insert(commands.end(), {"w 10", "tn " + std::to_string(bytes - 3) + " p", "ew"});
+        expected += " " + chars(bytes - 3, 'p') + crlf;
+    };
+    for (size_t offset = 1024 - 136; offset < 1024; ++offset) {
+        size_t gap = (offset + 1024 - expected.size() % 1024) % 1024;
+        if (gap < 3)
+            gap += 1024;
+        while (gap > 0) {
+            size_t record = gap > 146 ? 73 : gap > 73 ? gap / 2 : gap;
+            put_text_record(record);
+            gap -= record;
+        }
+        ASSERT_EQ(expected.size() % 1024, offset);
+        commands.push_back("w 10");
+        commands.insert(commands.end(), GetParam().items.begin(), GetParam().items.end());
+        commands.push_back("ew");
+        expected += records;
+    }
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = script(commands, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(read_file(dir.file("out.dat")) == expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Records, Layout,
     ::testing::Values(
@@ -78,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"wrapped negative number after text begins without a blank",
                    {"tn 70 a", "i -2147483648"},
                    " " + chars(70, 'a') + crlf + "-2147483648" + crlf},
+        LayoutCase{"real8 and logical fields, and reals wrapped after them",
+                   {"d 1.5", "l 1", "r 2", "r 3", "l 0", "d -2.5e-3", "r 4"},
+                   " " + spaces(7) + "1.500000000000000" + " T" + spaces(8) + "2.000000" +
+                       spaces(8) + "3.000000" + " F" + crlf + spaces(2) +
+                       "-2.500000000000000E-003" + spaces(8) + "4.000000" + crlf},
         LayoutCase{"operacije's record",
                    {"r 27", "r 240", "r 0.2", "r 1.7320508"},
                    "       27.000000      240.000000    2.000000E-01        1.732051" + crlf},

@@ -187,9 +187,9 @@ inline void begin_statement_records(Connection *c) {
 // Ends an open console or device line with CR LF.
 void end_console_line(Connection *c);
 // Lays out the items of the output statement in progress on `c`: its
-// first record opened, items placed in order (in one run or in several,
-// with the same records), the last record ended.
-void begin_layout(Connection *c);
+// first record opened (begin_layout, list_record.h), items placed in
+// order (in one run or in several, with the same records), the last
+// record ended.
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end);
 void end_layout(Connection *c);
 // Takes back every record that the output statement laid out as its

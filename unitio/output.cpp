@@ -9,51 +9,47 @@
 #include "unitio/edit.h"
 #include "unitio/formatted.h"
 #include "unitio/internal.h"
+#include "unitio/list_record.h"
 #include "unitio/number_text.h"
 
 namespace unitio::detail {
 
+ListRecord list_record;
+
 namespace {
 
+// The record being laid out, by the short name every step here uses.
+constexpr ListRecord &out = list_record;
+
 enum {
-    record_budget = 79,  // columns of a record after its leading blank
     int4_field = 11,
     real4_field = 15,
     real8_field = 24,
-    logical_field = 1,
-    record_space = 128,  // longest record (80) plus the blanks stored past a number, with room
-    blank_run = 32       // blanks stored at once for a number (more than it can owe)
-};
-static_assert(80 + blank_run <= record_space);
-
-struct ListOutputState {
-    int pending_blanks;  // blanks owed before the next characters placed
-    int columns_left;    // unused part of the record's budget
-    bool value_written;  // the last item placed was a number
-    int length;          // characters of the record so far
-    // Where the record is made: straight in a file's transfer buffer when
-    // the whole of it fits there, else in `staging`, to be handed over.
-    char *record;
-    bool in_transfer_buffer;
-    char staging[record_space];
+    logical_field = 1
 };
 
-ListOutputState out;
+void open_record(Connection *c, int pending_blanks) { open_list_record(c, pending_blanks); }
 
-void open_record(Connection *c, int pending_blanks) {
-    out.pending_blanks = pending_blanks;
-    out.columns_left = record_budget;
-    out.length = 0;
-    out.in_transfer_buffer = c->kind == kind_file && c->capacity - c->fill >= record_space;
-    out.record = out.in_transfer_buffer ? c->buffer + c->fill : out.staging;
+}  // namespace
+
+void copy_aside_record(Connection *c) {
+    char *record = out.record, *end = out.end;
+    memcpy(end, "\r\n", 2);
+    size_t length = static_cast<size_t>(end - record) + 2;
+    out.end = end + 2;
+    memcpy(c->buffer + c->fill, record, length);
+    c->fill += static_cast<int>(length);
+    c->output_pending = true;
 }
 
+namespace {
+
 void place(const char *chars, int n) {
-    memset(out.record + out.length, ' ', static_cast<size_t>(out.pending_blanks));
-    out.length += out.pending_blanks;
+    memset(out.end, ' ', static_cast<size_t>(out.pending_blanks));
+    out.end += out.pending_blanks;
     out.pending_blanks = 0;
-    memcpy(out.record + out.length, chars, static_cast<size_t>(n));
-    out.length += n;
+    memcpy(out.end, chars, static_cast<size_t>(n));
+    out.end += n;
 }
 
 }  // namespace
@@ -114,15 +110,15 @@ static void end_output_record(Connection *c) {
         place("", 0);
     }
     if (c->kind == kind_internal) [[unlikely]] {
-        store_internal_record(c, out.record, out.length);
+        store_internal_record(c, out.record, static_cast<int>(out.end - out.record));
         return;
     }
     if (c->kind == kind_file) {
         // Through locals: a store of characters could be one into `out`.
-        char *record = out.record;
-        int length = out.length + 2;
-        memcpy(record + length - 2, "\r\n", 2);
-        out.length = length;
+        char *record = out.record, *end = out.end;
+        int length = static_cast<int>(end - record) + 2;
+        out.end = end + 2;
+        memcpy(end, "\r\n", 2);
         if (out.in_transfer_buffer) {  // made in place: it is in the buffer already
             c->fill += length;
             c->output_pending = true;
@@ -135,7 +131,7 @@ static void end_output_record(Connection *c) {
     // shown; the line stays open after the record.
     int handle = begin_device_record(c, out.record[0]);
     WriteOutcome outcome =
-        plat_write(handle, out.record + 1, static_cast<size_t>(out.length - 1));
+        plat_write(handle, out.record + 1, static_cast<size_t>(out.end - out.record - 1));
     c->write_state = true;
     c->final_line_end_written = false;
     report_write_outcome(c, outcome);
@@ -144,12 +140,16 @@ static void end_output_record(Connection *c) {
 /* Layout ----------------------------------------------------------------- */
 
 static void place_text(Connection *c, const char *text, size_t length) {
-    out.pending_blanks = out.pending_blanks == 1 ? 1 : 0;
+    // Blanks owed after a number other than the separator are dropped:
+    // they never took any of the budget.
+    if (out.pending_blanks != 1) {
+        out.limit -= out.pending_blanks;
+        out.pending_blanks = 0;
+    }
     while (length > 0) {
-        size_t left = static_cast<size_t>(out.columns_left);
+        size_t left = static_cast<size_t>(columns_left());
         if (length < left) {
             place(text, static_cast<int>(length));
-            out.columns_left -= static_cast<int>(length);
             break;
         }
         place(text, static_cast<int>(left));
@@ -171,9 +171,33 @@ static void place_text(Connection *c, const char *text, size_t length) {
     open_record(c, kept);
 }
 
-// A number of either kind in its field, after the blanks owed: a run of
-// blanks over all of them, then the text written in place so that it
-// ends at the field's end.
+// The field of a number, `width` columns (its separating blank
+// included) that the record has room for: a run of blanks over the
+// blanks owed and the field, and where the text is to end, written in
+// place so that it ends at the field's end.  With as few stores as can
+// be: the usual item is bound by them.
+[[gnu::always_inline]] inline static char *blank_field(int width) {
+    // The state is brought up to date before the bytes are written: a
+    // store of characters could be one into it, and would make every
+    // field of it be read again.
+    int run = width;
+    if (out.pending_blanks) [[unlikely]] {
+        run += out.pending_blanks;
+        out.pending_blanks = 0;
+    }
+    char *at = out.end;
+    out.end = at + run;
+    // Fixed stores of blanks, the last past the run: one of 16 for a
+    // real4 or int4 field, more only after blanks owed.
+    memset(at, ' ', 16);
+    if (run > 16) [[unlikely]] {
+        for (int k = 16; k < run; k += blank_run)
+            memset(at + k, ' ', blank_run);
+    }
+    return at + run;
+}
+
+// A number of either kind in its field, after the blanks owed.
 [[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
                                                        int width) {
     if (out.value_written)
@@ -181,24 +205,13 @@ static void place_text(Connection *c, const char *text, size_t length) {
     if (width >= record_budget) [[unlikely]]
         rt_io_error(6602, statement.kind);
     out.value_written = true;
-    if (width >= out.columns_left)
+    if (width >= columns_left())
         start_number_record(c);
-    // The state is brought up to date before the bytes are written: a
-    // store of characters could be one into it, and would make every
-    // field of it be read again.
-    int run = out.pending_blanks + width;
-    char *at = out.record + out.length;
-    out.length += run;
-    out.pending_blanks = 0;
-    out.columns_left -= width;
-    if (run <= blank_run)
-        memset(at, ' ', blank_run);  // one fixed store, past the run
-    else
-        memset(at, ' ', static_cast<size_t>(run));
+    char *end = blank_field(width);
     if (kind == item_int4)
-        int4_text_ending_at(static_cast<int32_t>(value), at + run);
+        int4_text_ending_at(static_cast<int32_t>(value), end);
     else
-        real4_text_ending_at(std::bit_cast<float>(value), at + run);
+        real4_text_ending_at(std::bit_cast<float>(value), end);
 }
 
 // A real8 or logical item: a number too, with a field of its own width.
@@ -208,7 +221,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
     if (out.value_written)
         width += 1;
     out.value_written = true;
-    if (width >= out.columns_left)
+    if (width >= columns_left())
         start_number_record(c);
     char text[real8_text_max];
     int length;
@@ -222,12 +235,6 @@ static void place_text(Connection *c, const char *text, size_t length) {
     }
     out.pending_blanks += width - length;
     place(text + sizeof text - length, length);
-    out.columns_left -= width;
-}
-
-void begin_layout(Connection *c) {
-    open_record(c, 1);
-    out.value_written = false;
 }
 
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end) {
@@ -266,7 +273,40 @@ void end_layout(Connection *c) { end_output_record(c); }
  * store, and a formatted one edits them by its format.
  */
 
-extern "C" UNITIO_API int4 io_put_int4(int4 value) {
+// The usual int4 or real4 item, in a statement laid out as its items
+// come: the field's blanks placed (in a record of its own when the one
+// being made has no room left and was made in the transfer buffer), and
+// where its text is to end; null for every other case, which the item
+// call's general path takes.  Nothing here can fail, and a
+// statement in progress has status 0 (a trapped condition that gives it
+// another abandons it), so the call that gets a field end returns 0.
+[[gnu::always_inline]] inline static char *usual_field_end(int width) {
+    if (statement.state != state_output) [[unlikely]]
+        return nullptr;
+    Connection *c = statement.streaming;
+    if (!c) [[unlikely]]
+        return nullptr;
+    if (statement.item_bytes) [[unlikely]]
+        return nullptr;
+    width += out.value_written;
+    if (width >= columns_left()) [[unlikely]] {
+        // The record ends where it is made, and the next one begins with
+        // the blanks owed, as start_number_record does it.
+        if (!out.in_transfer_buffer)
+            return nullptr;
+        int kept = out.pending_blanks;
+        out.pending_blanks = 0;
+        end_record_in_place(c);
+        open_list_record(c, kept);
+    }
+    if (!out.value_written)
+        out.value_written = true;
+    return blank_field(width);
+}
+
+// Every other int4 or real4 item; apart from the item calls, whose usual
+// path then saves no registers.
+[[gnu::noinline]] static int4 put_int4_otherwise(int4 value) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
@@ -276,7 +316,7 @@ extern "C" UNITIO_API int4 io_put_int4(int4 value) {
     });
 }
 
-extern "C" UNITIO_API int4 io_put_real4(real4 value) {
+[[gnu::noinline]] static int4 put_real4_otherwise(real4 value) {
     return item_call<state_output>([&] {
         uint32_t bits;
         memcpy(&bits, &value, sizeof bits);
@@ -286,6 +326,22 @@ extern "C" UNITIO_API int4 io_put_real4(real4 value) {
             return formatted_put_real(type_real4, widened_real4_bits(bits));
         append_item(item_real4, bits);
     });
+}
+
+extern "C" UNITIO_API int4 io_put_int4(int4 value) {
+    if (char *end = usual_field_end(int4_field)) [[likely]] {
+        int4_text_ending_at(value, end);
+        return 0;
+    }
+    return put_int4_otherwise(value);
+}
+
+extern "C" UNITIO_API int4 io_put_real4(real4 value) {
+    if (char *end = usual_field_end(real4_field)) [[likely]] {
+        real4_text_ending_at(value, end);
+        return 0;
+    }
+    return put_real4_otherwise(value);
 }
 
 extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {

@@ -9,6 +9,7 @@
 
 #include "unitio/formatted.h"
 #include "unitio/internal.h"
+#include "unitio/list_record.h"
 #include "unitio/number_text.h"
 
 namespace unitio::detail {
@@ -131,7 +132,8 @@ int4 call_outside_statement(StatementState expected, bool ends) {
 
 /* Beginning a statement ------------------------------------------------- */
 
-void begin_statement(StatementKind kind, int unit, int own_designator) {
+// The state of a statement being begun, before anything of it is done.
+static void fresh_statement(StatementKind kind, int unit) {
     statement.kind = kind;
     statement.unit = unit;
     statement.started = false;
@@ -140,6 +142,10 @@ void begin_statement(StatementKind kind, int unit, int own_designator) {
     statement.internal = false;
     statement.streaming = nullptr;
     statement.item_bytes = 0;
+}
+
+void begin_statement(StatementKind kind, int unit, int own_designator) {
+    fresh_statement(kind, unit);
     if (unit != own_designator && !unit_in_range(unit))
         rt_io_error(6314, stmt_none);
 }
@@ -167,16 +173,18 @@ enum { streaming_items = 4096 };  // bytes of items collected before they are la
 // buffers sooner; a statement that never ends has its records taken back
 // (an ordinary file is cut back to where they began).  The console and
 // devices keep their records until the end call.
+static bool lays_out_as_items_come(const Connection *c, bool cut_allowed) {
+    // A pipe by name opens its end only when the end call resolves it.
+    return c->kind == kind_file && (c->allowed & access_write) && !c->direction_pending &&
+           (c->write_state || cut_allowed) && !termination_in_progress;
+}
+
 static Connection *file_to_lay_out_on(bool cut_allowed) {
-    if (statement.internal || termination_in_progress || statement.unit == io_unit_star_out ||
+    if (statement.internal || statement.unit == io_unit_star_out ||
         statement.unit == io_unit_star_in)
         return nullptr;
     Connection *c = find_connection(statement.unit);
-    // A pipe by name opens its end only when the end call resolves it.
-    if (!c || c->kind != kind_file || !(c->allowed & access_write) || c->direction_pending ||
-        (!c->write_state && !cut_allowed))
-        return nullptr;
-    return c;
+    return c && lays_out_as_items_come(c, cut_allowed) ? c : nullptr;
 }
 
 static void start_laying_out(Connection *c) {
@@ -226,7 +234,9 @@ void append_item(ItemKind kind, uint32_t word) {
     memcpy(at + 1, &word, sizeof word);
 }
 
-extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
+// Every begin of a list-directed WRITE but the usual one; apart from
+// io_begin_write, whose usual path then saves no registers.
+[[gnu::noinline]] static int4 begin_write_otherwise(int4 unit) {
     if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
         return refused;
     return statement_call([&] {
@@ -234,6 +244,23 @@ extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
         if (Connection *c = file_to_lay_out_on(false))
             start_laying_out(c);
     });
+}
+
+extern "C" UNITIO_API int4 io_begin_write(int4 unit) {
+    // The usual case, no statement in progress and a file of the entry
+    // found last already in write state, in one step that cannot fail:
+    // begin_statement_call with nothing to refuse, and then no entry holds
+    // a designator or a unit out of range, and nothing is connected or cut.
+    Connection *c = entry_found_last(unit);
+    if (statement.state != state_output && statement.state != state_input && c &&
+        lays_out_as_items_come(c, false)) [[likely]] {
+        take_trap_request();
+        statement.state = state_output;
+        fresh_statement(stmt_write, unit);
+        start_laying_out(c);
+        return statement.status;
+    }
+    return begin_write_otherwise(unit);
 }
 
 void append_text(const char *text, int4 len) {
@@ -289,7 +316,25 @@ static void end_write() {
     statement.item_bytes = 0;
 }
 
-extern "C" UNITIO_API int4 io_end_write(void) { return end_call<state_output>(end_write); }
+// Every end of a list-directed WRITE but the usual one; apart from
+// io_end_write, whose usual path then saves no registers.
+[[gnu::noinline]] static int4 end_write_otherwise() { return end_call<state_output>(end_write); }
+
+extern "C" UNITIO_API int4 io_end_write(void) {
+    // The usual case, a statement laid out as its items came whose last
+    // record owes no blanks and goes into the transfer buffer without a
+    // write.
+    Connection *c = statement.streaming;
+    if (statement.state == state_output && c && !statement.item_bytes &&
+        !list_record.pending_blanks && !termination_in_progress &&
+        end_record_without_writing(c)) [[likely]] {
+        statement.streaming = nullptr;
+        c->final_line_end_written = false;
+        statement.state = state_none;
+        return statement.status;
+    }
+    return end_write_otherwise();
+}
 
 // The begin call of a formatted statement on a unit: the unit is
 // resolved at once, so that the format's errors name it.
