@@ -135,29 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ValuesCase{"0." + std::string(3000, '0') + "1E3003 2\n", 100.0f, 2.0f}),
     NameByInput());
 
-// Values of every length from 1 to 19 characters after every separator
-// and record end, so that each byte that ends a value falls at every
-// place of the blocks the scanner sifts at once, and the blanks and
-// commas before a value are met in every arrangement.
-TEST(ReadMany, EveryValueEndsWhereItsTextEnds) {
-    const char *const separators[] = {" ", ",", ", ", "  ", " , ", "\t", " \t,\t", "\n", "\r\n",
-                                      ",\r\n", " \n  "};
+// Reads `texts` in one READ statement of as many real4 items, through a
+// pipe and from a file, each text after separators[i] (none before the
+// first) and a record end after the last: every value must come back as
+// strtof reads its text.
+void expect_each_value_read(const std::vector<std::string> &texts,
+                            const std::vector<std::string> &separators) {
     std::string input;
     std::vector<uint32_t> expected;
     std::vector<std::string> commands = {"rd -33000"};
-    for (int i = 0; i < 600; ++i) {
-        int length = 1 + i % 19;
-        int digit = 1 + i % 9;
-        std::string text = std::string(size_t(length - 1), '0') + char('0' + digit);
-        if (i % 4 == 1 && length >= 3)
-            text[size_t(length - 2)] = '.';  // "000.7": a point before the last digit
-        if (i % 5 == 2)
-            text = "-" + text;
+    for (size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)
-            input += separators[size_t(i * 7 % 11)];
-        input += text;
-        float value = std::strtof(text.c_str(), nullptr);
-        expected.push_back(bits(value));
+            input += separators[i];
+        input += texts[i];
+        expected.push_back(bits(std::strtof(texts[i].c_str(), nullptr)));
         commands.push_back("g 0");
     }
     input += "\n";
@@ -167,6 +158,28 @@ TEST(ReadMany, EveryValueEndsWhereItsTextEnds) {
         EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
         EXPECT_EQ(r.values, expected);
     }
+}
+
+// Values of every length from 1 to 19 characters after every separator
+// and record end, so that each byte that ends a value falls at every
+// place of the blocks the scanner sifts at once, and the blanks and
+// commas before a value are met in every arrangement.
+TEST(ReadMany, EveryValueEndsWhereItsTextEnds) {
+    const char *const separators[] = {" ", ",", ", ", "  ", " , ", "\t", " \t,\t", "\n", "\r\n",
+                                      ",\r\n", " \n  "};
+    std::vector<std::string> texts, before;
+    for (int i = 0; i < 600; ++i) {
+        int length = 1 + i % 19;
+        int digit = 1 + i % 9;
+        std::string text = std::string(size_t(length - 1), '0') + char('0' + digit);
+        if (i % 4 == 1 && length >= 3)
+            text[size_t(length - 2)] = '.';  // "000.7": a point before the last digit
+        if (i % 5 == 2)
+            text = "-" + text;
+        texts.push_back(text);
+        before.push_back(separators[size_t(i * 7 % 11)]);
+    }
+    expect_each_value_read(texts, before);
 }
 
 // Where values usually follow their separator at once, the scanner looks
@@ -180,26 +193,16 @@ TEST(ReadMany, ValuesAfterSeparatorsOfOneByteAndThenOfMore) {
     const char *const single[] = {" ", ",", "\t", "\n", "\r\n"};
     const char *const longer[] = {", ", "  ", " , ", " \t,\t", ",\r\n", "\r\n  ", "\n,",
                                   "\r\n\t", "\n , "};
-    std::string input;
-    std::vector<uint32_t> expected;
-    std::vector<std::string> commands = {"rd -33000"};
+    std::vector<std::string> texts, before;
     std::mt19937 rng(5);
     for (int i = 0; i < 900; ++i) {
-        if (i > 0)
-            input += i < 400 ? single[rng() % 5] : longer[rng() % 9];
+        // The separator is drawn before the numbers of its text.
+        before.push_back(i == 0 ? "" : i < 400 ? single[rng() % 5] : longer[rng() % 9]);
         char text[32];
         snprintf(text, sizeof text, "%.*g", 1 + int(rng() % 9), double(rng()) / 997.0 - 2e6);
-        input += text;
-        expected.push_back(bits(std::strtof(text, nullptr)));
-        commands.push_back("g 0");
+        texts.push_back(text);
     }
-    input += "\n";
-    commands.push_back("er");
-    for (Stdin kind : {Stdin::pipe, Stdin::file}) {
-        Read r = read_with(commands, input, kind);
-        EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
-        EXPECT_EQ(r.values, expected);
-    }
+    expect_each_value_read(texts, before);
 }
 
 /* Errors ------------------------------------------------------------------ */

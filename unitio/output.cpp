@@ -28,8 +28,6 @@ enum {
     logical_field = 1
 };
 
-void open_record(Connection *c, int pending_blanks) { open_list_record(c, pending_blanks); }
-
 }  // namespace
 
 void copy_aside_record(Connection *c) {
@@ -114,16 +112,14 @@ static void end_output_record(Connection *c) {
         return;
     }
     if (c->kind == kind_file) {
-        // Through locals: a store of characters could be one into `out`.
-        char *record = out.record, *end = out.end;
-        int length = static_cast<int>(end - record) + 2;
-        out.end = end + 2;
-        memcpy(end, "\r\n", 2);
-        if (out.in_transfer_buffer) {  // made in place: it is in the buffer already
-            c->fill += length;
-            c->output_pending = true;
-        } else {
-            put_file_bytes(c, record, static_cast<size_t>(length));
+        // A record made aside that the buffer has no room for is handed
+        // over in pieces, with the writes that fill the buffer.
+        if (!end_record_without_writing(c)) {
+            // Through locals: a store of characters could be one into `out`.
+            char *record = out.record, *end = out.end;
+            out.end = end + 2;
+            memcpy(end, "\r\n", 2);
+            put_file_bytes(c, record, static_cast<size_t>(end - record) + 2);
         }
         return;
     }
@@ -156,7 +152,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
         text += left;
         length -= left;
         end_output_record(c);
-        open_record(c, 1);
+        open_list_record(c, 1);
     }
     out.value_written = false;
 }
@@ -168,7 +164,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
     int kept = out.pending_blanks;
     out.pending_blanks = 0;
     end_output_record(c);
-    open_record(c, kept);
+    open_list_record(c, kept);
 }
 
 // The field of a number, `width` columns (its separating blank
