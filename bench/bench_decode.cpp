@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "unitio/decode.h"
+#include "unitio/number/decode.h"
 
 using namespace unitio::detail;
 

@@ -70,8 +70,8 @@
 
 #include "bench_support.h"
 #include "decimal_check.h"
-#include "unitio/edit.h"
-#include "unitio/number_text.h"
+#include "unitio/edit/edit.h"
+#include "unitio/number/number_text.h"
 #include "unitio/unitio.h"
 
 using namespace unitio::detail;

@@ -36,7 +36,7 @@
 
 #include "bench_support.h"
 #include "decimal_check.h"
-#include "unitio/number_text.h"
+#include "unitio/number/number_text.h"
 
 using namespace unitio::detail;
 

@@ -41,7 +41,7 @@
 
 #include "bench_support.h"
 #include "tight_record.h"
-#include "unitio/platform.h"
+#include "unitio/platform/platform.h"
 #include "unitio/unitio.h"
 
 

@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "block_file.h"
-#include "unitio/number_text.h"
+#include "unitio/number/number_text.h"
 
 namespace bench {
 

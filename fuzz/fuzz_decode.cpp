@@ -22,7 +22,7 @@
 #include <string>
 #include <system_error>
 
-#include "unitio/decode.h"
+#include "unitio/number/decode.h"
 
 using namespace unitio::detail;
 

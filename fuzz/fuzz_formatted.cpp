@@ -32,8 +32,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "unitio/input.h"
-#include "unitio/internal.h"
+#include "unitio/input/input.h"
 
 using namespace unitio::detail;
 

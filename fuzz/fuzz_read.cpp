@@ -34,8 +34,9 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "unitio/input.h"
-#include "unitio/internal.h"
+#include "unitio/input/input.h"
+#include "unitio/connection/connection.h"
+#include "unitio/statement/units.h"
 
 using namespace unitio::detail;
 

@@ -5,8 +5,9 @@
 #ifndef UNITIO_FUZZ_SUPPORT_H
 #define UNITIO_FUZZ_SUPPORT_H
 
-#include "unitio/internal.h"
-#include "unitio/platform.h"
+#include "unitio/connection/connection.h"
+#include "unitio/statement/units.h"
+#include "unitio/platform/platform.h"
 #include "unitio/unitio.h"
 
 namespace fuzz {

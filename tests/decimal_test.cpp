@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unitio/decimal.h"
+#include "unitio/number/decimal.h"
 
 namespace {
 

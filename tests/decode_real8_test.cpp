@@ -33,7 +33,7 @@
 
 #include "support/decimal_reference.h"
 #include "support/real_text_cases.h"
-#include "unitio/decode.h"
+#include "unitio/number/decode.h"
 
 using namespace unitio::detail;
 using test::shown;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "support/real_text_cases.h"
-#include "unitio/decode.h"
+#include "unitio/number/decode.h"
 
 using namespace unitio::detail;
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "support/edit_reference.h"
-#include "unitio/decimal.h"
-#include "unitio/edit.h"
-#include "unitio/number_text.h"
+#include "unitio/number/decimal.h"
+#include "unitio/edit/edit.h"
+#include "unitio/number/number_text.h"
 
 using namespace unitio::detail;
 

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "support/internal_statements.h"
-#include "unitio/format.h"
-#include "unitio/platform.h"
+#include "unitio/format/format.h"
+#include "unitio/platform/platform.h"
 #include "unitio/unitio.h"
 #include "unitio/unitio_format.hpp"
 

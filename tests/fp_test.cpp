@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run.h"
-#include "unitio/intrinsics.h"
+#include "unitio/fp/fp.h"
 #include "unitio/unitio.h"
 
 using namespace test;

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/decimal_reference.h"
-#include "unitio/number_text.h"
+#include "unitio/number/number_text.h"
 
 using namespace unitio::detail;
 

@@ -14,7 +14,7 @@
 
 #include "support/case_name.h"
 #include "support/script.h"
-#include "unitio/number_text.h"
+#include "unitio/number/number_text.h"
 
 using namespace test;
 using namespace unitio::detail;

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "support/script.h"
-#include "unitio/internal.h"
+#include "unitio/statement/statement.h"
+#include "unitio/frame/frame.h"
 
 using namespace test;
 using namespace unitio::detail;

@@ -29,7 +29,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "unitio/platform.h"
+#include "unitio/platform/platform.h"
 
 namespace fault {
 

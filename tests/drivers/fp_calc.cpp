@@ -26,7 +26,7 @@
 #include <cstring>
 #include <string>
 
-#include "unitio/intrinsics.h"
+#include "unitio/fp/fp.h"
 #include "unitio/unitio.h"
 
 using namespace unitio::detail;

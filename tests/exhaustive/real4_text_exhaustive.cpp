@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "support/decimal_reference.h"
-#include "unitio/number_text.h"
+#include "unitio/number/number_text.h"
 
 using namespace unitio::detail;
 

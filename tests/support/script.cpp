@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "unitio/internal.h"
+#include "unitio/statement/statement.h"
+#include "unitio/frame/frame.h"
 
 using namespace unitio::detail;
 

@@ -1,0 +1,39 @@
+// The transfer buffer of a file connection on output: collecting bytes,
+// writing them, and taking back the records of a failed statement.
+#ifndef UNITIO_CONNECTION_FILE_OUTPUT_H
+#define UNITIO_CONNECTION_FILE_OUTPUT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "unitio/connection/connection.h"
+#include "unitio/platform/platform.h"
+
+namespace unitio::detail {
+
+// Appends bytes to a file connection's transfer buffer, writing the
+// buffer whenever it is full.
+void put_file_bytes(Connection *c, const char *bytes, size_t n);
+// Marks where the records of an output statement begin on a file
+// connection in write state: a failed write takes back only these.
+inline void begin_statement_records(Connection *c) {
+    c->statement_start = c->buffer_offset + c->fill;
+}
+// Writes a file connection's unwritten output (before input reads, and at close).
+void flush_output(Connection *c);
+// Takes back every record that the output statement laid out as its
+// items came (statement.streaming), if any, has laid out: those in the
+// transfer buffer are dropped, and an ordinary file is cut back to where
+// they began.  For a statement that never ends, or that a trapped
+// condition has abandoned.
+void take_back_statement_records();
+// Reports a failed write, cut or positioning of `c` by its outcome:
+// F6422 for lack of space, F6421 for a refusal and, on a file, for any
+// other cause, which the console and devices let pass.
+void report_write_outcome(const Connection *c, WriteOutcome outcome);
+// The same with the failure noted when it happened.
+void report_write_failure(const Connection *c, WriteOutcome outcome, PlatFailure failure);
+
+}  // namespace unitio::detail
+
+#endif

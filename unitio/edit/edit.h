@@ -1,0 +1,86 @@
+// Field editing.
+//
+// This folder owns what one data edit descriptor makes of one item and
+// takes from one field: the general editing of output (edit_output.cpp)
+// and input (edit_input.cpp), and the one-pass fields of the usual values
+// (edit_short.h, edit_short_fields.cpp, edit_input_usual.h).  It calls the
+// number conversions (number/), the format's compact form, the
+// record of formatted output, and the frame's reports of the statement in
+// progress; it makes no system call and knows no unit.
+//
+// Editing one item of a formatted statement under its data edit
+// descriptor: into a field of the output record (edit_output.cpp), or
+// from a field of the input record (edit_input.cpp).
+#ifndef UNITIO_EDIT_H
+#define UNITIO_EDIT_H
+
+#include <stdint.h>
+
+#include <bit>
+
+#include "unitio/format/format.h"
+#include "unitio/format/output_record.h"
+
+namespace unitio::detail {
+
+enum ItemType : uint8_t { type_int4, type_real4, type_real8, type_logical, type_text };
+
+struct OutputValue {
+    ItemType type;
+    int32_t integer;     // int4; logical: 0 false, else true
+    uint64_t real_bits;  // real4 (widened exactly) and real8: the binary64 bit pattern
+    const char *text;    // text
+    int64_t length;
+};
+
+// F6902 unless an item of `type` fits a descriptor `op`: I, B, O, Z take
+// int4 items, F, E, ES, EN, D reals, L logicals, A texts, G every item.
+void check_item_fits(FormatOp op, ItemType type);
+
+// The binary64 bit pattern of a real4, widened exactly with integer
+// operations (a conversion instruction would trap on a signalling NaN).
+inline uint64_t widened_real4_bits(uint32_t bits) {
+    uint64_t sign = uint64_t(bits >> 31) << 63;
+    uint32_t biased = (bits >> 23) & 0xff;
+    uint64_t fraction = bits & 0x7fffff;
+    if (biased == 0xff)  // infinities and NaNs keep their payload's top bits
+        return sign | (uint64_t(0x7ff) << 52) | (fraction << 29);
+    if (biased == 0) {
+        if (fraction == 0)
+            return sign;
+        // A subnormal: normalise its fraction.
+        int shift = std::countl_zero(uint32_t(fraction)) - 8;  // to bit 23
+        fraction = (fraction << shift) & 0x7fffff;
+        return sign | (uint64_t(1023 - 126 - shift) << 52) | (fraction << 29);
+    }
+    return sign | (uint64_t(biased - 127 + 1023) << 52) | (fraction << 29);
+}
+
+// Places the field of `value` under `descriptor` at `position` of the
+// record and returns the position after it.  Reports F6902 for an item
+// that does not fit the descriptor, F6904 for a scale factor that E or D
+// editing cannot show.
+int64_t edit_output(const FormatItem &descriptor, const OutputValue &value, const FormatState &state,
+                    OutputRecord *record, int64_t position);
+
+// The parameters of a real edit descriptor, apart from a format.
+struct RealEdit {
+    FormatOp op;     // op_f, op_e, op_es, op_en, op_d or op_g
+    int32_t w, d, e; // e: 0 when absent
+    int32_t k;       // the scale factor
+    bool plus;       // SP
+};
+
+// The field of a real value (bit pattern of a binary64) in `out`, which has
+// room for `edit.w` characters; returns 0, or 6904 with nothing written.
+int edit_real_field(const RealEdit &edit, uint64_t bits, char *out);
+
+// The field of a real value of up to 64 columns, under a descriptor
+// marked one_pass_real, made at `at` in one pass (edit_short_fields.cpp):
+// false, with nothing written, for a case that the general editing must
+// make.  (The integer field's one pass is inline in edit_short.h.)
+bool edit_short_real(const FormatItem &descriptor, int32_t scale, bool plus, uint64_t bits, char *at);
+
+}  // namespace unitio::detail
+
+#endif

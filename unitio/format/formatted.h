@@ -1,0 +1,113 @@
+// Formatted statements: output (formatted_write.cpp) and input
+// (formatted_read.cpp), with what they share (formatted_statement.cpp),
+// laid out or taken apart by a format, on a unit or on an internal file
+// (internal_file.cpp).
+#ifndef UNITIO_FORMATTED_H
+#define UNITIO_FORMATTED_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "unitio/edit/edit.h"
+#include "unitio/format/format.h"
+#include "unitio/connection/connection.h"
+#include "unitio/statement/statement.h"
+#include "unitio/format/output_record.h"
+
+namespace unitio::detail {
+
+// The formatted statement in progress (at most one, as every statement).
+struct FormattedStatement {
+    FormatState format;
+    int64_t position;       // the record position of the next character (from 0)
+    // Output.
+    OutputRecord record;    // the record being made
+    // Input.
+    const char *in_record;  // the current record's characters
+    int64_t in_length;      // and their count
+    char *in_copy;          // a record that spanned buffer fills, gathered
+    int64_t in_copy_capacity;
+};
+
+extern FormattedStatement formatted;
+
+// F6901 with what was expected and the column where it was not found.
+[[noreturn]] void report_bad_format(const FormatError &error);
+
+// Parses the statement's format (or finds it parsed), raising F6901 when
+// it cannot be, and starts format control on connection `c`.
+inline void start_formatted(Connection *c, const char *text, int32_t length) {
+    statement.connection = c;
+    if (!text)
+        length = 0;  // no format at all: "expected (" at column 1
+    FormatError error;
+    const ParsedFormat *f = format_for(text, length, &error);
+    if (!f)
+        report_bad_format(error);
+    start_format(&formatted.format, f, !c->blanks_null);
+    formatted.position = 0;
+    statement.formatted = true;
+}
+
+// The record position moves of X, T and TL, the same for output and
+// input (formatted_statement.cpp).
+int64_t saturated_position(int64_t position);
+void move_position_right(int64_t n);
+void move_position_to(int64_t column);
+void move_position_left(int64_t n);
+
+// The statement calls once the begin call has resolved the connection.
+void begin_formatted_write(Connection *c, const char *format, int32_t length);
+void formatted_put(const OutputValue &value);
+// formatted_put of a value given by its parts (an output item call's
+// slow path, apart from the call).
+[[gnu::noinline]] void put_formatted(ItemType type, int32_t integer, uint64_t real_bits,
+                                     const char *text, int32_t len);
+// The numbers, which have paths of their own for the usual fields.
+void formatted_put_real(ItemType type, uint64_t bits);
+void formatted_put_integer(int32_t value);
+void end_formatted_write();
+
+// What an input item stores into.
+struct InputTarget {
+    ItemType type;
+    void *variable;
+    int64_t length;  // text: characters of the variable
+};
+void begin_formatted_read(Connection *c, const char *format, int32_t length);
+void formatted_get(const InputTarget &target);
+// Real items, which have a path of their own for the usual fields.
+void formatted_get_real(ItemType type, void *variable);
+void end_formatted_read();
+
+// Edits the field of `target` under `descriptor` from the current input
+// record at the statement's position (edit_input.cpp).
+void edit_input(const FormatItem &descriptor, const InputTarget &target, const FormatState &state,
+                const char *record, int64_t length, int64_t position);
+
+// After a trapped condition ended a formatted statement: its unfinished
+// output record is dropped, and a typed line too long for the buffer is
+// read to its end.
+void finish_abandoned_formatted(int status);
+
+/* Internal files --------------------------------------------------------- */
+
+// The connection that an internal-file statement works on: no unit, no
+// table entry, named "internal" in reports.
+extern Connection internal_file;
+
+// Stores one record of `n` characters (at most the internal file's record
+// length) in the next record of the internal file, padded with blanks;
+// F6909 when it is too long or no record is left.
+void store_internal_record(Connection *c, const char *chars, int64_t n);
+// The same for a formatted record.
+void store_internal_output_record(Connection *c, const OutputRecord *record);
+// The next record of an internal file for input: false when none is left.
+bool next_internal_record(Connection *c, const char **chars, int64_t *n);
+// A list-directed read's next chunk of an internal file: the next
+// record, then its record end.
+int fill_internal_buffer(Connection *c);
+
+}  // namespace unitio::detail
+
+#endif

@@ -1,0 +1,46 @@
+// List-directed input.
+//
+// This folder owns the reading of list-directed input: the record layer
+// (buffer fills, record ends, the end of the data), the value scanner
+// (separators, repeat counts, null values, quoted texts) and the item and
+// end calls of an input statement, which hand the items of a formatted
+// statement to the format engine.  Formatted input reads its records
+// through the record layer too.  It calls the number conversions, the
+// connections, the statement state and the frame's error reports.
+//
+// List-directed input: the record layer, the value scanner and the item
+// calls of an input statement.
+#ifndef UNITIO_INPUT_INPUT_H
+#define UNITIO_INPUT_INPUT_H
+
+#include "unitio/connection/connection.h"
+
+namespace unitio::detail {
+
+// The start of every input statement on its connection: F6405 after the
+// end of the data, and the switch from output (a file writes what it
+// holds; a console line still open is ended, unless a prompt keeps it).
+void prepare_input(Connection *c);
+
+// Whether standard input is an interactive console; fixed at start-up.
+extern bool stdin_interactive;
+
+// After a trapped condition with `status` ended the statement: a bad
+// value passes over the rest of its record, so that the next READ starts
+// with the next record; the scanning state is dropped.
+void recover_list_input(Connection *c, int status);
+
+// The record layer.
+int next_input_char(Connection *c);  // the next byte, refilling the buffer
+int fill_input_buffer(Connection *c);
+void finish_input_record(Connection *c);
+// After a typed line too long for the buffer: its remaining pieces are
+// read and dropped, up to the line end.
+void drop_rest_of_typed_line(Connection *c);
+// Reads one line from a device connection for the file-name prompt:
+// the characters before its line end, at most `capacity`.
+size_t read_console_line(Connection *c, char *line, size_t capacity);
+
+}  // namespace unitio::detail
+
+#endif
