@@ -24,19 +24,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Every block to a file of its own: NNNN.c or NNNN.cpp, the line of its
-# first character in the guide in NNNN.line.
+# first character in the guide in NNNN.line.  A block in another
+# language than these and fortran, sh or text is refused, so that a
+# snippet marked ```c++ or ```C is not passed over unseen.
 awk -v dir="$work" '
-  /^```(c|cpp)$/ && !inside {
-    inside = 1; ++count
-    ext = substr($0, 4)
-    file = sprintf("%s/%04d.%s", dir, count, ext)
-    print NR + 1 > sprintf("%s/%04d.line", dir, count)
-    printf "" > file
+  /^```/ && !inside {
+    inside = 1
+    lang = substr($0, 4)
+    compiled = lang == "c" || lang == "cpp"
+    if (compiled) {
+      ++count
+      file = sprintf("%s/%04d.%s", dir, count, lang)
+      print NR + 1 > sprintf("%s/%04d.line", dir, count)
+      printf "" > file
+    } else if (lang !~ /^(fortran|sh|text)$/) {
+      printf "%s:%d: a code block marked \"%s\": mark it c, cpp, fortran, sh or text\n", FILENAME, NR, lang > "/dev/stderr"
+      failed = 1
+    }
     next
   }
-  /^```/ && inside { inside = 0; close(file); next }
-  inside { print > file }
-  END { if (inside) { print FILENAME ": a code block is not closed" > "/dev/stderr"; exit 1 } }
+  /^```$/ && inside { inside = 0; if (compiled) close(file); next }
+  inside && compiled { print > file }
+  END {
+    if (inside) { print FILENAME ": a code block is not closed" > "/dev/stderr"; failed = 1 }
+    exit failed
+  }
 ' "$guide"
 
 blocks=("$work"/*.c "$work"/*.cpp)
