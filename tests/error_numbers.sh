@@ -2,11 +2,11 @@
 # Holds docs/errors.md against the error numbers written in the library's
 # code.
 #
-#   error_numbers.sh SOURCE_DIR GUIDE CXX
+#   error_numbers.sh SOURCE_DIR GUIDE
 #
 # Every literal 6000 to 6999 in the code of the sources under SOURCE_DIR
-# (all folders; comments and string literals left out, CXX strips the
-# comments) is an error number: the numbers passed to the raising
+# (all folders; comments, string and character literals left out) is an
+# error number: the numbers passed to the raising
 # functions (rt_io_error, rt_io_error_cause, rt_io_error_text,
 # rt_io_error_for, report_misuse, rt_report_error), those that helpers
 # pass on to them (bad_field, input_error, the error codes of the
@@ -19,32 +19,55 @@
 set -euo pipefail
 source_dir=$1
 guide=$2
-cxx=$3
 
 [ -d "$source_dir" ] || { echo "no directory $source_dir"; exit 1; }
 [ -f "$guide" ] || { echo "no guide $guide"; exit 1; }
 
-# "file:line:number" for every number in the code.
+# "file:line:number" for every number in the code.  The code is read a
+# character at a time, so that a comment or a literal that spans lines is
+# left out whole.
 scan() {
   local file
   while IFS= read -r -d '' file; do
-    "$cxx" -fpreprocessed -dD -E -x c++ "$file" 2>/dev/null |
-      awk -v file="${file#"$source_dir"/}" '
-        /^# [0-9]+ / { line = $2 - 1; next }   # line markers of the stripping
-        {
-          ++line
-          text = $0
-          gsub(/"([^"\\]|\\.)*"/, "\"\"", text)   # string literals
-          gsub(/'\''([^'\''\\]|\\.)*'\''/, "0", text)  # character literals
-          while (match(text, /(^|[^0-9A-Za-z_.])6[0-9][0-9][0-9]([^0-9A-Za-z_.]|$)/)) {
-            found = substr(text, RSTART, RLENGTH)
-            rest = substr(text, RSTART + RLENGTH - 1)
-            gsub(/[^0-9]/, "", found)
-            if (rest !~ /^[ \t]*\+/)
-              print file ":" line ":" found
-            text = substr(text, RSTART + RLENGTH - 1)
+    awk -v file="${file#"$source_dir"/}" '
+      BEGIN { state = "code" }   # code, block (comment), string, char
+      {
+        code = ""
+        n = length($0)
+        for (i = 1; i <= n; ++i) {
+          c = substr($0, i, 1)
+          two = substr($0, i, 2)
+          if (state == "block") {
+            if (two == "*/") { state = "code"; ++i; code = code " " }
+          } else if (state == "string" || state == "char") {
+            if (c == "\\") ++i
+            else if ((state == "string" && c == "\"") || (state == "char" && c == "\047")) {
+              state = "code"; code = code " "
+            }
+          } else if (two == "//") {
+            break
+          } else if (two == "/*") {
+            state = "block"; ++i
+          } else if (c == "\"") {
+            state = "string"
+          } else if (c == "\047" && substr($0, i - 1, 1) !~ /[0-9A-Fa-f]/) {
+            state = "char"   # not a digit separator (1\0470000)
+          } else {
+            code = code c
           }
-        }'
+        }
+        if (state == "string" || state == "char")
+          state = "code"   # a literal ends with its line
+        text = code
+        while (match(text, /(^|[^0-9A-Za-z_.])6[0-9][0-9][0-9]([^0-9A-Za-z_.]|$)/)) {
+          found = substr(text, RSTART, RLENGTH)
+          rest = substr(text, RSTART + RLENGTH - 1)
+          gsub(/[^0-9]/, "", found)
+          if (rest !~ /^[ \t]*\+/)
+            print file ":" FNR ":" found
+          text = substr(text, RSTART + RLENGTH - 1)
+        }
+      }' "$file"
   done < <(find "$source_dir" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) -print0 | sort -z)
 }
 
