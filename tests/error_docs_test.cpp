@@ -9,14 +9,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,16 +31,25 @@ namespace {
 // heading of any level.
 using Entries = std::map<std::string, std::string>;  // "F6501" -> its section
 
+// "F6501" when `line` is the heading of an entry, else empty.
+std::string entry_heading(const std::string &line) {
+    if (!line.starts_with("### ") || line.size() < 9)
+        return "";
+    std::string number = line.substr(4, 5);
+    bool digits = number[1] == '6' && std::all_of(number.begin() + 1, number.end(),
+                                                     [](unsigned char c) { return isdigit(c); });
+    bool ends = line.size() == 9 || !isalnum(static_cast<unsigned char>(line[9]));
+    return (number[0] == 'F' || number[0] == 'M') && digits && ends ? number : "";
+}
+
 Entries read_guide_entries() {
     std::ifstream in(DOCS_DIR "/errors.md");
     EXPECT_TRUE(in) << "cannot read " DOCS_DIR "/errors.md";
     Entries entries;
-    const std::regex entry_heading("^### ([FM]6[0-9]{3})\\b.*");
     std::string line, current;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, entry_heading)) {
-            current = m[1];
+        if (std::string number = entry_heading(line); !number.empty()) {
+            current = number;
             EXPECT_FALSE(entries.count(current)) << current << " has two entries";
             entries[current];
         } else if (line.starts_with("#")) {
@@ -83,9 +91,19 @@ template <class Body> std::string captured_reports(Body body) {
 // The number and text of every report in `out` that is not about a unit:
 // "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n".
 void collect_reports(const std::string &out, Raised *raised) {
-    static const std::regex report("\r\nrun-time error ([FM][0-9]{4})[^\r]*\r\n- ([^\r]*)\r\n");
-    for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it)
-        (*raised)[(*it)[1]].insert((*it)[2]);
+    static const std::string start = "\r\nrun-time error ", dash = "\r\n- ", end = "\r\n";
+    for (size_t at = out.find(start); at != std::string::npos; at = out.find(start, at)) {
+        at += start.size();
+        std::string number = out.substr(at, 5);
+        size_t text = out.find(dash, at);
+        EXPECT_NE(text, std::string::npos) << out;
+        if (text == std::string::npos)
+            return;
+        text += dash.size();
+        size_t text_end = out.find(end, text);
+        (*raised)[number].insert(out.substr(text, text_end - text));
+        at = text_end;
+    }
 }
 
 Raised f_numbers_of_the_message_table() {
