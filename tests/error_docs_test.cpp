@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "unitio/internal.h"
-#include "unitio/intrinsics.h"
+#include "unitio/frame/frame.h"
+#include "unitio/fp/fp.h"
 
 using namespace unitio::detail;
 
