@@ -3,6 +3,8 @@
 // fp_calc driver and the two programs, the report and exit code of every
 // failure, the results computed in the trapping environment, and the
 // output that a trap leaves behind.
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run.h"
+#include "support/script.h"
 #include "unitio/fp/fp.h"
 #include "unitio/unitio.h"
 
@@ -369,6 +372,31 @@ TEST(FpTrapReport, BufferedFileOutputReachesTheFile) {
     EXPECT_EQ(r.err, invalid);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(dir.file("out.dat")), " 3f800000\r\n c0000000\r\n");
+}
+
+// A division by zero in an exit routine that runs after termination: a
+// report there does not end the process, so a floating-point division
+// completes masked and the run keeps its exit code; an integer division
+// cannot complete, and the process ends with 1 after one report instead
+// of faulting again for ever.
+TEST(FpTrapReport, ADivisionAfterTerminationIsReportedOnce) {
+    struct Case {
+        const char *division;
+        int exit_code;
+        const char *out;
+    };
+    const Case cases[] = {{"div0", 0, "main\r\nafter"}, {"idiv0", 1, "main\r\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.division);
+        RunOptions options;
+        options.in_child = [] { alarm(10); };  // a division faulting for ever ends
+        RunResult r = script(
+            {"w -34000", "t main", "ew", "atexit", c.division, "w -34000", "t after", "ew"}, options);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, c.out);
+        ASSERT_LT(r.err.size(), 2 * divide_by_zero.size()) << "the report came again";
+        EXPECT_EQ(r.err, divide_by_zero);
+    }
 }
 
 // A trap while an intrinsic runs is none of the program's: nothing is

@@ -54,6 +54,7 @@
 //                    ...), or the Kth next, fails once with ERRNO (ENOSPC,
 //                    EACCES, EIO, ...)
 //   div0             a trapped division 1/0 of the program's own
+//   idiv0            an integer division 5/0 of the program's own
 //   exit N           exit(N) at once
 //   term             rt_terminate() called by the program itself
 //   atexit           the commands after it run in an exit routine that
@@ -399,6 +400,11 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
         } else if (op == "div0") {
             volatile double one = 1.0, zero = 0.0;
             volatile double q = one / zero;
+            (void)q;
+            continue;
+        } else if (op == "idiv0") {
+            volatile int five = 5, zero = 0;
+            volatile int q = five / zero;
             (void)q;
             continue;
         } else if (op == "exit")

@@ -625,6 +625,12 @@ static int trap_code_of(int si_code) {
 
 static void on_sigfpe(int, siginfo_t *info, void *context) {
     if (fp_handler && fp_handler(trap_code_of(info->si_code))) {
+        // An integer division is no masked exception: resumed, it would
+        // fault again at once, for ever.  The handler returns only where
+        // a report does not end the process (during termination), and the
+        // process ends here instead.
+        if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF)
+            plat_exit_from_exit_routine(1);
         // Resume with every exception masked so that the faulting
         // instruction completes with its default result.
         auto *uc = static_cast<ucontext_t *>(context);
