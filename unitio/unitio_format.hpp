@@ -1,11 +1,11 @@
 // unitio for C++: formats known when the program is compiled.
 //
-// A format written as "(1X,F10.4,I6)"_fmt is parsed by the compiler, by
-// the same rules as the library's parser at run time (it accepts exactly
-// the texts that parser accepts, and finds the same first error at the
-// same column), so that a format that does not parse stops the
-// compilation with the message that the run-time report would have
-// given: "format: expected an edit descriptor at column 7".
+// A format written as "(1X,F10.4,I6)"_fmt is parsed by the compiler with
+// the parser the library runs when a statement begins (format/grammar.hpp),
+// so that it accepts exactly the texts the library accepts, and a format
+// that does not parse stops the compilation with the message and column
+// that the run-time report would have given: "format: expected an edit
+// descriptor at column 7".
 //
 // The statement's items are then matched with the data edit descriptors
 // that will take them, following repeat counts, groups and reversion as
