@@ -25,7 +25,7 @@ inline constexpr FormatOp op_i = FormatOp::i, op_b = FormatOp::b, op_o = FormatO
                           op_dollar = FormatOp::dollar, op_string = FormatOp::string, op_group = FormatOp::group,
                           op_group_end = FormatOp::group_end, op_format_end = FormatOp::format_end;
 
-inline bool is_data_op(FormatOp op) { return op <= op_a; }
+inline bool is_data_op(FormatOp op) { return format_grammar::is_data(op); }
 
 // Descriptors whose usual fields are made in one pass (edit_short_fields.cpp).
 enum : uint8_t { one_pass_real = 1, one_pass_integer = 2 };

@@ -37,7 +37,8 @@
 
 namespace unitio::format_grammar {
 
-// The items of a format.  The library's compact form keeps this order.
+// The items of a format, as the library's compact form and the compiler's
+// hold them.
 enum class op : std::uint8_t {
     // Data edit descriptors: each takes one item.
     i, b, o, z,            // Iw[.m], Bw[.m], Ow[.m], Zw[.m]
