@@ -93,7 +93,7 @@ struct CompactForm {
         error->what = what;
     }
 
-    grammar::open_list *frame_room(int32_t n) {
+    grammar::open_list *open_list_room(int32_t n) {
         if (n > lists_capacity) {
             int32_t grown = lists_capacity ? lists_capacity * 2 : 16;
             lists = static_cast<grammar::open_list *>(

@@ -114,7 +114,7 @@ struct format_text_builder {
         what = message;
         column = at;
     }
-    constexpr format_grammar::open_list *frame_room(std::int32_t) { return lists; }
+    constexpr format_grammar::open_list *open_list_room(std::int32_t) { return lists; }
 };
 
 // Parses `text` as the library does when a statement begins.  `capacity`

@@ -12,7 +12,7 @@
 //   on_group_close(column)  the ")" of the innermost open group
 //   on_format_end(column)   the final ")": the format is valid
 //   on_error(column, what)  the first error; nothing follows it
-//   frame_room(n)           room for n open lists (see below)
+//   open_list_room(n)       room for n open lists (see below)
 //
 // Columns of items are 1-based and held in 32 bits (a column beyond is
 // INT32_MAX); the column of an error is 1-based in 64 bits.  Since both
@@ -29,7 +29,8 @@
 // make of them, over the whole format, are bounded (`control_steps_max`),
 // so that no statement works for ages without transferring anything.
 //
-// Included by unitio_format.hpp; not meant to be included on its own.
+// Included by unitio_format.hpp and by the library; a program includes
+// unitio.hpp.
 #ifndef UNITIO_FORMAT_GRAMMAR_HPP
 #define UNITIO_FORMAT_GRAMMAR_HPP
 
@@ -210,7 +211,7 @@ template <class Handler> class parser {
     /* Costs and nesting. */
 
     constexpr void push(std::int32_t repeat, std::int32_t column) {
-        lists_ = h_.frame_room(depth_ + 1);
+        lists_ = h_.open_list_room(depth_ + 1);
         lists_[depth_++] = open_list{0, repeat, column, false};
     }
     constexpr bool add_cost(std::int64_t cost, std::int64_t column) {
