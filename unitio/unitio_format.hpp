@@ -1,11 +1,11 @@
 // unitio for C++: formats known when the program is compiled.
 //
-// A format written as "(1X,F10.4,I6)"_fmt is parsed by the compiler, by
-// the same rules as the library's parser at run time (it accepts exactly
-// the texts that parser accepts, and finds the same first error at the
-// same column), so that a format that does not parse stops the
-// compilation with the message that the run-time report would have
-// given: "format: expected an edit descriptor at column 7".
+// A format written as "(1X,F10.4,I6)"_fmt is parsed by the compiler with
+// the parser the library runs when a statement begins (format/grammar.hpp),
+// so that it accepts exactly the texts the library accepts, and a format
+// that does not parse stops the compilation with the message and column
+// that the run-time report would have given: "format: expected an edit
+// descriptor at column 7".
 //
 // The statement's items are then matched with the data edit descriptors
 // that will take them, following repeat counts, groups and reversion as
@@ -25,16 +25,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "unitio/format/grammar.hpp"
+
 namespace unitio::detail {
 
 // The items of a parsed format, in the order of the library's own parser.
-enum class format_op : std::uint8_t {
-    i, b, o, z, f, e, es, en, d, g, l, a,  // data edit descriptors
-    x, t, tl, slash, colon, scale, sign_plain, sign_plus, blank_null, blank_zero, dollar, string,
-    group, group_end, format_end
-};
-
-constexpr bool is_data(format_op op) { return op <= format_op::a; }
+using format_op = format_grammar::op;
+using format_grammar::is_data;
 
 struct format_entry {
     format_op op = format_op::format_end;
@@ -65,412 +62,79 @@ template <std::size_t capacity> struct parsed_format_text {
     constexpr bool ok() const { return what.empty(); }
 };
 
-// The parser: every rule is the run-time parser's, in its order, so that
-// both stop at the same first error.
-template <std::size_t capacity> class format_text_parser {
-  public:
-    constexpr explicit format_text_parser(std::string_view text) : text_(text) {}
+// The compiler's handler of the grammar: the items in the arrays of a
+// parsed_format_text, whatever its capacity (so that the parser is made
+// once for every literal).  An open group's `link` holds the group around
+// it until its ")" comes.
+struct format_text_builder {
+    format_entry *items;
+    char *strings;
+    format_grammar::open_list *lists;
+    std::int32_t count = 0;
+    std::int32_t strings_length = 0;
+    std::int32_t open_group = -1;
+    std::int32_t last_top_group = 0;
+    bool has_data = false;
+    std::string_view what{};
+    std::int64_t column = 0;
 
-    constexpr parsed_format_text<capacity> run() {
-        if (list()) {
-            out_.reversion = last_top_group_;
-            for (std::int32_t i = out_.reversion; i < out_.count; ++i)
-                out_.reversion_has_data = out_.reversion_has_data || is_data(out_.items[i].op);
-        }
-        return out_;
-    }
-
-  private:
-    static constexpr std::int64_t control_steps_max = std::int64_t(1) << 24;
-    static constexpr std::int64_t number_max = INT32_MAX;
-
-    struct frame {
-        std::int32_t group = -1;
-        std::int64_t cost = 0;  // control steps of its body, data-free groups expanded
-        bool has_data = false;
-    };
-
-    std::string_view text_;
-    std::int64_t at_ = 0;
-    parsed_format_text<capacity> out_{};
-    std::array<frame, capacity + 1> frames_{};
-    std::int32_t depth_ = 0;
-    std::int64_t total_cost_ = 0;
-    std::int32_t last_top_group_ = 0;
-
-    constexpr std::int64_t length() const { return std::int64_t(text_.size()); }
-    constexpr bool fail(std::string_view what, std::int64_t where) {
-        out_.what = what;
-        out_.column = where + 1;
-        return false;
-    }
-    constexpr bool fail_here(std::string_view what) { return fail(what, at_); }
-    constexpr void skip_blanks() {
-        while (at_ < length() && text_[std::size_t(at_)] == ' ')
-            ++at_;
-    }
-    constexpr char peek() {
-        skip_blanks();
-        if (at_ >= length())
-            return 0;
-        char c = text_[std::size_t(at_)];
-        return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-    }
-    constexpr bool is_digit_next() {
-        char c = peek();
-        return c >= '0' && c <= '9';
-    }
-    constexpr bool number(std::int32_t *value) {
-        std::int64_t start = at_, n = 0;
-        bool any = false;
-        while (is_digit_next()) {
-            n = n * 10 + (text_[std::size_t(at_)] - '0');
-            ++at_;
-            any = true;
-            if (n > number_max)
-                return fail("format: number too large", start);
-        }
-        if (!any)
-            return fail_here("format: expected a number");
-        *value = std::int32_t(n);
-        return true;
-    }
-    constexpr bool next_is(char c) {
-        std::int64_t saved = at_;
-        peek();
-        ++at_;
-        bool is = peek() == c;
-        at_ = saved;
-        return is;
-    }
-
-    constexpr format_entry &emit(format_op op, std::int64_t column) {
-        format_entry &item = out_.items[std::size_t(out_.count++)];
-        item = format_entry{};
+    constexpr format_entry &emit(format_op op, std::int32_t at) {
+        format_entry &item = items[count++];
         item.op = op;
-        item.column = std::int32_t(column < INT32_MAX ? column + 1 : INT32_MAX);
+        item.column = at;
         return item;
     }
-    constexpr void push_frame(std::int32_t group) { frames_[std::size_t(depth_++)] = frame{group, 0, false}; }
-    constexpr bool add_cost(std::int64_t cost, std::int64_t column) {
-        frame &f = frames_[std::size_t(depth_ - 1)];
-        f.cost = f.cost + cost > control_steps_max ? control_steps_max + 1 : f.cost + cost;
-        if (f.cost > control_steps_max)
-            return fail("format: repeat counts too large", column);
-        return true;
+    constexpr void on_descriptor(const format_grammar::descriptor &d) {
+        format_entry &item = emit(d.kind, d.column);
+        format_grammar::keep_fields(item, d);
+        has_data = has_data || format_grammar::is_data(d.kind);
     }
-    constexpr bool add_total(std::int64_t cost, std::int64_t column) {
-        total_cost_ += cost;
-        if (total_cost_ > control_steps_max)
-            return fail("format: repeat counts too large", column);
-        return true;
+    constexpr void on_string(std::int32_t at) { emit(format_op::string, at).link = strings_length; }
+    constexpr void on_string_chars(const char *chars, std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i)
+            strings[strings_length++] = chars[i];
+        items[count - 1].w += std::int32_t(n);
     }
-    constexpr void append_string(format_entry &item, std::string_view chars) {
-        if (item.w == 0)
-            item.link = out_.strings_length;
-        for (char c : chars)
-            out_.strings[std::size_t(out_.strings_length++)] = c;
-        item.w += std::int32_t(chars.size());
-    }
-
-    constexpr bool quoted_string() {
-        std::int64_t column = at_;
-        char quote = text_[std::size_t(at_++)];
-        format_entry &item = emit(format_op::string, column);
-        for (;;) {
-            std::int64_t start = at_;
-            while (at_ < length() && text_[std::size_t(at_)] != quote)
-                ++at_;
-            if (at_ >= length())
-                return fail("format: string without its closing quote", column);
-            append_string(item, text_.substr(std::size_t(start), std::size_t(at_ - start)));
-            ++at_;
-            if (at_ < length() && text_[std::size_t(at_)] == quote) {
-                append_string(item, text_.substr(std::size_t(at_), 1));  // a doubled quote
-                ++at_;
-                continue;
-            }
-            break;
-        }
-        return add_cost(item.w ? item.w : 1, column);
-    }
-    constexpr bool hollerith(std::int32_t n, std::int64_t column) {
-        ++at_;  // the H
-        if (length() - at_ < n)
-            return fail("format: fewer characters after H than its count", column);
-        format_entry &item = emit(format_op::string, column);
-        append_string(item, text_.substr(std::size_t(at_), std::size_t(n)));
-        at_ += n;
-        return add_cost(n, column);
-    }
-    constexpr bool width(format_entry &item, bool required) {
-        if (!is_digit_next())
-            return required ? fail_here("format: expected a width") : true;
-        std::int64_t at = at_;
-        if (!number(&item.w))
-            return false;
-        if (item.w == 0)
-            return fail("format: width of 0", at);
-        item.has_width = true;
-        return true;
-    }
-    constexpr bool digits_after_point(format_entry &item, bool required) {
-        if (peek() != '.')
-            return required ? fail_here("format: expected . and the digits after the point") : true;
-        ++at_;
-        if (!number(&item.d))
-            return false;
-        item.has_minimum = true;
-        return true;
-    }
-    constexpr bool exponent_digits(format_entry &item) {
-        if (peek() != 'E')
-            return true;
-        std::int64_t at = at_;  // an E that begins the next descriptor stays
-        ++at_;
-        if (!is_digit_next()) {
-            at_ = at;
-            return true;
-        }
-        if (!number(&item.e))
-            return false;
-        if (item.e == 0)
-            return fail("format: exponent width of 0", at + 1);
-        return true;
-    }
-    constexpr bool data_descriptor(std::int32_t repeat, std::int64_t column) {
-        char c = peek();
-        ++at_;
-        format_op op = format_op::i;
-        switch (c) {
-        case 'I': op = format_op::i; break;
-        case 'B': op = format_op::b; break;
-        case 'O': op = format_op::o; break;
-        case 'Z': op = format_op::z; break;
-        case 'F': op = format_op::f; break;
-        case 'D': op = format_op::d; break;
-        case 'G': op = format_op::g; break;
-        case 'L': op = format_op::l; break;
-        case 'A': op = format_op::a; break;
-        case 'E':
-            op = format_op::e;
-            if (peek() == 'S') {
-                op = format_op::es;
-                ++at_;
-            } else if (peek() == 'N') {
-                op = format_op::en;
-                ++at_;
-            }
-            break;
-        default:
-            return fail("format: expected an edit descriptor", column);
-        }
-        format_entry &item = emit(op, column);
+    constexpr void on_group_open(std::int32_t repeat, std::int32_t at, bool outermost) {
+        format_entry &item = emit(format_op::group, at);
         item.repeat = repeat;
-        frames_[std::size_t(depth_ - 1)].has_data = true;
-        out_.has_data = true;
-        switch (op) {
-        case format_op::i: case format_op::b: case format_op::o: case format_op::z:
-            return width(item, true) && digits_after_point(item, false);
-        case format_op::f: case format_op::d:
-            return width(item, true) && digits_after_point(item, true);
-        case format_op::e: case format_op::es: case format_op::en: case format_op::g:
-            return width(item, true) && digits_after_point(item, true) && exponent_digits(item);
-        case format_op::l:
-            return width(item, true);
-        default:
-            return width(item, false);
-        }
+        item.link = open_group;
+        open_group = count - 1;
+        if (outermost)
+            last_top_group = open_group;
     }
-    constexpr bool positional(format_op op, std::int64_t column) {
-        format_entry &item = emit(op, column);
-        std::int64_t at = at_;
-        if (!number(&item.w))
-            return false;
-        if (item.w == 0)
-            return fail("format: position of 0", at);
-        return add_cost(1, column);
+    constexpr void on_group_close(std::int32_t at) {
+        std::int32_t group = open_group;
+        open_group = items[group].link;
+        items[group].link = count;
+        emit(format_op::group_end, at).link = group;
     }
-    constexpr bool control(format_op op, std::int64_t column) {
-        emit(op, column);
-        return add_cost(1, column);
+    constexpr void on_format_end(std::int32_t at) { emit(format_op::format_end, at); }
+    constexpr void on_error(std::int64_t at, const char *message) {
+        what = message;
+        column = at;
     }
-    constexpr bool open_group(std::int32_t repeat, std::int64_t column) {
-        ++at_;
-        format_entry &item = emit(format_op::group, column);
-        item.repeat = repeat;
-        if (depth_ == 1)
-            last_top_group_ = out_.count - 1;
-        push_frame(out_.count - 1);
-        return true;
-    }
-
-    constexpr bool item() {
-        char c = peek();
-        std::int64_t column = at_;
-        bool has_number = false, negative = false, signed_number = false;
-        std::int32_t n = 0;
-        if (c == '+' || c == '-') {
-            signed_number = true;
-            negative = c == '-';
-            ++at_;
-            if (!is_digit_next())
-                return fail_here("format: expected a number after the sign");
-        }
-        if (is_digit_next()) {
-            if (!number(&n))
-                return false;
-            has_number = true;
-        }
-        c = peek();
-        if (c == 'P') {
-            if (!has_number)
-                return fail("format: expected a scale factor before P", column);
-            ++at_;
-            emit(format_op::scale, column).w = negative ? -n : n;
-            return add_cost(1, column);
-        }
-        if (signed_number)
-            return fail("format: a sign belongs only before P", column);
-        if (has_number) {
-            if (c == 'X') {
-                if (n == 0)
-                    return fail("format: position of 0", column);
-                ++at_;
-                emit(format_op::x, column).w = n;
-                return add_cost(1, column);
-            }
-            if (c == 'H') {
-                if (n == 0)
-                    return fail("format: H with a count of 0", column);
-                return hollerith(n, column);
-            }
-            if (n == 0)
-                return fail("format: repeat count of 0", column);
-            if (c == '(')
-                return open_group(n, column);
-            if (c == '/') {
-                ++at_;
-                emit(format_op::slash, column).repeat = n;
-                return add_cost(n, column);
-            }
-            if (c >= 'A' && c <= 'Z' && c != 'T' && c != 'S' && c != 'P' && c != 'X' &&
-                !(c == 'B' && (next_is('N') || next_is('Z'))))
-                return data_descriptor(n, column);
-            return fail("format: repeat count before a descriptor that takes none", column);
-        }
-        switch (c) {
-        case 0:
-            return fail_here("format: expected )");
-        case '(':
-            return open_group(1, column);
-        case '\'':
-        case '"':
-            return quoted_string();
-        case '/':
-            ++at_;
-            return control(format_op::slash, column);
-        case ':':
-            ++at_;
-            return control(format_op::colon, column);
-        case '$':
-        case '\\':
-            ++at_;
-            return control(format_op::dollar, column);
-        case 'X':
-            ++at_;
-            emit(format_op::x, column).w = 1;
-            return add_cost(1, column);
-        case 'T':
-            ++at_;
-            if (peek() == 'L') {
-                ++at_;
-                return positional(format_op::tl, column);
-            }
-            if (peek() == 'R') {
-                ++at_;
-                return positional(format_op::x, column);
-            }
-            return positional(format_op::t, column);
-        case 'S':
-            ++at_;
-            if (peek() == 'P') {
-                ++at_;
-                return control(format_op::sign_plus, column);
-            }
-            if (peek() == 'S')
-                ++at_;
-            return control(format_op::sign_plain, column);
-        case 'B':
-            if (next_is('N') || next_is('Z')) {
-                ++at_;
-                bool zero = peek() == 'Z';
-                ++at_;
-                return control(zero ? format_op::blank_zero : format_op::blank_null, column);
-            }
-            return data_descriptor(1, column);
-        default:
-            return data_descriptor(1, column);
-        }
-    }
-
-    constexpr bool close_group(std::int64_t column) {
-        frame f = frames_[std::size_t(--depth_)];
-        format_entry &end = emit(format_op::group_end, column);
-        end.link = f.group;
-        out_.items[std::size_t(f.group)].link = out_.count - 1;
-        if (f.has_data) {
-            frames_[std::size_t(depth_ - 1)].has_data = true;
-            return add_total(f.cost, column);
-        }
-        std::int64_t repeat = out_.items[std::size_t(f.group)].repeat;
-        std::int64_t copies = f.cost == 0                             ? 0
-                              : f.cost > control_steps_max / repeat ? control_steps_max + 1
-                                                                    : f.cost * repeat;
-        return add_cost(copies ? copies : 1, out_.items[std::size_t(f.group)].column - 1);
-    }
-
-    constexpr bool list() {
-        skip_blanks();
-        if (at_ >= length() || text_[std::size_t(at_)] != '(')
-            return fail_here("format: expected (");
-        ++at_;
-        push_frame(-1);
-        bool item_ended = false;
-        for (;;) {
-            char c = peek();
-            if (c == ')') {
-                std::int64_t column = at_++;
-                if (depth_ == 1) {
-                    emit(format_op::format_end, column);
-                    return add_total(frames_[0].cost, column);
-                }
-                if (!close_group(column))
-                    return false;
-                item_ended = true;
-                continue;
-            }
-            if (c == ',') {
-                if (!item_ended)
-                    return fail_here("format: expected an edit descriptor");
-                ++at_;
-                item_ended = false;
-                if (peek() == ')')
-                    return fail_here("format: expected an edit descriptor");
-                continue;
-            }
-            std::int32_t before = out_.count;
-            if (!item())
-                return false;
-            item_ended = !(out_.count > before && out_.items[std::size_t(out_.count - 1)].op == format_op::group);
-        }
-    }
+    constexpr format_grammar::open_list *open_list_room(std::int32_t) { return lists; }
 };
 
 // Parses `text` as the library does when a statement begins.  `capacity`
 // must be at least the text's length.
 template <std::size_t capacity> constexpr parsed_format_text<capacity> parse_format_text(std::string_view text) {
-    return format_text_parser<capacity>(text).run();
+    parsed_format_text<capacity> out{};
+    std::array<format_grammar::open_list, capacity + 1> lists{};
+    format_text_builder b{out.items.data(), out.strings.data(), lists.data()};
+    bool valid = format_grammar::parse(text.data(), std::int64_t(text.size()), b);
+    out.count = b.count;
+    out.strings_length = b.strings_length;
+    out.has_data = b.has_data;
+    out.what = b.what;
+    out.column = b.column;
+    if (valid) {
+        out.reversion = b.last_top_group;
+        for (std::int32_t i = out.reversion; i < out.count; ++i)
+            out.reversion_has_data = out.reversion_has_data || is_data(out.items[std::size_t(i)].op);
+    }
+    return out;
 }
 
 /* Matching items with descriptors ---------------------------------------- */

@@ -19,8 +19,10 @@ test -x "$prefix/bin/fundemo"
 test -x "$prefix/bin/operacije"
 test -f "$prefix/include/unitio/unitio.h"
 test -f "$prefix/include/unitio/unitio.hpp"
-# The C++ header compiles from the installed include directory alone.
-printf '#include <unitio/unitio.hpp>\n' |
+# The C++ header compiles from the installed include directory alone,
+# with a format literal, which the grammar of formats parses.
+test -f "$prefix/include/unitio/format/grammar.hpp"
+printf '#include <unitio/unitio.hpp>\nusing namespace unitio::literals;\nvoid f(int4 n) { unitio::write(6, "(I5)"_fmt) << n; }\n' |
   "$cxx_compiler" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" -x c++ -
 pc_file=$(find "$prefix" -name unitio.pc)
 test -n "$pc_file"

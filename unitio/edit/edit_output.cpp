@@ -415,7 +415,7 @@ void edit_logical(FieldOut &out, int64_t w, int32_t value) {
 
 static const char *descriptor_name(FormatOp op) {
     static const char *const names[] = {"I", "B", "O", "Z", "F", "E", "ES", "EN", "D", "G", "L", "A"};
-    return names[op];
+    return names[size_t(op)];
 }
 
 [[noreturn]] static void item_does_not_fit(FormatOp op, ItemType type) {

@@ -19,34 +19,24 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "unitio/format/grammar.hpp"
+
 namespace unitio::detail {
 
-enum FormatOp : uint8_t {
-    // Data edit descriptors: each takes one item.
-    op_i, op_b, op_o, op_z,                  // integers: Iw[.m], Bw[.m], Ow[.m], Zw[.m]
-    op_f, op_e, op_es, op_en, op_d, op_g,    // reals: Fw.d, Ew.d[Ee], ESw.d[Ee], ENw.d[Ee], Dw.d, Gw.d[Ee]
-    op_l,                                    // Lw
-    op_a,                                    // A, Aw
-    // Control and string edit descriptors: they take no item.
-    op_x,         // nX, TRn: n positions right
-    op_t,         // Tn: to position n
-    op_tl,        // TLn: n positions left
-    op_slash,     // r/: r record ends
-    op_colon,     // ':' : format control ends when no item is left
-    op_scale,     // kP
-    op_sign_plain,  // S, SS
-    op_sign_plus,   // SP
-    op_blank_null,  // BN
-    op_blank_zero,  // BZ
-    op_dollar,    // $ or \: the last record stays open
-    op_string,    // 'text', "text", nHtext
-    // Structure.
-    op_group,     // "r(": a group of `repeat` copies; `end` is its ")"
-    op_group_end, // ")" of a group; `start` is its "("
-    op_format_end // the final ")"
-};
+// The items of a format (format/grammar.hpp), by the names the library
+// gives them.
+using FormatOp = format_grammar::op;
+inline constexpr FormatOp op_i = FormatOp::i, op_b = FormatOp::b, op_o = FormatOp::o, op_z = FormatOp::z,
+                          op_f = FormatOp::f, op_e = FormatOp::e, op_es = FormatOp::es, op_en = FormatOp::en,
+                          op_d = FormatOp::d, op_g = FormatOp::g, op_l = FormatOp::l, op_a = FormatOp::a,
+                          op_x = FormatOp::x, op_t = FormatOp::t, op_tl = FormatOp::tl,
+                          op_slash = FormatOp::slash, op_colon = FormatOp::colon, op_scale = FormatOp::scale,
+                          op_sign_plain = FormatOp::sign_plain, op_sign_plus = FormatOp::sign_plus,
+                          op_blank_null = FormatOp::blank_null, op_blank_zero = FormatOp::blank_zero,
+                          op_dollar = FormatOp::dollar, op_string = FormatOp::string, op_group = FormatOp::group,
+                          op_group_end = FormatOp::group_end, op_format_end = FormatOp::format_end;
 
-inline bool is_data_op(FormatOp op) { return op <= op_a; }
+inline bool is_data_op(FormatOp op) { return format_grammar::is_data(op); }
 
 // Descriptors whose usual fields are made in one pass (edit_short_fields.cpp).
 enum : uint8_t { one_pass_real = 1, one_pass_integer = 2 };
