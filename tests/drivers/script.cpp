@@ -403,9 +403,11 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             (void)q;
             continue;
         } else if (op == "idiv0") {
-            volatile int five = 5, zero = 0;
-            volatile int q = five / zero;
-            (void)q;
+            // The processor's division itself: written in C, the undefined
+            // behaviour sanitizer would catch it before it faults.
+            volatile int zero = 0;
+            int divisor = zero, value = 5;
+            asm volatile("cltd\n\tidivl %1" : "+a"(value) : "r"(divisor) : "edx", "cc");
             continue;
         } else if (op == "exit")
             exit(static_cast<int>(c.a));
