@@ -3,6 +3,8 @@
 // positions, strings, a statement without items), then the errors of a
 // format and of its items.  The statements run in the test process on an
 // internal file; a "|" after the field shows where the field ends.
+#include <bit>
+
 #include <gtest/gtest.h>
 
 #include "support/internal_statements.h"
@@ -326,6 +328,13 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"logicals are numbers for the separator", {L(true), L(false), I(1), L(true)},
                  {" T F" + blanks(11) + "1 T"}},
         ListCase{"a text takes the separator away", {T("a"), L(true), T("b"), L(false)}, {" aTbF"}},
+        // The default NaN (negative, quiet, no payload) has a text of its
+        // own; the same without its sign and a signalling NaN have the other.
+        ListCase{"the NaN texts",
+                 {D(std::bit_cast<double>(0xFFF8000000000000)), D(std::bit_cast<double>(0x7FF8000000000000)),
+                  D(std::bit_cast<double>(0x7FF0000000000001))},
+                 {" " + blanks(2) + "1#IND................." + blanks(3) + "1#QNAN................" +
+                  blanks(3) + "1#QNAN................"}},
         ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
                  {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
 
