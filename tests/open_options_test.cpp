@@ -271,6 +271,25 @@ TEST(OpenWith, TrappedRefusalsReturnTheirNumbers) {
     EXPECT_EQ(entries_of(dir.path), (Files{{"e.dat", "x"}}));
 }
 
+// A WRITE on a unit opened for reading only, trapped, fails at its end
+// call, whether its items fit the item store or are many kilobytes (which
+// a WRITE on a file unit otherwise lays out as they come): the same
+// status, and nothing written.
+TEST(OpenWith, AWriteOfAnyLengthOnAUnitForReadingFailsAtItsEnd) {
+    TempDir dir;
+    write_file(dir.file("c.dat"), "5\n");
+    Logged l = logged_script(dir, {"openw 10 read c.dat", "trap 1", "w 10", "i 1", "ew", "trap 1",
+                                   "w 10", "tn 2000 u", "tn 2000 v", "tn 2000 w", "tn 2000 x",
+                                   "tn 2000 y", "tn 2000 z", "ew", "rd 10", "gi 0", "er"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses,
+              (std::vector<std::string>{"openw 0", "trap 0", "w 0", "i 0", "ew 6421", "trap 0", "w 0",
+                                        "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "ew 6421",
+                                        "rd 0", "gi 0", "er 0"}));
+    EXPECT_EQ(l.values, "0 i 5\n");
+    EXPECT_EQ(entries_of(dir.path), (Files{{"c.dat", "5\n"}}));
+}
+
 /* Access as an unprivileged user ------------------------------------------ */
 
 struct AccessCase {
