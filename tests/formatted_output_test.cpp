@@ -331,10 +331,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The default NaN (negative, quiet, no payload) has a text of its
         // own; the same without its sign and a signalling NaN have the other.
         ListCase{"the NaN texts",
-                 {D(std::bit_cast<double>(0xFFF8000000000000)), D(std::bit_cast<double>(0x7FF8000000000000)),
+                 {D(std::bit_cast<double>(0xFFF8000000000000)),
+                  D(std::bit_cast<double>(0x7FF8000000000000)),
                   D(std::bit_cast<double>(0x7FF0000000000001))},
-                 {" " + blanks(2) + "1#IND................." + blanks(3) + "1#QNAN................" +
-                  blanks(3) + "1#QNAN................"}},
+                 {" " + blanks(2) + "1#IND................." + blanks(3) +
+                  "1#QNAN................" + blanks(3) + "1#QNAN................"}},
         ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
                  {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
 

@@ -70,7 +70,8 @@ TEST(FormattedFile, LongRecordsKeepTheirTailTheirRunsAndAnOpenLine) {
         records.push_back(r.file.substr(at, end - at));
     ASSERT_EQ(records.size(), 3u) << r.file.size() << " bytes";
     EXPECT_EQ(records[0].size(), 70000u);
-    EXPECT_TRUE(records[0] == "    ab" + std::string(69993, ' ') + "Z") << "the record of 'Z', 'ab'";
+    EXPECT_TRUE(records[0] == "    ab" + std::string(69993, ' ') + "Z")
+        << "the record of 'Z' and 'ab'";
     EXPECT_EQ(records[1].size(), 70099u);
     EXPECT_TRUE(records[1] == std::string(69999, ' ') + std::string(100, '*'))
         << "the record of F100.2: " << records[1].find('*') << " blanks";

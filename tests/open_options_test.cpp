@@ -272,9 +272,9 @@ TEST(OpenWith, TrappedRefusalsReturnTheirNumbers) {
 }
 
 // A WRITE on a unit opened for reading only, trapped, fails at its end
-// call, whether its items fit the item store or are many kilobytes (which
-// a WRITE on a file unit otherwise lays out as they come): the same
-// status, and nothing written.
+// call, whether its items are few or 12,000 bytes of them (more than the
+// item store keeps before a WRITE on a file unit lays them out as they
+// come): the same status, and nothing written.
 TEST(OpenWith, AWriteOfAnyLengthOnAUnitForReadingFailsAtItsEnd) {
     TempDir dir;
     write_file(dir.file("c.dat"), "5\n");
@@ -283,9 +283,9 @@ TEST(OpenWith, AWriteOfAnyLengthOnAUnitForReadingFailsAtItsEnd) {
                                    "tn 2000 y", "tn 2000 z", "ew", "rd 10", "gi 0", "er"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
     EXPECT_EQ(l.statuses,
-              (std::vector<std::string>{"openw 0", "trap 0", "w 0", "i 0", "ew 6421", "trap 0", "w 0",
-                                        "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "ew 6421",
-                                        "rd 0", "gi 0", "er 0"}));
+              (std::vector<std::string>{"openw 0", "trap 0", "w 0", "i 0", "ew 6421", "trap 0",
+                                        "w 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0",
+                                        "ew 6421", "rd 0", "gi 0", "er 0"}));
     EXPECT_EQ(l.values, "0 i 5\n");
     EXPECT_EQ(entries_of(dir.path), (Files{{"c.dat", "5\n"}}));
 }

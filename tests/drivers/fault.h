@@ -5,9 +5,9 @@
 // ("poll/1:ENOMEM"): it is no transfer call, and numbered sweeps do not
 // count it.
 //
-// UNITIO_FAULT="N:ERRNO[:once|persist]", "N:short" or "N:short:ERRNO": a
-// write that comes back short, then (with ERRNO) the next write, which is
-// the rest of the same bytes, fails once: a buffer cut part-way.  ERRNO is a name:
+// UNITIO_FAULT="N:ERRNO[:once|persist]", "N:short" or "N:short:ERRNO" (a
+// write that comes back short, then the next write, the rest of the same
+// bytes, fails once with ERRNO: a buffer cut part-way).  ERRNO is a name:
 // ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE, ENOENT, ...
 // "NAME/N:ERRNO" counts only the calls of that name: "ftruncate/1:EIO"
 // fails the first ftruncate.
