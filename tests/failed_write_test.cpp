@@ -1,11 +1,12 @@
 // What a file holds after its output failed to be written or its unit
 // failed to close: each record of a statement that ended well once and
 // in order, nothing of a torn record, and a failed statement made again
-// written once.  Real full disks where root can mount one, the platform
-// table otherwise.
+// written once.  Real full disks where root can mount one, a file-size
+// limit, and the platform table, also for writes cut short part-way.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,105 @@ TEST(UntrappedWriteFailure, TheFileEndsAtItsLastWholeRecord) {
     for (size_t i = 0; i < data.size() / 14; ++i)
         whole += "    123456.8\r\n";
     EXPECT_EQ(data, whole);
+}
+
+/* Writes cut short part-way --------------------------------------------------
+ *
+ * A write that reaches the file in part and then fails leaves the transfer
+ * buffer cut in the middle: inside the bytes of the statement that is
+ * writing, whose records are then taken back from the file, or inside the
+ * bytes of earlier statements, which then wait at the buffer's start for
+ * the next write.  The records are formatted, `(A)` of a text of one
+ * character repeated, so that each is its length and CR LF.
+ */
+
+// One trapped statement per record, of the given lengths, each made again
+// once after it fails when `retried`.
+std::vector<std::string> cut_records(const std::vector<int> &lengths, bool retried) {
+    std::vector<std::string> c = {"open 10 a.dat"};
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        c.insert(c.end(), {"trap 1", "wf 10 (A)",
+                           "tn " + std::to_string(lengths[i]) + " " + char('a' + i % 26), "ew"});
+        if (retried)
+            c.push_back("retry 4");
+    }
+    return c;
+}
+
+// The file those statements make, without the record `left_out` (if any).
+std::string cut_file(const std::vector<int> &lengths, int left_out = -1) {
+    std::string s;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        if (int(i) != left_out)
+            s += std::string(size_t(lengths[i]), char('a' + i % 26)) + "\r\n";
+    return s;
+}
+
+// The statements whose end call failed, by their place in the script.
+std::vector<int> failed_statements(const std::vector<std::string> &statuses) {
+    std::vector<int> failed;
+    int statement = 0;
+    for (const std::string &s : statuses) {
+        if (s.rfind("ew ", 0) != 0)
+            continue;
+        if (s != "ew 0")
+            failed.push_back(statement);
+        ++statement;
+    }
+    return failed;
+}
+
+TEST(TrappedWriteFailure, AFileSizeLimitThatCutsAWritePartWayThenARetryLosesAndDoublesNothing) {
+    // Records of 300 bytes: a transfer buffer (1,024 bytes) holds three and
+    // the start of the fourth, whose statement writes it.  Limits of 301
+    // and 777 cut that write inside the earlier statements' bytes, 901 and
+    // 1001 inside those of the fourth; the retry lifts the limit.
+    const std::vector<int> lengths(12, 298);
+    for (long limit : {301, 777, 901, 1001}) {
+        TempDir dir;
+        RunOptions o;
+        o.in_child = [limit] {
+            rlimit size{static_cast<rlim_t>(limit), RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &size);
+        };
+        Logged l = logged_script(dir, cut_records(lengths, true), o);
+        EXPECT_EQ(l.run.exit_code, 0) << limit << l.run.err;
+        EXPECT_EQ(count_of(l.statuses, "ew 6422"), 1u) << "a limit of " << limit;
+        EXPECT_TRUE(read_file(dir.file("a.dat")) == cut_file(lengths)) << "a limit of " << limit;
+    }
+}
+
+TEST(TrappedWriteFailure, AWriteCutShortPartWayLosesOnlyTheStatementThatWasWriting) {
+    // The first write, a full buffer, reaches the file in half (512 bytes),
+    // and the write of the rest fails.
+    struct Cut {
+        const char *where;
+        std::vector<int> lengths;
+        int failing;  // the statement that meets the failure
+    };
+    const Cut cuts[] = {
+        // A record of 100 bytes, then one of 2,000 that fills the buffer.
+        {"inside the statement that is writing", {98, 1998, 98, 98}, 1},
+        // Records of 100 bytes: the eleventh fills the buffer; 1,000 bytes
+        // of the ten before it are in the buffer, 512 reach the file.
+        {"inside earlier statements' bytes", std::vector<int>(15, 98), 10},
+    };
+    for (const Cut &cut : cuts) {
+        for (bool retried : {false, true}) {
+            SCOPED_TRACE(std::string(cut.where) + (retried ? ", retried" : ""));
+            TempDir dir;
+            RunOptions o;
+            o.env = {"UNITIO_FAULT=write/1:short:ENOSPC"};
+            Logged l = logged_script(dir, cut_records(cut.lengths, retried), o);
+            EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+            EXPECT_EQ(count_of(l.statuses, "ew 6422"), 1u);
+            if (!retried) {
+                EXPECT_EQ(failed_statements(l.statuses), std::vector<int>{cut.failing});
+            }
+            std::string expected = cut_file(cut.lengths, retried ? -1 : cut.failing);
+            EXPECT_TRUE(read_file(dir.file("a.dat")) == expected);
+        }
+    }
 }
 
 struct CloseFailure {

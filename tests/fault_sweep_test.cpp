@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
+#include <string.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -302,9 +303,12 @@ TEST_P(TrappedRetrySweep, EachRecordIsInItsFileOnceInOrderAndWhole) {
     ASSERT_EQ(clean.run.exit_code, 0) << clean.run.err;
     ASSERT_EQ(clean.run.err, "");
     // The Nth call of one name fails: every write, cut, positioning and
-    // close in turn.
+    // close in turn; and every write comes back short in turn, the write
+    // of its rest failing, so that the buffer is cut part-way.
     for (const char *call : {"write", "ftruncate", "lseek", "close"}) {
-        for (const char *kind : {"ENOSPC", "EACCES", "EIO"}) {
+        for (const char *kind : {"ENOSPC", "EACCES", "EIO", "short:ENOSPC"}) {
+            if (!strcmp(kind, "short:ENOSPC") && strcmp(call, "write") != 0)
+                continue;
             for (long n = 1;; ++n) {
                 std::string fault = std::string(call) + "/" + std::to_string(n) + ":" + kind;
                 Outcome got = run_scenario(s, fault);

@@ -25,9 +25,11 @@ void PrintTo(const InputCase &c, std::ostream *os) { *os << c.what; }
 
 class FormattedInput : public ::testing::TestWithParam<InputCase> {};
 
+// Each record is as long as the longest of the case's records, not
+// padded further: a field past a record's end passes its end.
 TEST_P(FormattedInput, StoresTheValues) {
     const InputCase &c = GetParam();
-    ReadBack back = read_internal(c.format, c.records, c.kinds);
+    ReadBack back = read_internal(c.format, c.records, c.kinds, 0);
     EXPECT_EQ(back.status, c.status);
     ASSERT_EQ(back.numbers.size(), c.numbers.size());
     for (size_t i = 0; i < c.numbers.size(); ++i)
@@ -48,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"a blank field is zero", "(I3,I3)", {"     4"}, "ii", {0, 4}},
         InputCase{"past the record's end", "(2X,I8)", {"  12"}, "i", {12}},
         InputCase{"past the record's end as zeros", "(BZ,2X,I5)", {"  12"}, "i", {12000}},
+        InputCase{"a short record's end as zeros", "(BZ,I4)", {"12"}, "i", {1200}},
+        InputCase{"BZ with leading blanks and a sign", "(BZ,I4)", {"  -5"}, "i", {-5}},
         InputCase{"the most negative int4", "(I11)", {"-2147483648"}, "i", {-2147483648.0}},
         InputCase{"Iw.m reads as Iw", "(I3.2)", {" 42"}, "i", {42}},
         InputCase{"binary", "(B8)", {"     101"}, "i", {5}},
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"G of a real", "(G10.3)", {"  2.5     "}, "d", {2.5}},
         InputCase{"ES and EN read as F", "(ES6.1,EN6.1)", {"  25  1.5E3"}, "dd", {2.5, 1500}},
         InputCase{"negative zero", "(F4.1)", {"-0.0"}, "d", {-0.0}},
-        InputCase{"past the end of the record", "(F3.1,F20.1)", {"1.5 2"}, "dd", {1.5, 0.2}}));
+        InputCase{"past the end of the record", "(F3.1,F20.1)", {"1.5 2"}, "dd", {1.5, 0.2}},
+        InputCase{"a short record's end as zeros", "(BZ,F4.0)", {"12", "12"}, "dr", {1200, 1200}}));
 
 INSTANTIATE_TEST_SUITE_P(
     LogicalAndText, FormattedInput,
@@ -93,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"cde"}},
         InputCase{"Aw narrower: blanks after", "(A2)", {"abcde"}, "4", {}, {"ab  "}},
         InputCase{"A past the record's end reads blanks", "(3X,A4)", {"abcde"}, "4", {}, {"de  "}},
+        InputCase{"A without a width, twice", "(A,A)", {"abcdefgh"}, "44", {}, {"abcd", "efgh"}},
         InputCase{"G of a text", "(G3.0)", {"xyz"}, "3", {}, {"xyz"}},
         InputCase{"positions beyond a long record", "(T10,A)", {std::string(12, 'q')}, "5", {},
                   {"qqq  "}}));
@@ -104,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"an integer beyond int4", "(I11)", {"2147483648"}, "i", {7}, {}, 6100},
         InputCase{"a sign alone", "(I2)", {" -"}, "i", {7}, {}, 6101},
         InputCase{"a binary digit 2", "(B2)", {"12"}, "i", {7}, {}, 6101},
+        InputCase{"a sign in a binary field", "(B4)", {"-101"}, "i", {7}, {}, 6101},
+        InputCase{"a sign in an octal field", "(O4)", {" +17"}, "i", {7}, {}, 6101},
+        InputCase{"a sign in a hexadecimal field", "(Z3)", {"-1F"}, "i", {7}, {}, 6101},
         InputCase{"hexadecimal beyond 32 bits", "(Z9)", {"123456789"}, "i", {7}, {}, 6100},
         InputCase{"not a real", "(F5.0)", {"1..2"}, "d", {7}, {}, 6103},
         InputCase{"beyond binary64", "(F6.0)", {"1E999"}, "d", {7}, {}, 6102},

@@ -3,6 +3,8 @@
 // positions, strings, a statement without items), then the errors of a
 // format and of its items.  The statements run in the test process on an
 // internal file; a "|" after the field shows where the field ends.
+#include <bit>
+
 #include <gtest/gtest.h>
 
 #include "support/internal_statements.h"
@@ -45,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"(Z8,'|')", I(-1), "FFFFFFFF|"}, FieldCase{"(Z4,'|')", I(255), "  FF|"},
                       FieldCase{"(Z4.3,'|')", I(10), " 00A|"}, FieldCase{"(Z2,'|')", I(4096), "**|"},
                       FieldCase{"(SP,Z3,'|')", I(10), "  A|"}, FieldCase{"(Z3.0,'|')", I(0), "   |"},
-                      FieldCase{"(B32,'|')", I(INT32_MIN), "10000000000000000000000000000000|"}));
+                      FieldCase{"(B32,'|')", I(INT32_MIN), "10000000000000000000000000000000|"},
+                      FieldCase{"(B8,'|')", I(0), "       0|"}, FieldCase{"(O5,'|')", I(0), "    0|"},
+                      FieldCase{"(Z4,'|')", I(0), "   0|"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Fixed, Field,
@@ -54,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(F4.3,'|')", D(0.5), ".500|"}, FieldCase{"(F5.3,'|')", D(0.5), "0.500|"},
         FieldCase{"(F5.3,'|')", D(-0.5), "-.500|"}, FieldCase{"(F4.3,'|')", D(-0.5), "****|"},
         FieldCase{"(F3.0,'|')", D(3.0), " 3.|"}, FieldCase{"(F2.0,'|')", D(0.3), "0.|"},
-        FieldCase{"(F1.0,'|')", D(0.3), "*|"}, FieldCase{"(F6.1,'|')", D(-0.04), "  -0.0|"},
+        FieldCase{"(F1.0,'|')", D(0.3), "*|"}, FieldCase{"(F1.0,'|')", D(0.0), "*|"},
+        FieldCase{"(F2.0,'|')", D(-0.0), "**|"}, FieldCase{"(F6.1,'|')", D(-0.04), "  -0.0|"},
         FieldCase{"(F6.1,'|')", D(-0.0), "  -0.0|"}, FieldCase{"(F6.1,'|')", D(0.0), "   0.0|"},
         FieldCase{"(SP,F7.3,'|')", D(0.0), " +0.000|"}, FieldCase{"(F4.1,'|')", D(100.0), "****|"},
         FieldCase{"(F5.1,'|')", D(99.96), "100.0|"}, FieldCase{"(F4.1,'|')", D(99.96), "****|"},
@@ -70,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(F30.0,'|')", D(1e25), "   10000000000000000905969664.|"},
         FieldCase{"(F8.2,'|')", D(1.0 / 0.0), "Infinity|"}, FieldCase{"(F5.2,'|')", D(-1.0 / 0.0), " -Inf|"},
         FieldCase{"(F3.1,'|')", D(-1.0 / 0.0), "***|"}, FieldCase{"(SP,F9.1,'|')", D(1.0 / 0.0), "+Infinity|"},
-        FieldCase{"(F6.1,'|')", D(__builtin_nan("")), "   NaN|"}, FieldCase{"(F2.1,'|')", D(__builtin_nan("")), "**|"}));
+        FieldCase{"(F6.1,'|')", D(__builtin_nan("")), "   NaN|"}, FieldCase{"(F2.1,'|')", D(__builtin_nan("")), "**|"},
+        FieldCase{"(F3.1,'|')", D(__builtin_nan("")), "NaN|"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Exponential, Field,
@@ -102,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(1PD12.4,'|')", D(0.5), "  5.0000D-01|"},
         // Ties: an exact half rounds away from zero.
         FieldCase{"(E9.1,'|')", D(0.25), "  0.3E+00|"}, FieldCase{"(E9.1,'|')", D(-0.25), " -0.3E+00|"},
-        FieldCase{"(E10.3,'|')", R(1e-5f), " 0.100E-04|"}));
+        FieldCase{"(E10.3,'|')", R(1e-5f), " 0.100E-04|"},
+        FieldCase{"(E3.1,'|')", D(__builtin_nan("")), "NaN|"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ScientificAndEngineering, Field,
@@ -130,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(G10.3,'|')", D(-0.0), " -0.00    |"}, FieldCase{"(G10.3E1,'|')", D(12.5), "   12.5   |"},
         FieldCase{"(G11.3E3,'|')", D(1e100), " 0.100E+101|"}, FieldCase{"(G10.2,'|')", D(0.125), "  0.13    |"},
         FieldCase{"(G5.3,'|')", D(1.0), "*    |"}, FieldCase{"(G3.1,'|')", D(1.0), "***|"},
+        FieldCase{"(G4.1,'|')", D(0.0), "****|"},
         FieldCase{"(2PG10.3,'|')", D(0.5), " 0.500    |"}, FieldCase{"(2PG10.3,'|')", D(1e5), " 10.00E+04|"},
         FieldCase{"(G15.7,'|')", D(1234567.0), "   1234567.    |"}, FieldCase{"(G15.7,'|')", D(12345678.0), "  0.1234568E+08|"},
         FieldCase{"(G5.0,'|')", I(42), "   42|"}, FieldCase{"(G3.0,'|')", L(true), "  T|"},
@@ -217,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {" 1  2.5"}},
         ControlCase{"a repeated group", "(3(I1))", {I(1), I(2), I(3)}, {"123"}},
         ControlCase{"a negative scale factor", "(-2P,F6.3)", {D(12.5)}, {" 0.125"}},
-        ControlCase{"$ on an internal file keeps no line", "('a',$)", {}, {"a"}}));
+        ControlCase{"$ on an internal file keeps no line", "('a',$)", {}, {"a"}},
+        // About 1.1 million control steps, below the bound of 2^24.
+        ControlCase{"many control steps within the bound", "(1100(1000(TL1)),I5)", {I(1)},
+                    {"    1"}}));
 
 /* Errors. ---------------------------------------------------------------- */
 
@@ -317,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"logicals are numbers for the separator", {L(true), L(false), I(1), L(true)},
                  {" T F" + blanks(11) + "1 T"}},
         ListCase{"a text takes the separator away", {T("a"), L(true), T("b"), L(false)}, {" aTbF"}},
+        // The default NaN (negative, quiet, no payload) has a text of its
+        // own; the same without its sign and a signalling NaN have the other.
+        ListCase{"the NaN texts",
+                 {D(std::bit_cast<double>(0xFFF8000000000000)),
+                  D(std::bit_cast<double>(0x7FF8000000000000)),
+                  D(std::bit_cast<double>(0x7FF0000000000001))},
+                 {" " + blanks(2) + "1#IND................." + blanks(3) +
+                  "1#QNAN................" + blanks(3) + "1#QNAN................"}},
         ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
                  {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
 

@@ -54,6 +54,31 @@ TEST(FormattedFile, RecordsLongerThanTheTransferBufferAreWrittenAndReadWhole) {
     EXPECT_EQ(r.values, "0 t '" + long_text.substr(0, 640) + "'\n1 t '     |  5 '\n");
 }
 
+// Records far longer than the transfer buffer and than the part held as
+// it stands: what lies past the last field placed stays, runs of
+// different characters stay apart, and "$" keeps the line open.
+TEST(FormattedFile, LongRecordsKeepTheirTailTheirRunsAndAnOpenLine) {
+    std::string text(3000, 'x');
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = char('a' + i % 26);
+    Ran r = run_in_dir({"open 10 out.dat", "wf 10 (T70000,'Z',T5,'ab')", "ew",
+                        "wf 10 (T70000,F100.2)", "d 1e200", "ew",
+                        "wf 10 (A,$)", "t " + text, "ew", "wf 10 ('next')", "ew"});
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    std::vector<std::string> records;
+    for (size_t at = 0, end; (end = r.file.find("\r\n", at)) != std::string::npos; at = end + 2)
+        records.push_back(r.file.substr(at, end - at));
+    ASSERT_EQ(records.size(), 3u) << r.file.size() << " bytes";
+    EXPECT_EQ(records[0].size(), 70000u);
+    EXPECT_TRUE(records[0] == "    ab" + std::string(69993, ' ') + "Z")
+        << "the record of 'Z' and 'ab'";
+    EXPECT_EQ(records[1].size(), 70099u);
+    EXPECT_TRUE(records[1] == std::string(69999, ' ') + std::string(100, '*'))
+        << "the record of F100.2: " << records[1].find('*') << " blanks";
+    EXPECT_EQ(records[2], text + "next");
+    EXPECT_TRUE(r.file.ends_with("next\r\n"));
+}
+
 TEST(FormattedFile, AFieldAMillionColumnsWideNeedsNoMemoryOfItsWidth) {
     Ran r = run_in_dir({"open 10 out.dat", "wf 10 (I1000000,A)", "i 42", "t |", "ew"});
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;

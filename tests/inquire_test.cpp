@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                     answer(1, 1, 10, 0, "read", 0, 0, "a.dat") +
                         answer(1, 1, 11, 0, "write", 0, 0, "b.dat") +
                         answer(1, 1, 12, 0, "readwrite", 0, 0, "c.dat")},
+        InquireCase{"the actions of io_open_with on devices",
+                    {"openw 10 read NUL", "openw 11 write ERR", "inqu 10", "inqu 11"},
+                    answer(1, 1, 10, 0, "read", 1, 0, "NUL") +
+                        answer(1, 1, 11, 0, "write", 1, 0, "ERR")},
         InquireCase{"a scratch unit", {"openw 10 scratch name", "inqu 10"},
                     answer(1, 1, 10, 0, "readwrite", 0, 1, "")},
         InquireCase{"devices", {"open 10 con.txt", "open 11 NUL", "open 12 err", "inqu 10", "inqu 11", "inqu 12"},
@@ -121,6 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
         InquireCase{"a loop of symbolic links trapped", {"trap 1", "inqf loop", "inqf a.dat"},
                     answer(0, 1, 0, 0, nothing, 0, 0, "a.dat")}),
     NameByWhat());
+
+// A device name whose device file is missing: a device that does not
+// exist, beside one that does.
+TEST(Inquire, ADeviceWithNothingBehindItDoesNotExist) {
+    if (access("/dev/lp3", F_OK) == 0)
+        GTEST_SKIP() << "this machine has /dev/lp3";
+    TempDir dir;
+    Logged l = logged_script(dir, {"inqf LPT4", "inqf nul"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.values,
+              answer(0, 0, 0, 0, nothing, 1, 0, "LPT4") + answer(0, 1, 0, 0, nothing, 1, 0, "NUL"));
+}
 
 TEST(Inquire, IsAStatementForTrapsAndReturnsItsStatus) {
     TempDir dir;

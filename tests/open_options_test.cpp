@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"append after a last record with its line end", {{"a.dat", "1 2\r\n"}},
                    {"openw 10 append a.dat", "w 10", "i 3", "ew"}, "", 0,
                    {{"a.dat", "1 2\r\n" + three}}},
+        OptionCase{"append on the file the unit has from io_open", {{"a.dat", "1 2\r\n"}},
+                   {"open 10 a.dat", "openw 10 append a.dat", "w 10", "i 3", "ew"}, "", 0,
+                   {{"a.dat", "1 2\r\n" + three}}},
         OptionCase{"append after a last record without its line end", {{"a.dat", "1 2"}},
                    {"openw 10 append a.dat", "w 10", "i 3", "ew", "w 10", "i 1", "ew"}, "", 0,
                    {{"a.dat", "1 2\r\n" + three + one}}},
@@ -266,6 +269,25 @@ TEST(OpenWith, TrappedRefusalsReturnTheirNumbers) {
                                         "inqu 0"}));
     EXPECT_EQ(l.values, "inquire opened=0 exists=1 unit=10 at_end=0 action=none device=0 scratch=0 name=''\n");
     EXPECT_EQ(entries_of(dir.path), (Files{{"e.dat", "x"}}));
+}
+
+// A WRITE on a unit opened for reading only, trapped, fails at its end
+// call, whether its items are few or 12,000 bytes of them (more than the
+// item store keeps before a WRITE on a file unit lays them out as they
+// come): the same status, and nothing written.
+TEST(OpenWith, AWriteOfAnyLengthOnAUnitForReadingFailsAtItsEnd) {
+    TempDir dir;
+    write_file(dir.file("c.dat"), "5\n");
+    Logged l = logged_script(dir, {"openw 10 read c.dat", "trap 1", "w 10", "i 1", "ew", "trap 1",
+                                   "w 10", "tn 2000 u", "tn 2000 v", "tn 2000 w", "tn 2000 x",
+                                   "tn 2000 y", "tn 2000 z", "ew", "rd 10", "gi 0", "er"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.statuses,
+              (std::vector<std::string>{"openw 0", "trap 0", "w 0", "i 0", "ew 6421", "trap 0",
+                                        "w 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0", "tn 0",
+                                        "ew 6421", "rd 0", "gi 0", "er 0"}));
+    EXPECT_EQ(l.values, "0 i 5\n");
+    EXPECT_EQ(entries_of(dir.path), (Files{{"c.dat", "5\n"}}));
 }
 
 /* Access as an unprivileged user ------------------------------------------ */

@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"a WRITE inside a READ of a file",
                   {"open 10 in.dat", "rd 10", "gi 0", "w 10", "i 1", "ew", "gi 1", "er"},
                   begun_inside("WRITE", "in.dat"), 1, {}, "", "0 i 5\n"},
+        // The unit is in write state, as a WRITE that begins at once needs.
+        OrderCase{"a WRITE inside a READ of a file just written",
+                  {"open 10 a.dat", "w 10", "i 1", "ew", "rd 10", "w 10", "i 2", "ew", "er"},
+                  begun_inside("WRITE", "a.dat"), 1, {{"a.dat", one}}},
         OrderCase{"a WRITE inside a WRITE to the console",
                   {"w -34000", "t outer", "w -34000", "t inner", "ew", "ew"},
                   begun_inside("WRITE", "CON"), 1, {}},

@@ -5,7 +5,9 @@
 // ("poll/1:ENOMEM"): it is no transfer call, and numbered sweeps do not
 // count it.
 //
-// UNITIO_FAULT="N:ERRNO[:once|persist]" or "N:short".  ERRNO is a name:
+// UNITIO_FAULT="N:ERRNO[:once|persist]", "N:short" or "N:short:ERRNO" (a
+// write that comes back short, then the next write, the rest of the same
+// bytes, fails once with ERRNO: a buffer cut part-way).  ERRNO is a name:
 // ENOSPC, EACCES, EIO, EINTR, EBADF, EMFILE, ENOMEM, EPIPE, ENOENT, ...
 // "NAME/N:ERRNO" counts only the calls of that name: "ftruncate/1:EIO"
 // fails the first ftruncate.
@@ -40,6 +42,7 @@ inline long target = 0;       // call number to fail; 0: none
 inline int error = 0;         // errno to fail with
 inline bool persist = false;  // fail every call from the target on
 inline bool short_count = false;
+inline int short_then_error = 0;  // errno of the write after the short one; 0: none
 inline long calls = 0;
 inline char only[16];         // counts only calls of this name when set
 inline long only_calls = 0;
@@ -116,8 +119,16 @@ inline ssize_t f_write(int fd, const void *b, size_t n) {
     if (fd == 2)  // reports are never faulted: they are what the test reads
         return real.write(fd, b, n);
     if (hit("write")) {
-        if (short_count)
-            return real.write(fd, b, n > 1 ? n / 2 : n);
+        if (short_count) {
+            ssize_t done = real.write(fd, b, n > 1 ? n / 2 : n);
+            if (short_then_error) {
+                short_count = false;
+                armed = "write";
+                armed_count = 1;
+                armed_error = short_then_error;
+            }
+            return done;
+        }
         errno = fault_errno;
         return -1;
     }
@@ -238,11 +249,14 @@ inline void install_from_environment() {
         char *what = strtok(nullptr, ":");
         char *mode = strtok(nullptr, ":");
         target = count ? atol(count) : 0;
-        if (what && !strcmp(what, "short"))
-            short_count = true;
-        else if (what)
-            error = errno_named(what);
         persist = mode && !strcmp(mode, "persist");
+        if (what && !strcmp(what, "short")) {
+            short_count = true;
+            if (mode && !persist && strcmp(mode, "once") != 0)
+                short_then_error = errno_named(mode);
+        } else if (what) {
+            error = errno_named(what);
+        }
     }
     if (setting || log_fd >= 0 || map)
         install_wrappers();

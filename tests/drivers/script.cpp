@@ -40,8 +40,10 @@
 //   entries PATH     logs "entries N", the entries of the directory PATH
 //   crash            the program is killed (SIGKILL) at once
 //   retry K [PATH]   when the command before returned a status other than
-//                    0, removes PATH (if given: room made on a full disk)
-//                    and runs the K commands before this one again, once
+//                    0, removes PATH (if given: room made on a full disk),
+//                    lifts a file-size limit to its hard limit (room made
+//                    under the limit a test set, RLIMIT_FSIZE) and runs the
+//                    K commands before this one again, once
 //   await PATH       waits until PATH exists (another program made it)
 //   shorten N PATH   | rename FROM TO | link FROM TO | symlink TARGET NAME
 //   touch PATH | make PATH TEXT | unlink PATH
@@ -76,6 +78,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -389,6 +392,11 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
             if (previous_status != 0) {
                 if (!c.text.empty())
                     unlink(c.text.c_str());
+                rlimit size;
+                if (getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != size.rlim_max) {
+                    size.rlim_cur = size.rlim_max;
+                    setrlimit(RLIMIT_FSIZE, &size);
+                }
                 run_commands(command - c.a, command);
             }
             append_line(calls_fd, std::to_string(fault::calls) + "\n");

@@ -62,6 +62,14 @@ void program() {
 #endif
     unitio::write(record, "(I2,4I3)"_fmt) << count << values;
 
+#elif defined(CASE_mismatch_names_the_whole_descriptor)
+    // CASE_mismatch_names_the_whole_descriptor says: item 1 (real4) does not fit I5.3
+#ifdef MISUSE
+    unitio::write(record, "(I5.3)"_fmt) << mean;
+#else
+    unitio::write(record, "(I5.3)"_fmt) << count;
+#endif
+
 #elif defined(CASE_mismatch_in_input)
     // CASE_mismatch_in_input says: item 2 (text) does not fit I2
     unitio::text<3> name;
@@ -78,6 +86,15 @@ void program() {
     unitio::write(record, "(1X,'E=',F10.4,,I6)"_fmt) << mean << count;
 #else
     unitio::write(record, "(1X,'E=',F10.4,I6)"_fmt) << mean << count;
+#endif
+
+#elif defined(CASE_repeat_count_past_the_integer_limit)
+    // A repeat count up to the largest int4 is taken, as when the statement runs.
+    // CASE_repeat_count_past_the_integer_limit says: format: number too large at column 2
+#ifdef MISUSE
+    unitio::write(record, "(2147483648I1)"_fmt) << 1 << 2;
+#else
+    unitio::write(record, "(2147483647I1)"_fmt) << 1 << 2;
 #endif
 
 #elif defined(CASE_items_without_data_descriptors)

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "unitio/unitio.h"
 
 namespace test {
@@ -36,6 +38,11 @@ Written write_internal(const char *format, const std::vector<Item> &items, int r
 
 ReadBack read_internal(const char *format, const std::vector<std::string> &records,
                        const std::string &kinds, int record_len) {
+    if (record_len <= 0) {
+        record_len = 1;
+        for (const std::string &r : records)
+            record_len = std::max(record_len, int(r.size()));
+    }
     std::string buffer;
     for (const std::string &r : records)
         buffer += r + std::string(size_t(record_len) - r.size(), ' ');

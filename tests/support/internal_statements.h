@@ -50,7 +50,9 @@ struct ReadBack {
 };
 // `kinds`: one character per item, 'i', 'r', 'd', 'l', or a digit 1-9 for
 // a text variable of that many characters.  The records are the strings
-// in `records`, each padded with blanks to `record_len`.
+// in `records`, each padded with blanks to `record_len`; a `record_len` of
+// 0 makes them as long as the longest of them (at least 1), so that a
+// field past a record's end really passes the end.
 ReadBack read_internal(const char *format, const std::vector<std::string> &records,
                        const std::string &kinds, int record_len = 80);
 
