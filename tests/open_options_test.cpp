@@ -390,9 +390,44 @@ TEST(ScratchFiles, ReportsNameThemScratch) {
     o.cwd = dir.path;
     o.env = {"TMPDIR=" + dir.file("missing")};
     RunResult r = script({"openw 10 scratch x.dat"}, o);
-    EXPECT_EQ(r.err, report("F6416", "OPEN", "SCRATCH"));
+    // A scratch file has no name: the report names the folder it could not
+    // be made in, and TMPDIR, which named it.
+    EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(SCRATCH)\r\n- folder for scratch files " +
+                         dir.file("missing") + " (TMPDIR): no such file or directory\r\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(entries_of(dir.path), Files{});
+}
+
+TEST(ScratchFiles, AFolderThatIsMissingOrAFileIsNamedInTheReport) {
+    TempDir dir;
+    write_file(dir.file("plain"), "a file\n");
+    struct Case {
+        std::vector<std::string> env;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"TMPDIR=" + dir.file("plain")},
+         "folder for scratch files " + dir.file("plain") + " (TMPDIR): not a directory"},
+        {{"TMPDIR=" + dir.file("no/such")},
+         "folder for scratch files " + dir.file("no/such") + " (TMPDIR): no such file or directory"},
+        // Without TMPDIR the folder is /tmp: a missing /tmp, made here by
+        // the platform table, is named as such.
+        {{"TMPDIR=", "UNITIO_FAULT=open/1:ENOENT:persist"},
+         "folder for scratch files /tmp: no such file or directory"},
+    };
+    for (const Case &c : cases) {
+        RunOptions o;
+        o.cwd = dir.path;
+        o.env = c.env;
+        o.env.push_back("SCRIPT_LOG=" + dir.file("log"));
+        RunResult r = script({"trap 1", "openw 10 scratch", "text 6416 120", "openw 11 scratch"}, o);
+        EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(SCRATCH)\r\n- " + c.text + "\r\n");
+        EXPECT_EQ(r.exit_code, 1);
+        std::string padded = c.text + std::string(120 - c.text.size(), ' ');
+        EXPECT_EQ(read_file(dir.file("log")),
+                  "text 6416 '" + padded + "' " + std::to_string(c.text.size()) + "\n");
+        EXPECT_EQ(entries_of(dir.path), (Files{{"plain", "a file\n"}, {"log", read_file(dir.file("log"))}}));
+    }
 }
 
 }  // namespace
