@@ -100,7 +100,7 @@ enum KeptRecords {
     }
     text.add(kept == kept_torn_record ? "the torn record could not be cut off: "
              : write_failure          ? "the records written could not be taken back: "
-                                      : "the records of a failed statement could not be taken back: ");
+                                      : "the records of an abandoned statement could not be taken back: ");
     text.add_failure(cut);
     rt_io_error_text(6421, statement.kind, text.chars, text.n);
 }
