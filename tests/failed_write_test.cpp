@@ -359,4 +359,47 @@ TEST(CloseWithDeleteRace, AnExchangeOfNamesMeanwhileNeverRemovesTheOtherFile) {
     }
 }
 
+TEST(CloseWithDeleteRace, AFileThatCannotBeGivenItsNameBackIsReportedWhereItIs) {
+    // Another process keeps replacing a.dat with a file of its own.  A
+    // close with delete that takes such a file away finds it is not the
+    // unit's, and cannot give it its name back when a newer one has taken
+    // the name: the close says so, and where the file is.  No file is left
+    // under a private name without a report naming it.
+    size_t seen = 0;
+    for (int run = 0; run < 10 && seen == 0; ++run) {
+        TempDir dir;
+        std::atomic<bool> stop{false};
+        std::thread replacer([&] {
+            std::string fresh = dir.file("fresh"), a = dir.file("a.dat");
+            while (!stop) {
+                write_file(fresh, "other\n");
+                rename(fresh.c_str(), a.c_str());
+            }
+        });
+        std::vector<std::string> c;
+        for (int i = 0; i < 300; ++i)
+            c.insert(c.end(), {"trap 1", "open 10 a.dat", "retry 2", "trap 1", "w 10", "t mine", "ew",
+                               "trap 1", "close 10 1", "text 6414 200"});
+        RunOptions o;
+        o.input = "";
+        Logged l = logged_script(dir, c, o);
+        stop = true;
+        replacer.join();
+        EXPECT_FALSE(l.run.signalled);
+        std::vector<std::string> kept;
+        for (const auto &[name, bytes] : entries_of(dir.path))
+            if (name.starts_with(".unitio-removing-"))
+                kept.push_back(name);
+        EXPECT_EQ(count_of(l.statuses, "close 6414"), kept.size()) << "run " << run;
+        for (const std::string &name : kept) {
+            std::string text = "removal of the file failed: the name could not be given back (file "
+                               "exists); the file found under it is kept as " + name;
+            EXPECT_NE(l.values.find("'" + text + " "), std::string::npos) << name;
+        }
+        seen += kept.size();
+    }
+    if (seen == 0)
+        GTEST_SKIP() << "the race was not met in 10 runs";
+}
+
 }  // namespace

@@ -218,6 +218,7 @@ int open_error_number(OpenOutcome outcome) {
     case open_no_memory: return 6700;
     case open_dangling_link: return 6415;
     case open_no_reader: return 6416;
+    case open_name_kept: return 6414;
     case open_ok:
     case open_other: break;
     }
@@ -630,15 +631,33 @@ template <class Raise> [[noreturn]] static void raise_naming(Connection &gone, R
     __builtin_unreachable();
 }
 
+// A removal that took a file other than the unit's (one that had taken
+// the name since) under its private name, and could not give the name
+// back: another file has it now.  The report says where the file found
+// there is, so that nothing is stranded unseen.
+[[noreturn]] static void report_name_kept(const char *kept_as, const PlatFailure &failure) {
+    char text[max_name_length + 200];
+    size_t n = 0;
+    const char *parts[] = {"removal of the file failed: the name could not be given back (",
+                           failure.cause, "); the file found under it is kept as ", kept_as};
+    for (const char *part : parts) {
+        size_t len = strnlen(part, sizeof text - n);
+        memcpy(text + n, part, len);
+        n += len;
+    }
+    rt_io_error_text(6414, stmt_close, text, n);
+}
+
 extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
     return unit_statement(stmt_close, unit, [&](Connection *c) {
         // Only the ordinary file that the unit has open is removed: never a
         // device or pipe named as a file, nor a file or link that has taken
         // the name since.  A scratch file goes with its handle anyway.
         OpenOutcome removal = open_ok;
+        char kept_as[max_name_length + 64];
         if (disposition == io_delete && c->kind == kind_file && !c->is_scratch &&
             c->has_identity && plat_is_regular_file(c->handle)) {
-            removal = plat_remove_if_same(c->name, c->identity);
+            removal = plat_remove_if_same(c->name, c->identity, kept_as, sizeof kept_as);
             if (removal == open_ok) {  // nothing is written to, or cut in, a file that is gone
                 c->fill = 0;
                 c->output_pending = false;
@@ -656,6 +675,8 @@ extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
         PlatFailure failure = plat_last_failure();
         close_connection(c);
         raise_naming(gone, [&] {
+            if (removal == open_name_kept)
+                report_name_kept(kept_as, failure);
             if (removal == open_other)
                 rt_io_error_cause(6414, stmt_close, "removal", failure.cause);
             rt_io_error(open_error_number(removal), stmt_close);

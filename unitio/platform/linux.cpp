@@ -61,6 +61,7 @@ static const char *cause_text(int error) {
     case EIO: return "input/output error";
     case ENOENT: return "no such file or directory";
     case ENOTDIR: return "not a directory";
+    case EEXIST: return "file exists";
     case ENOSPC: return "no space left on device";
     case EDQUOT: return "disk quota exceeded";
     case EFBIG: return "file too large";
@@ -527,7 +528,18 @@ static int rename_without_replacing(const char *from, const char *to) {
     return SYS.renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
 
-OpenOutcome plat_remove_if_same(const char *name, FileIdentity id) {
+// Gives what was taken its name back.  If the name has been taken
+// meanwhile, it keeps the private one rather than remove another file,
+// and the caller is told where it is.
+static bool give_name_back(const char *taken, const char *name, char *kept_as, size_t kept_size) {
+    if (rename_without_replacing(taken, name) == 0)
+        return true;
+    note_failure("rename", errno);
+    std::snprintf(kept_as, kept_size, "%s", taken);
+    return false;
+}
+
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id, char *kept_as, size_t kept_size) {
     char taken[4096 + 64];
     private_name_beside(name, taken, sizeof taken);
     if (rename_without_replacing(name, taken) != 0)
@@ -536,16 +548,13 @@ OpenOutcome plat_remove_if_same(const char *name, FileIdentity id) {
     bool same = SYS.lstat(taken, &st) == 0 && S_ISREG(st.st_mode) && same_file(identity_of(st), id);
     if (!same) {
         // Not the open file (a symbolic link to it, or another file): it
-        // gets its name back.  If the name has been taken meanwhile, it
-        // keeps the private one rather than remove another file.
-        rename_without_replacing(taken, name);
-        return open_not_found;
+        // gets its name back.
+        return give_name_back(taken, name, kept_as, kept_size) ? open_not_found : open_name_kept;
     }
     if (SYS.unlink(taken) == 0 || errno == ENOENT)
         return open_ok;
     OpenOutcome outcome = classify_open_error(errno);
-    rename_without_replacing(taken, name);
-    return outcome;
+    return give_name_back(taken, name, kept_as, kept_size) ? outcome : open_name_kept;
 }
 
 /* 4. Memory. ---------------------------------------------------------- */

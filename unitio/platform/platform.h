@@ -105,7 +105,8 @@ enum OpenOutcome {
     open_no_memory,      // F6700
     open_other,          // any cause not listed
     open_dangling_link,  // F6415: a name to be created is a symbolic link to nothing
-    open_no_reader       // F6416: a named pipe to be written that nobody reads
+    open_no_reader,      // F6416: a named pipe to be written that nobody reads
+    open_name_kept       // F6414: a removal that could not give a name back
 };
 enum FileAccess { access_read = 1, access_write = 2, access_read_write = 3 };
 
@@ -178,7 +179,10 @@ bool plat_is_regular_file(int handle);
 // anything else found there is given its name back.  open_ok when the
 // file was removed, open_not_found when the name is gone or is not the
 // file (nothing removed), or the class of the failure as for opening.
-OpenOutcome plat_remove_if_same(const char *name, FileIdentity id);
+// open_name_kept when what was found could not be given its name back
+// (another file has taken the name meanwhile: plat_last_failure says why):
+// it stays under the private name, which `kept_as` receives.
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id, char *kept_as, size_t kept_size);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);
