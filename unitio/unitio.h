@@ -141,9 +141,11 @@ int4 io_open(int4 unit, const char *name, int4 name_len);
  *                                output statement appends instead of cutting, after
  *                                ending a last record that has no line end
  *            io_position_rewind  the start of the file, as io_open
- * A named pipe connected without an action takes the direction of its
- * first transfer; output that finds no reader there is refused with 6421
- * and that cause ("write of the file failed: named pipe has no reader").
+ * A named pipe is opened in one direction: with io_action_readwrite, for
+ * writing when it has a reader at the open, else for reading; without an
+ * action, by its first transfer, the same way.  Output to one opened for
+ * reading for want of a reader is refused with 6421 and that cause
+ * ("write of the file failed: named pipe has no reader").
  * Two of one kind, an unknown bit, or read-only access to a file that the
  * open leaves empty (new, replace, scratch) is 6412.  A device name
  * always exists (new is 6415).  A unit reconnected to the file it has

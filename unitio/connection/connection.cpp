@@ -74,7 +74,7 @@ static bool is_blank(char ch) { return ch == ' '; }
 // trailing blanks.  No file name holds a zero byte: one among the `len`
 // characters makes the name invalid, and shows as '?' in its report.
 bool take_name(char *to, const char *from, size_t len) {
-    bool whole = !memchr(from, '\0', len);
+    bool whole = len == 0 || !memchr(from, '\0', len);
     size_t n = len < size_t{max_name_length} ? len : size_t{max_name_length};
     for (size_t i = 0; i < n; ++i)
         to[i] = from[i] == '\0' ? '?' : from[i];
@@ -341,6 +341,8 @@ static Connection *open_named_file(const char *name, const NameFound &found, con
         outcome = open_ok;
     } else if (exists && found.is_fifo) {
         outcome = plat_open_fifo(name, r.action, &c->access, &c->handle);
+        // Read and write asked for, and no reader: the reading end.
+        c->pipe_unread = r.action == access_read_write && c->access == access_read;
     } else {
         // Only a refusal of access leads to the next attempt: any other
         // cause would fail again, or create a file with less access than

@@ -48,9 +48,9 @@ struct Connection {
     bool is_scratch;                // an unnamed file, gone when closed
     bool direction_pending;         // a pipe by name, opened (in that direction)
                                     // by its first transfer: no handle until then
-    bool pipe_unread;               // such a pipe opened for reading because its first
-                                    // output statement found no reader: output is
-                                    // refused, naming that cause
+    bool pipe_unread;               // a named pipe opened for reading because output
+                                    // (its first statement's, or the action asked for)
+                                    // found no reader: output is refused, naming that cause
     bool has_identity;              // `identity` is known (files)
     FileIdentity identity;          // volume and file index of the open file
 
