@@ -220,15 +220,17 @@ TEST(FailedTakeBack, ThatCannotBeMadeRefusesEveryLaterWriteAndSaysSo) {
         std::vector<std::string> c = {"open 10 a.dat", "w 10", "t first", "ew"};
         auto statement = retried_formatted_records(40, "", 100);
         c.insert(c.end(), statement.begin(), statement.end());
-        c.insert(c.end(), {"text 6421 120", "trap 1", "close 10 0", "text 6421 120"});
+        c.insert(c.end(), {"text 6421 120", "trap 1", "rd 10", "g 0", "er", "trap 1", "close 10 0",
+                           "text 6421 120"});
         RunOptions o = limited;
         o.env = {"UNITIO_FAULT=ftruncate/1:EIO:persist"};
         Logged l = logged_script(dir, c, o);
         EXPECT_EQ(count_of(l.statuses, "ew 6421"), 2u);  // the statement and its retry
+        EXPECT_EQ(count_of(l.statuses, "er 6421"), 1u);  // a READ, which would find them
         EXPECT_EQ(count_of(l.statuses, "close 6421"), 1u);
         std::string padded = owed + std::string(120 - owed.size(), ' ');
-        EXPECT_EQ(l.values, "text 6421 '" + padded + "' " + std::to_string(owed.size()) + "\n" +
-                                "text 6421 '" + padded + "' " + std::to_string(owed.size()) + "\n");
+        std::string text = "text 6421 '" + padded + "' " + std::to_string(owed.size()) + "\n";
+        EXPECT_EQ(l.values, text + "0 0x40E00000\n" + text);  // the READ stored nothing
         // The unit stays connected after its failed close: the end of the
         // run tries once more and reports.
         EXPECT_EQ(l.run.err, "\r\nrun-time error F6421: CLOSE(a.dat)\r\n- " + owed + "\r\n");

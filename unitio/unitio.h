@@ -90,7 +90,7 @@ int4 unitio_main(void);
  * status is 6421 and its text names both failures ("no space left on
  * device; the records written could not be taken back: cut of the file
  * failed: input/output error").  The cut is then owed: the unit's next
- * output statement, positioning statement or close makes it first, and
+ * output, input or positioning statement, or its close, makes it first, and
  * fails with 6421 ("the records of an abandoned statement could not be
  * taken back: ...") while it cannot, writing nothing, so that no record
  * is written after bytes that should be gone.  Untrapped, the report of

@@ -20,10 +20,11 @@
  * the report is F6421 and says so, next to the write failure that called
  * for the cut.  When the program goes on, the cut is owed (cut_owed): the
  * library holds the file to end where the records began, and before
- * anything more is written there, the unit positioned or closed, the cut
- * is made again, or the statement fails with F6421 naming it, so that no
- * record is ever written after bytes that should not be there, nor at a
- * position other than the one the library holds.
+ * anything more is written there or read, the unit positioned or closed,
+ * the cut is made again, or the statement fails with F6421 naming it, so
+ * that no record is ever written after bytes that should not be there,
+ * nor at a position other than the one the library holds, and no READ
+ * finds them.
  */
 #include <string.h>
 

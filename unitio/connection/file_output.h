@@ -29,7 +29,8 @@ void flush_output(Connection *c);
 void take_back_statement_records();
 // Makes the cut that a failed take-back owes (Connection::cut_owed), if
 // any: F6421, naming the cut's failure, when it fails again.  Before
-// anything is written to the file, the unit positioned or closed.
+// anything is written to the file or read from it, the unit positioned
+// or closed.
 void settle_owed_cut(Connection *c);
 // Reports a failed write, cut or positioning of `c` by its outcome:
 // F6422 for lack of space, F6421 for a refusal and, on a file, for any
