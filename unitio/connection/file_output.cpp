@@ -197,8 +197,8 @@ void take_back_statement_records() {
                 c->line_end_written = own;
             break;
         case cut_failed:
-            // Owed: the next output, positioning or close of the unit
-            // makes it, or reports that it cannot.
+            // Owed: the unit's next statement that transfers or moves,
+            // or its close, makes it, or reports that it cannot.
             owe_cut(c, own);
             return;
         case cut_impossible:
