@@ -14,6 +14,7 @@
 
 #include "support/case_name.h"
 #include "support/script.h"
+#include "unitio/unitio.h"
 
 using namespace test;
 
@@ -107,14 +108,54 @@ TEST(Open, NamesAreTrimmedOfBlanksOnly) {
     EXPECT_EQ(read_file(dir.file("izlaz.dat")), one);
 }
 
-TEST(Open, TheNameEndsAtItsLengthOrAZeroByte) {
+TEST(Open, TheNameEndsAtItsLength) {
     TempDir dir;
-    RunResult r = script({"openlen 10 5 abcdefgh", "openhex 11 78797a007a7a", "w 10", "i 1", "ew",
-                          "w 11", "i 2", "ew"},
-                         in_dir(dir));
+    RunResult r = script({"openlen 10 5 abcdefgh", "w 10", "i 1", "ew"}, in_dir(dir));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(dir.file("abcde")), one);
-    EXPECT_EQ(read_file(dir.file("xyz")), two);
+}
+
+// No file name holds a zero byte: one within the given length would
+// otherwise cut the name short and open, or replace, another file.  The
+// report shows it as '?'.  A name typed at the file-name prompt alike.
+TEST(Open, AZeroByteWithinTheNameIsAnInvalidName) {
+    struct Case {
+        std::vector<std::string> commands;
+        std::string input;  // typed at the prompt
+        std::string err;
+    };
+    const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 13? ";
+    const Case cases[] = {
+        {{"openhex 11 78797a007a7a"}, "", report("F6412", "OPEN", "xyz?zz")},
+        {{"openhex 11 78797a00"}, "", report("F6412", "OPEN", "xyz?")},
+        {{"open 13  "}, std::string("xyz\0zz\n", 7), report("F6412", "OPEN", "xyz?zz")},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        write_file(dir.file("xyz"), "kept\n");
+        RunOptions o = in_dir(dir);
+        o.input = c.input;
+        RunResult r = script(c.commands, o);
+        EXPECT_EQ(r.exit_code, 1) << c.commands[0];
+        EXPECT_EQ(r.err, c.err) << c.commands[0];
+        EXPECT_EQ(r.out, c.input.empty() ? "" : prompt) << c.commands[0];
+        EXPECT_EQ(entries_of(dir.path), (std::map<std::string, std::string>{{"xyz", "kept\n"}}))
+            << c.commands[0];
+    }
+}
+
+// The case of the issue: replacing "a\0b" must not cut the file "a".
+TEST(Open, AZeroByteWithinTheNameReplacesNothing) {
+    TempDir dir;
+    write_file(dir.file("a"), "kept\n");
+    std::string name = dir.file("a") + std::string("\0b", 2);
+    io_trap(io_trap_error);
+    EXPECT_EQ(io_open_with(10, name.data(), static_cast<int4>(name.size()), io_status_replace),
+              io_error_invalid_name);
+    EXPECT_EQ(read_file(dir.file("a")), "kept\n");
+    char text[40];
+    int4 n = io_status_text(io_error_invalid_name, text, sizeof text);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(n)), "invalid file name");
 }
 
 TEST(Open, LongNamesAreCutAt259Characters) {

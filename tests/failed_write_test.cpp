@@ -42,11 +42,12 @@ struct SmallDisk {
     std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
-RunOptions in_dir(const TempDir &dir) {
-    RunOptions o;
+RunOptions in_dir_with(const TempDir &dir, RunOptions o) {
     o.cwd = dir.path;
     return o;
 }
+
+RunOptions in_dir(const TempDir &dir) { return in_dir_with(dir, {}); }
 
 std::string numbered(int i) {
     char text[8];
@@ -241,6 +242,141 @@ TEST(TrappedWriteFailure, AWriteCutShortPartWayLosesOnlyTheStatementThatWasWriti
     }
 }
 
+/* A take-back that fails ---------------------------------------------------- */
+
+// One trapped formatted statement of `count` records of `width` + 2
+// bytes, made again once (after `freed`, if any, is removed) when it fails.
+std::vector<std::string> retried_formatted_records(int count, const std::string &freed,
+                                                   int width = 8) {
+    std::vector<std::string> c = {"trap 1", "wf 10 (I" + std::to_string(width) + ")"};
+    for (int i = 0; i < count; ++i)
+        c.push_back("i " + std::to_string(i));
+    c.push_back("ew");
+    c.push_back("retry " + std::to_string(count + 3) + " " + freed);
+    return c;
+}
+
+std::string formatted_records_text(int count, int width = 8) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        std::string digits = std::to_string(i);
+        s += std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits + "\r\n";
+    }
+    return s;
+}
+
+const std::string first_record = " first\r\n";
+
+// The write fails on a real full disk in the middle of the statement's
+// records; taking them back fails once, in its cut or in its move to the
+// cut.  The status says so, and the retry, made once room is freed, finds
+// the cut owed, makes it, and writes each record once: neither twice nor
+// after a gap of zero bytes.
+TEST(FailedTakeBack, IsReportedAndTheRetryWritesEachRecordOnceWhereItBelongs) {
+    const std::pair<const char *, const char *> faults[] = {{"ftruncate", "cut"},
+                                                            {"lseek", "positioning"}};
+    for (const auto &[call, operation] : faults) {
+        SmallDisk disk(16, 8192);
+        if (!disk.mounted)
+            GTEST_SKIP() << "needs root to mount a small file system";
+        std::vector<std::string> c = {"open 10 disk/a.dat", "w 10", "t first", "ew",
+                                      std::string("fault ") + call + " EIO"};
+        auto statement = retried_formatted_records(1000, "disk/pad");
+        c.insert(c.end(), statement.begin(), statement.end());
+        c.push_back("text 6421 140");
+        Logged l = logged_script(disk.dir, c);
+        EXPECT_EQ(l.run.exit_code, 0) << call << l.run.err;
+        EXPECT_EQ(count_of(l.statuses, "ew 6421"), 1u) << call;
+        EXPECT_EQ(l.statuses[l.statuses.size() - 2], "ew 0") << call;  // the retry
+        std::string text = std::string("no space left on device; the records written could not be "
+                                       "taken back: ") +
+                           operation + " of the file failed: input/output error";
+        EXPECT_EQ(l.values, "text 6421 '" + text + std::string(140 - text.size(), ' ') + "' " +
+                                std::to_string(text.size()) + "\n")
+            << call;
+        EXPECT_EQ(read_file(disk.file("a.dat")), first_record + formatted_records_text(1000)) << call;
+    }
+}
+
+// A file-size limit at an odd size, and a cut that fails every time: the
+// statement is told, the retry and the close are refused with the same
+// cause, and nothing is written after the records that could not be
+// taken back.  Untrapped, the report says that the torn record stays.
+TEST(FailedTakeBack, ThatCannotBeMadeRefusesEveryLaterWriteAndSaysSo) {
+    // Long records, so that the logs the driver writes under the same
+    // limit stay short.
+    const std::string file = first_record + formatted_records_text(40, 100);
+    RunOptions limited;
+    limited.in_child = [] {
+        rlimit l{2501, 2501};
+        setrlimit(RLIMIT_FSIZE, &l);
+    };
+    const std::string owed =
+        "the records of an abandoned statement could not be taken back: cut of the file failed: "
+        "input/output error";
+    {
+        TempDir dir;
+        std::vector<std::string> c = {"open 10 a.dat", "w 10", "t first", "ew"};
+        auto statement = retried_formatted_records(40, "", 100);
+        c.insert(c.end(), statement.begin(), statement.end());
+        c.insert(c.end(), {"text 6421 120", "trap 1", "rd 10", "g 0", "er", "trap 1", "close 10 0",
+                           "text 6421 120"});
+        RunOptions o = limited;
+        o.env = {"UNITIO_FAULT=ftruncate/1:EIO:persist"};
+        Logged l = logged_script(dir, c, o);
+        EXPECT_EQ(count_of(l.statuses, "ew 6421"), 2u);  // the statement and its retry
+        EXPECT_EQ(count_of(l.statuses, "er 6421"), 1u);  // a READ, which would find them
+        EXPECT_EQ(count_of(l.statuses, "close 6421"), 1u);
+        std::string padded = owed + std::string(120 - owed.size(), ' ');
+        std::string text = "text 6421 '" + padded + "' " + std::to_string(owed.size()) + "\n";
+        EXPECT_EQ(l.values, text + "0 0x40E00000\n" + text);  // the READ stored nothing
+        // The unit stays connected after its failed close: the end of the
+        // run tries once more and reports.
+        EXPECT_EQ(l.run.err, "\r\nrun-time error F6421: CLOSE(a.dat)\r\n- " + owed + "\r\n");
+        EXPECT_EQ(l.run.exit_code, 1);
+        EXPECT_EQ(read_file(dir.file("a.dat")), file.substr(0, 2501));
+    }
+    for (const auto &[fault, operation] :
+         {std::pair<std::string, std::string>{"ftruncate/1:EIO", "cut"}, {"lseek/1:EIO", "positioning"}}) {
+        TempDir dir;
+        std::vector<std::string> c = {"open 10 a.dat", "w 10", "t first", "ew", "wf 10 (I100)"};
+        for (int i = 0; i < 40; ++i)
+            c.push_back("i " + std::to_string(i));
+        c.push_back("ew");
+        RunOptions o = limited;
+        o.env = {"UNITIO_FAULT=" + fault};
+        RunResult r = script(c, in_dir_with(dir, o));
+        EXPECT_EQ(r.err, "\r\nrun-time error F6421: WRITE(a.dat)\r\n- write of the file failed: file too "
+                         "large; the torn record could not be cut off: " +
+                             operation + " of the file failed: input/output error\r\n")
+            << fault;
+        EXPECT_EQ(r.exit_code, 1);
+        std::string data = read_file(dir.file("a.dat"));
+        if (operation == "cut")
+            EXPECT_EQ(data, file.substr(0, 2501));
+        else  // the cut was made, the move after it failed
+            EXPECT_EQ(data, file.substr(0, file.rfind("\r\n", 2501 - 2) + 2));
+    }
+}
+
+// A statement that never ends, whose records reached the file: when the
+// cut that takes them back fails, the close at the end says so.
+TEST(FailedTakeBack, OfAStatementLeftUnendedIsReportedByTheClose) {
+    TempDir dir;
+    std::vector<std::string> c = {"open 10 a.dat", "w 10", "t first", "ew", "wf 10 (I8)"};
+    for (int i = 0; i < 500; ++i)
+        c.push_back("i " + std::to_string(i));
+    RunOptions o = in_dir(dir);
+    o.env = {"UNITIO_FAULT=ftruncate/1:EIO:persist"};
+    RunResult r = script(c, o);
+    EXPECT_EQ(r.err, "\r\nrun-time error F6932: WRITE(a.dat)\r\n- statement not ended\r\n"
+                     "\r\nrun-time error F6421: CLOSE(a.dat)\r\n- the records of an abandoned "
+                     "statement could not be taken back: cut of the file failed: input/output "
+                     "error\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(dir.file("a.dat")), first_record + formatted_records_text(500).substr(0, 4096 - 8));
+}
+
 struct CloseFailure {
     const char *what;
     std::vector<std::string> commands;
@@ -322,6 +458,49 @@ TEST(CloseWithDeleteRace, AnExchangeOfNamesMeanwhileNeverRemovesTheOtherFile) {
         }
         ASSERT_EQ(others, 1u) << "run " << run << ": the other file was removed";
     }
+}
+
+TEST(CloseWithDeleteRace, AFileThatCannotBeGivenItsNameBackIsReportedWhereItIs) {
+    // Another process keeps replacing a.dat with a file of its own.  A
+    // close with delete that takes such a file away finds it is not the
+    // unit's, and cannot give it its name back when a newer one has taken
+    // the name: the close says so, and where the file is.  No file is left
+    // under a private name without a report naming it.
+    size_t seen = 0;
+    for (int run = 0; run < 10 && seen == 0; ++run) {
+        TempDir dir;
+        std::atomic<bool> stop{false};
+        std::thread replacer([&] {
+            std::string fresh = dir.file("fresh"), a = dir.file("a.dat");
+            while (!stop) {
+                write_file(fresh, "other\n");
+                rename(fresh.c_str(), a.c_str());
+            }
+        });
+        std::vector<std::string> c;
+        for (int i = 0; i < 300; ++i)
+            c.insert(c.end(), {"trap 1", "open 10 a.dat", "retry 2", "trap 1", "w 10", "t mine", "ew",
+                               "trap 1", "close 10 1", "text 6414 200"});
+        RunOptions o;
+        o.input = "";
+        Logged l = logged_script(dir, c, o);
+        stop = true;
+        replacer.join();
+        EXPECT_FALSE(l.run.signalled);
+        std::vector<std::string> kept;
+        for (const auto &[name, bytes] : entries_of(dir.path))
+            if (name.starts_with(".unitio-removing-"))
+                kept.push_back(name);
+        EXPECT_EQ(count_of(l.statuses, "close 6414"), kept.size()) << "run " << run;
+        for (const std::string &name : kept) {
+            std::string text = "removal of the file failed: the name could not be given back (file "
+                               "exists); the file found under it is kept as " + name;
+            EXPECT_NE(l.values.find("'" + text + " "), std::string::npos) << name;
+        }
+        seen += kept.size();
+    }
+    if (seen == 0)
+        GTEST_SKIP() << "the race was not met in 10 runs";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // INQUIRE by unit and by file, every answer; and io_flush, whose bytes
 // are in the file when the program is killed after it.
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "support/case_name.h"
 #include "support/script.h"
+#include "unitio/unitio.h"
 
 using namespace test;
 
@@ -144,6 +146,50 @@ TEST(Inquire, IsAStatementForTrapsAndReturnsItsStatus) {
     Logged l = logged_script(dir, {"trap 1", "inqf loop", "inqu 10", "trap 1", "inqu 10"});
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
     EXPECT_EQ(l.statuses, (std::vector<std::string>{"trap 0", "inqf 6412", "inqu 0", "trap 0", "inqu 0"}));
+}
+
+// An INQUIRE that fails leaves nothing of an earlier answer, nor the
+// bytes that were there, in the answer structure: a program that reads
+// it after a trapped failure finds it empty.
+TEST(Inquire, AFailedOneClearsItsAnswer) {
+    TempDir dir;
+    ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
+    std::string closed = dir.file("closed");
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);  // root's, not searchable by the user below
+    ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+    struct Case {
+        const char *what;
+        std::string command;
+        std::string status;
+        int uid = -1;
+    };
+    const Case cases[] = {
+        {"a loop of symbolic links", "inqfc loop", "inqfc 6412"},
+        {"a folder that may not be searched", "inqfc closed/x.dat", "inqfc 6414", 65534},
+    };
+    for (const Case &c : cases) {
+        if (c.uid >= 0 && geteuid() != 0)
+            continue;  // only root can run the program as another user
+        RunOptions o;
+        o.uid = c.uid;
+        Logged l = logged_script(dir, {"trap 1", c.command}, o);
+        EXPECT_EQ(l.run.exit_code, 0) << c.what << l.run.err;
+        EXPECT_EQ(l.statuses, (std::vector<std::string>{"trap 0", c.status})) << c.what;
+        EXPECT_EQ(l.values, "inquire failed: answer cleared\n") << c.what;
+    }
+}
+
+TEST(Inquire, AZeroByteInTheNameIsAnInvalidNameAndClearsTheAnswer) {
+    TempDir dir;
+    write_file(dir.file("a"), "1\n");
+    std::string name = dir.file("a") + std::string("\0b", 2);
+    io_inquiry a;
+    memset(&a, 0x55, sizeof a);
+    io_trap(io_trap_error);
+    EXPECT_EQ(io_inquire_file(name.data(), static_cast<int4>(name.size()), &a), io_error_invalid_name);
+    io_inquiry cleared;
+    memset(&cleared, 0, sizeof cleared);
+    EXPECT_EQ(memcmp(&a, &cleared, sizeof a), 0);
 }
 
 TEST(Inquire, ANameLongerThan259CharactersIsCutAsByOpen) {

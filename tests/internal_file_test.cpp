@@ -84,4 +84,40 @@ TEST(InternalFile, NoRecordsAtAllIsTheEndOfTheDataOrAnOverflow) {
     EXPECT_EQ(io_end_write(), io_error_internal_file_full);
 }
 
+// Records of length 0 are records: each reads as blanks, and takes an
+// empty record; only past the last is the data at an end, or the file full.
+TEST(InternalFile, RecordsOfLengthZeroAreRecords) {
+    char memory[1] = {'~'};
+    for (char *records : {memory, static_cast<char *>(nullptr)}) {
+        int4 a = 7, b = 7, c = 7, d = 7;
+        io_trap(io_trap_error | io_trap_end);
+        ASSERT_EQ(io_begin_read_internal(records, 0, 3, "(I5)", 4), 0);
+        io_get_int4(&a);
+        EXPECT_EQ(io_end_read(), 0);
+        EXPECT_EQ(a, 0);
+        io_trap(io_trap_error | io_trap_end);
+        io_begin_read_internal(records, 0, 3, "(I5)", 4);
+        io_get_int4(&a);
+        io_get_int4(&b);
+        io_get_int4(&c);
+        io_get_int4(&d);
+        EXPECT_EQ(io_end_read(), io_status_end);
+        EXPECT_EQ(a + b + c, 0);
+        EXPECT_EQ(d, 7);
+        const std::pair<const char *, int4> writes[] = {
+            {"()", 0}, {"(/)", 0}, {"(//)", 0}, {"(///)", io_error_internal_file_full}};
+        for (const auto &[format, status] : writes) {
+            io_trap(io_trap_error);
+            ASSERT_EQ(io_begin_write_internal(records, 0, 3, format, static_cast<int4>(strlen(format))),
+                      0);
+            EXPECT_EQ(io_end_write(), status) << format;
+        }
+        io_trap(io_trap_error);
+        io_begin_write_internal(records, 0, 3, "(I1)", 4);
+        io_put_int4(1);
+        EXPECT_EQ(io_end_write(), io_error_internal_file_full);
+        EXPECT_EQ(memory[0], '~');
+    }
+}
+
 }  // namespace

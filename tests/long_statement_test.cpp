@@ -193,6 +193,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "ew 6422"}),
     [](const ::testing::TestParamInfo<Abandoned> &info) { return described_name(info.param.what); });
 
+// A formatted statement hands each record to the transfer buffer as its
+// format ends it: one that the run ends in takes them back as a
+// list-directed one does, those still in the buffer and those written.
+TEST(FormattedStatement, ThatTheRunEndsInLeavesNothingOfItsRecords) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> after_items;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"by the end of the run", {},
+         "\r\nrun-time error F6932: WRITE(a.dat)\r\n- statement not ended\r\n"},
+        {"by a statement begun inside it", {"w 11"},
+         "\r\nrun-time error F6930: WRITE(11)\r\n- statement begun while another is in "
+         "progress\r\n"},
+        {"by a floating-point error", {"div0"},
+         "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
+    };
+    for (const Case &c : cases) {
+        for (int items : {3, 3000}) {  // records in the buffer only, and 20 buffers written
+            TempDir dir;
+            std::vector<std::string> commands = {"open 10 a.dat", "w 10", "t before", "ew",
+                                                 "wf 10 (10I7)"};
+            for (int i = 0; i < items; ++i)
+                commands.push_back("i " + std::to_string(i));
+            commands.insert(commands.end(), c.after_items.begin(), c.after_items.end());
+            RunResult r = script(commands, in_dir(dir));
+            EXPECT_EQ(r.err, c.err) << c.what << items;
+            EXPECT_EQ(r.exit_code, 1) << c.what << items;
+            EXPECT_EQ(read_file(dir.file("a.dat")), before) << c.what << items;
+        }
+    }
+}
+
 TEST(LongStatement, ATrappedFailedWriteIsReturnedByTheItemCallThatMetIt) {
     TempDir dir;
     std::vector<std::string> commands = {"open 10 a.dat", "fault write ENOSPC", "trap 1"};

@@ -1,8 +1,12 @@
 // io_open_with: each status, action and position, their combinations,
 // scratch files and appending, with the exact report or status of each
 // and every file left behind.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +364,68 @@ void run_scratch(ScratchRun &s, const std::vector<std::string> &commands,
 // No name reaches a scratch file while it is open, after its close, after
 // the end of the run or after a report; on a file system without unnamed
 // files (O_TMPFILE refused) the name it is made under goes at once.
+// A named pipe, or a pipe reached by path as a shell's >(...) leaves it,
+// has nothing to cut: replacing it opens it, and its reader gets the
+// records.
+TEST(ReplaceStatus, OnAPipeThatHasAReaderOpensIt) {
+    for (const char *options : {"replace", "replace|write", "replace|readwrite"}) {
+        TempDir dir;
+        std::string fifo = dir.file("out.fifo");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        std::string got;
+        std::thread reader([&] {
+            char buf[4096];
+            // Until the writer has come and gone; 20 s at most.
+            for (int waits = 0; waits < 200;) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 100) == 0) {
+                    ++waits;
+                    continue;
+                }
+                ssize_t n = read(fd, buf, sizeof buf);
+                if (n == 0)
+                    break;
+                if (n > 0)
+                    got.append(buf, static_cast<size_t>(n));
+            }
+            close(fd);
+        });
+        RunOptions o;
+        o.cwd = dir.path;
+        RunResult r = script({std::string("openw 10 ") + options + " out.fifo", "w 10", "i 1", "ew",
+                              "close 10 0"},
+                             o);
+        reader.join();
+        EXPECT_EQ(r.err, "") << options;
+        EXPECT_EQ(r.exit_code, 0) << options;
+        EXPECT_EQ(got, one) << options;
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // The child's descriptors are closed before it is set up: it reaches
+    // the test's pipe through the test's own descriptor, by path.
+    RunOptions o;
+    std::string writer = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(ends[1]);
+    o.in_child = [writer] {
+        int fd = open(writer.c_str(), O_WRONLY);
+        if (fd < 0 || dup2(fd, 63) != 63)
+            _exit(124);
+        close(fd);
+    };
+    RunResult r = script({"openw 10 replace /dev/fd/63", "w 10", "i 2", "ew"}, o);
+    close(ends[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(ends[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<size_t>(n));
+    close(ends[0]);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(got, two);
+}
+
 TEST(ScratchFiles, LeaveNothingAnywhere) {
     const std::vector<std::string> commands = {
         "openw 10 scratch", "w 10", "tn 3000 s", "ew", "entries", "rewind 10", "rd 10", "gt 0 4",
@@ -412,9 +478,44 @@ TEST(ScratchFiles, ReportsNameThemScratch) {
     o.cwd = dir.path;
     o.env = {"TMPDIR=" + dir.file("missing")};
     RunResult r = script({"openw 10 scratch x.dat"}, o);
-    EXPECT_EQ(r.err, report("F6416", "OPEN", "SCRATCH"));
+    // A scratch file has no name: the report names the folder it could not
+    // be made in, and TMPDIR, which named it.
+    EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(SCRATCH)\r\n- folder for scratch files " +
+                         dir.file("missing") + " (TMPDIR): no such file or directory\r\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(entries_of(dir.path), Files{});
+}
+
+TEST(ScratchFiles, AFolderThatIsMissingOrAFileIsNamedInTheReport) {
+    TempDir dir;
+    write_file(dir.file("plain"), "a file\n");
+    struct Case {
+        std::vector<std::string> env;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"TMPDIR=" + dir.file("plain")},
+         "folder for scratch files " + dir.file("plain") + " (TMPDIR): not a directory"},
+        {{"TMPDIR=" + dir.file("no/such")},
+         "folder for scratch files " + dir.file("no/such") + " (TMPDIR): no such file or directory"},
+        // Without TMPDIR the folder is /tmp: a missing /tmp, made here by
+        // the platform table, is named as such.
+        {{"TMPDIR=", "UNITIO_FAULT=open/1:ENOENT:persist"},
+         "folder for scratch files /tmp: no such file or directory"},
+    };
+    for (const Case &c : cases) {
+        RunOptions o;
+        o.cwd = dir.path;
+        o.env = c.env;
+        o.env.push_back("SCRIPT_LOG=" + dir.file("log"));
+        RunResult r = script({"trap 1", "openw 10 scratch", "text 6416 120", "openw 11 scratch"}, o);
+        EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(SCRATCH)\r\n- " + c.text + "\r\n");
+        EXPECT_EQ(r.exit_code, 1);
+        std::string padded = c.text + std::string(120 - c.text.size(), ' ');
+        EXPECT_EQ(read_file(dir.file("log")),
+                  "text 6416 '" + padded + "' " + std::to_string(c.text.size()) + "\n");
+        EXPECT_EQ(entries_of(dir.path), (Files{{"plain", "a file\n"}, {"log", read_file(dir.file("log"))}}));
+    }
 }
 
 }  // namespace

@@ -262,13 +262,41 @@ struct UnitCase {
 };
 
 TEST(UnitCheck, OutOfRangeUnitsFailAtTheBeginCallBeforeAnyOutput) {
-    for (const char *begin : {"w 32768", "w -32768", "w -33000", "rd -34000", "rd 32768"}) {
+    // The console designator of the other direction is no unit out of
+    // range: its report says so, with the statement and the designator.
+    const std::string input_designator =
+        "\r\nrun-time error F6314: WRITE(-33000)\r\n- console unit of input statements given to "
+        "an output statement\r\n";
+    const std::string output_designator =
+        "\r\nrun-time error F6314: READ(-34000)\r\n- console unit of output statements given to "
+        "an input statement\r\n";
+    const std::pair<const char *, std::string> cases[] = {
+        {"w 32768", report_no_statement("F6314")},
+        {"w -32768", report_no_statement("F6314")},
+        {"w -33000", input_designator},
+        {"wf -33000 (A)", input_designator},
+        {"rd -34000", output_designator},
+        {"rf -34000 (A)", output_designator},
+        {"rd 32768", report_no_statement("F6314")}};
+    for (const auto &[begin, err] : cases) {
         RunResult r = script({"w -34000", "t before", "ew", begin, "t item", "ew"});
         EXPECT_EQ(r.exit_code, 1) << begin;
-        EXPECT_EQ(r.err, report_no_statement("F6314")) << begin;
+        EXPECT_EQ(r.err, err) << begin;
         // The earlier statement's record is still ended at exit.
         EXPECT_EQ(r.out, "before\r\n") << begin;
     }
+}
+
+TEST(UnitCheck, TheOtherConsoleDesignatorTrappedReturnsItsNumberAndText) {
+    TempDir dir;
+    Logged l = logged_script(dir, {"trap 1", "rd -34000", "g 0", "er", "text 6314 70", "w -34000",
+                                   "t after", "ew"});
+    EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+    EXPECT_EQ(l.run.out, "after\r\n");
+    EXPECT_EQ(l.statuses, (std::vector<std::string>{"trap 0", "rd 6314", "g 6314", "er 6314",
+                                                    "text 0", "w 0", "t 0", "ew 0"}));
+    EXPECT_EQ(l.values, "0 0x40E00000\ntext 6314 'console unit of output statements given to an "
+                        "input statement         ' 61\n");
 }
 
 TEST(UnitCheck, ExtremeUnitsAreAccepted) {

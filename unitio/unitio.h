@@ -45,7 +45,12 @@ extern "C" {
 typedef int32_t int4;   /* 32-bit two's-complement integer */
 typedef float real4;    /* IEEE 754 binary32 */
 
-/* The asterisk unit: the console, as named by each kind of statement. */
+/* The asterisk unit: the console, as named by each kind of statement.
+ * The begin call of a READ given io_unit_star_out, or of a WRITE given
+ * io_unit_star_in, is error 6314, reported with the statement's kind and
+ * the designator's number ("console unit of output statements given to an
+ * input statement"); CLOSE, the positioning statements, FLUSH and INQUIRE
+ * take either. */
 enum {
     io_unit_star_out = -34000, /* unit of an output statement */
     io_unit_star_in = -33000   /* unit of an input statement */
@@ -78,7 +83,19 @@ int4 unitio_main(void);
  * the variables stored before it keep their values and the rest of the
  * record is passed over; a failed write counts the bytes handed to the
  * system as handled and drops the statement's later records; a failed
- * io_open connects nothing.  io_trap returns 0. */
+ * io_open connects nothing.  io_trap returns 0.
+ *
+ * When the records of a failed write cannot be taken back from an
+ * ordinary file (the cut of the file, or the move to it, fails too), the
+ * status is 6421 and its text names both failures ("no space left on
+ * device; the records written could not be taken back: cut of the file
+ * failed: input/output error").  The cut is then owed: the unit's next
+ * output, input or positioning statement, or its close, makes it first, and
+ * fails with 6421 ("the records of an abandoned statement could not be
+ * taken back: ...") while it cannot, writing nothing, so that no record
+ * is written after bytes that should be gone.  Untrapped, the report of
+ * a write whose torn last record cannot be cut off says so likewise
+ * ("...; the torn record could not be cut off: ..."). */
 enum {
     io_trap_error = 1,  /* errors return their F number */
     io_trap_end = 2,    /* the end of the data returns io_status_end */
@@ -87,10 +104,14 @@ enum {
 int4 io_trap(int4 conditions);
 
 /* Connect statement: connect `unit` to the file named by the `name_len`
- * characters at `name` (not zero-terminated).  Returns its status.
+ * characters at `name` (not zero-terminated).  A zero byte among them is
+ * an invalid name (6412), as it is in a name typed at the file-name
+ * prompt: no file name holds one.  Returns its status.
  * io_open opens the file if it exists and creates it empty if it does
  * not, so that a missing input file reads as an empty one: ask for
- * io_status_old with io_open_with to have a missing file reported.
+ * io_status_old with io_open_with to have a missing file reported.  A
+ * name that is a symbolic link to a missing file cannot be created: 6415,
+ * "name is a symbolic link to a missing file".
  * Reconnecting a unit to the file it has open changes nothing; to
  * another file, the old connection is closed first. */
 int4 io_open(int4 unit, const char *name, int4 name_len);
@@ -100,12 +121,18 @@ int4 io_open(int4 unit, const char *name, int4 name_len);
  * io_open_with(u, n, l, 0) is io_open(u, n, l).
  *   status   io_status_old      the file must exist (6416 otherwise); nothing is created
  *            io_status_new      it must not exist (6415 otherwise); it is created
- *            io_status_replace  an existing file is cut to 0 at once, a missing one created
+ *            io_status_replace  an existing file is cut to 0 at once, a missing one created;
+ *                               a named pipe (or a pipe by path, as /dev/fd/63)
+ *                               has nothing to cut and is opened
  *            io_status_scratch  an unnamed file that nobody else can reach, gone at
  *                               close and at the end of the run, whatever the
- *                               disposition; the name is ignored (reports say SCRATCH)
+ *                               disposition; the name is ignored (reports say SCRATCH;
+ *                               a folder for it, $TMPDIR or /tmp, that is missing or
+ *                               no folder is 6416 with a text that names it)
  *   action   io_action_read      read only: an output statement on the unit is 6421
- *            io_action_write     write only: an input statement is 6500
+ *            io_action_write     write only: an input statement is 6500; on a named
+ *                                pipe that nobody reads, 6416 with the cause ("open
+ *                                of the file failed: named pipe has no reader")
  *            io_action_readwrite both; a refusal is 6414 (an action has no fallbacks:
  *                                without one, a refused read and write access is
  *                                tried again read-only, then write-only; new and
@@ -114,6 +141,11 @@ int4 io_open(int4 unit, const char *name, int4 name_len);
  *                                output statement appends instead of cutting, after
  *                                ending a last record that has no line end
  *            io_position_rewind  the start of the file, as io_open
+ * A named pipe is opened in one direction: with io_action_readwrite, for
+ * writing when it has a reader at the open, else for reading; without an
+ * action, by its first transfer, the same way.  Output to one opened for
+ * reading for want of a reader is refused with 6421 and that cause
+ * ("write of the file failed: named pipe has no reader").
  * Two of one kind, an unknown bit, or read-only access to a file that the
  * open leaves empty (new, replace, scratch) is 6412.  A device name
  * always exists (new is 6415).  A unit reconnected to the file it has
@@ -141,7 +173,11 @@ int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
  * symbolic link to it, nor a file that has taken the name since; those
  * are left alone and the file is kept with its output).  When the
  * removal fails (6414) the file stays with its output and the unit is
- * freed all the same.  A failed write of what the unit holds (6421,
+ * freed all the same.  The name is taken away before the check; when what
+ * was taken cannot be given the name back (yet another file has taken it
+ * meanwhile), it stays under the private name beside it, and the status is
+ * 6414 with a text that gives that name ("... the file found under it is
+ * kept as dir/.unitio-removing-...").  A failed write of what the unit holds (6421,
  * 6422) keeps the unit connected, its output still held; a failed close
  * of the file's handle (6421, "close of the file failed: ...") frees it.
  * Any other disposition keeps the file.  An unconnected unit and the
@@ -190,6 +226,7 @@ int4 io_flush(int4 unit);
 /* INQUIRE: what a unit or a file name is connected to.  Each fills
  * `answer` (when not null) and returns its status; each is a statement
  * (io_trap applies, and it may not come between the calls of another).
+ * The answer is cleared first: after a failed INQUIRE it is all zero.
  *   opened    1 when connected: the unit to something; the file to a unit
  *   exists    by unit: 1 for every unit in -32767 to 32767 and the console
  *             designators (0 for others: the rest of the answer is empty);
@@ -209,7 +246,8 @@ int4 io_flush(int4 unit);
  *             characters (0 for a scratch file); by file, when it is not
  *             connected, the name as asked, trimmed (a device: its name)
  * io_inquire_file takes the name as io_open does (a blank name answers
- * that nothing exists); another path to a connected file finds its unit.
+ * that nothing exists; a zero byte in it is 6412); another path to a
+ * connected file finds its unit.
  * A name that cannot be looked up for another reason than its absence
  * (a loop of symbolic links, a directory that may not be searched) is an
  * error of the INQUIRE: 6412, 6414. */
@@ -242,7 +280,9 @@ int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer);
  * laid out as the items come, full transfer buffers written on the way,
  * so that a statement of any number of items needs constant memory; a
  * write that fails is then met by an item call.  A statement that never
- * reaches its end call has its records taken back.  After a trapped
+ * reaches its end call has its records taken back, formatted statements
+ * (below) too: one still in progress when the run ends (6932), cut off by
+ * a statement begun inside it (6930) or by any report that ends the run.  After a trapped
  * failed write, the records of every statement that returned 0 reach the
  * file once, in order, and the failed statement's are taken back, so
  * that making it again writes each of them once. */
@@ -338,7 +378,9 @@ int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len);
  * makes it list-directed.  Output stores each record in the next one,
  * padded with blanks, and leaves the records it does not reach as they
  * are; a record longer than record_len, or more records than there are, is
- * 6909.  Input reads the records as a file's; past the last, the end of the
+ * 6909.  Records of length 0 are records: input reads each as blanks, and
+ * each record that output ends, empty, takes one; `records` may then be
+ * null.  Input reads the records as a file's; past the last, the end of the
  * data (6501, io_status_end when trapped).  Reports name the unit
  * "internal". */
 int4 io_begin_write_internal(char *records, int4 record_len, int4 record_count,

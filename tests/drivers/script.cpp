@@ -35,6 +35,9 @@
 //                    write, readwrite, append, rewind
 //   inqu U           io_inquire_unit(U); logs the answer (below)
 //   inqf NAME        io_inquire_file(NAME); logs the answer
+//   inquc U | inqfc NAME  the same, and when the INQUIRE fails logs
+//                    "inquire failed: answer cleared" (every byte 0) or
+//                    "inquire failed: answer left" (as it was before)
 //   text N L         io_status_text(N) into L characters; logged as
 //                    "text N 'CHARS' RESULT"
 //   entries PATH     logs "entries N", the entries of the directory PATH
@@ -169,7 +172,7 @@ Command parse(const std::string &s) {
     c.op = s.substr(0, s.find(' '));
     const char *p = s.c_str() + c.op.size();
     c.a = strtol(p, nullptr, 10);
-    if (c.op == "open" || c.op == "inqf")
+    if (c.op == "open" || c.op == "inqf" || c.op == "inqfc")
         c.text = rest_after(s, c.op == "open" ? 2 : 1);
     else if (c.op == "openw") {
         c.b = open_options(rest_after(s, 2).substr(0, rest_after(s, 2).find(' ')));
@@ -348,14 +351,21 @@ void run_commands(Commands::const_iterator command, Commands::const_iterator end
         else if (op == "openw")
             status = io_open_with(unit, c.text.data(), static_cast<int4>(c.text.size()),
                                   static_cast<int4>(c.b));
-        else if (op == "inqu" || op == "inqf") {
+        else if (op == "inqu" || op == "inqf" || op == "inquc" || op == "inqfc") {
             io_inquiry answer;
             memset(&answer, 0x55, sizeof answer);
-            status = op == "inqu" ? io_inquire_unit(unit, &answer)
-                                  : io_inquire_file(c.text.data(), static_cast<int4>(c.text.size()),
-                                                    &answer);
-            if (status == 0)
+            status = op.starts_with("inqu")
+                         ? io_inquire_unit(unit, &answer)
+                         : io_inquire_file(c.text.data(), static_cast<int4>(c.text.size()), &answer);
+            if (status == 0) {
                 log_inquiry(answer);
+            } else if (op.ends_with("c")) {
+                io_inquiry cleared;
+                memset(&cleared, 0, sizeof cleared);
+                bool zero = memcmp(&answer, &cleared, sizeof answer) == 0;
+                append_line(log_fd, zero ? "inquire failed: answer cleared\n"
+                                         : "inquire failed: answer left\n");
+            }
         } else if (op == "text") {
             char buffer[300];
             memset(buffer, '~', sizeof buffer);

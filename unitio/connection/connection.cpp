@@ -70,19 +70,22 @@ static void apply_open_settings(Connection *c) {
 
 static bool is_blank(char ch) { return ch == ' '; }
 
-// Copies at most `len` characters, up to a zero byte and at most 259,
-// then removes leading and trailing blanks.
-void take_name(char *to, const char *from, size_t len) {
-    size_t n = 0;
-    while (n < len && n < max_name_length && from[n] != '\0')
-        ++n;
+// Copies at most `len` characters, at most 259, then removes leading and
+// trailing blanks.  No file name holds a zero byte: one among the `len`
+// characters makes the name invalid, and shows as '?' in its report.
+bool take_name(char *to, const char *from, size_t len) {
+    bool whole = len == 0 || !memchr(from, '\0', len);
+    size_t n = len < size_t{max_name_length} ? len : size_t{max_name_length};
+    for (size_t i = 0; i < n; ++i)
+        to[i] = from[i] == '\0' ? '?' : from[i];
     size_t start = 0;
     while (start < n && is_blank(from[start]))
         ++start;
     while (n > start && is_blank(from[n - 1]))
         --n;
-    memcpy(to, from + start, n - start);
+    memmove(to, to + start, n - start);
     to[n - start] = '\0';
+    return whole;
 }
 
 static char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
@@ -125,6 +128,8 @@ const DeviceName *device_of(const char *name) {
     return nullptr;
 }
 
+[[noreturn]] static void open_error(int number) { rt_io_error(number, stmt_open); }
+
 static void write_to_console(const char *text, size_t n) {
     plat_write_ignoring_errors(console_out->output_handle, text, n);
 }
@@ -134,7 +139,7 @@ static void write_to_console(const char *text, size_t n) {
 static void take_blank_name(int unit, char *name) {
     const char *word = next_command_line_word();
     if (word) {
-        take_name(name, word, strlen(word));
+        (void)take_name(name, word, strlen(word));  // a word ends at its zero byte
         if (name[0])
             return;
     } else {
@@ -153,7 +158,8 @@ static void take_blank_name(int unit, char *name) {
         write_to_console(number, static_cast<size_t>(n));
         char line[max_name_length];
         size_t len = read_console_line(in, line, sizeof line);
-        take_name(name, line, len);
+        if (!take_name(name, line, len))
+            open_error(6412);
     }
 }
 
@@ -202,8 +208,6 @@ static bool take_options(int4 options, OpenRequest *r) {
     return true;
 }
 
-[[noreturn]] static void open_error(int number) { rt_io_error(number, stmt_open); }
-
 int open_error_number(OpenOutcome outcome) {
     switch (outcome) {
     case open_not_found: return 6416;
@@ -212,6 +216,9 @@ int open_error_number(OpenOutcome outcome) {
     case open_bad_name: return 6412;
     case open_too_many: return 6417;
     case open_no_memory: return 6700;
+    case open_dangling_link: return 6415;
+    case open_no_reader: return 6416;
+    case open_name_kept: return 6414;
     case open_ok:
     case open_other: break;
     }
@@ -223,6 +230,10 @@ int open_error_number(OpenOutcome outcome) {
 // The error of a failed open.  A cause outside the known classes is
 // reported in its own words.
 [[noreturn]] static void open_failed(OpenOutcome outcome) {
+    if (outcome == open_dangling_link)
+        rt_io_error_for(6415, stmt_open, for_dangling_link);
+    if (outcome == open_no_reader)
+        rt_io_error_cause(6416, stmt_open, "open", "named pipe has no reader");
     if (outcome == open_other)
         rt_io_error_cause(open_error_number(outcome), stmt_open, "open", plat_last_failure().cause);
     open_error(open_error_number(outcome));
@@ -330,6 +341,8 @@ static Connection *open_named_file(const char *name, const NameFound &found, con
         outcome = open_ok;
     } else if (exists && found.is_fifo) {
         outcome = plat_open_fifo(name, r.action, &c->access, &c->handle);
+        // Read and write asked for, and no reader: the reading end.
+        c->pipe_unread = r.action == access_read_write && c->access == access_read;
     } else {
         // Only a refusal of access leads to the next attempt: any other
         // cause would fail again, or create a file with less access than
@@ -356,9 +369,10 @@ static Connection *open_named_file(const char *name, const NameFound &found, con
                           ? plat_identity_of_handle(c->handle, &c->identity)
                           : true;
     // A new file has nothing to cut: its first output statement writes
-    // straight away.  Neither has a replaced one, cut now.
+    // straight away.  Neither has a replaced one, cut now.  A named pipe
+    // has nothing to cut at all: replacing it opens it.
     c->write_state = !exists;
-    if (exists && r.status == io_status_replace) {
+    if (exists && r.status == io_status_replace && !found.is_fifo) {
         if (WriteOutcome cut = plat_cut(c->handle, 0); cut != write_ok)
             discard_and_report(c, cut);
         c->write_state = true;
@@ -413,6 +427,24 @@ static void connect_name(int unit, const OpenRequest &r) {
 // The name that reports give a scratch file, which has none.
 static const char scratch_name[] = "SCRATCH";
 
+// A scratch file whose folder is not found (missing, or no folder): the
+// report names the folder, and TMPDIR when that named it, since no file
+// name is there to show.
+[[noreturn]] static void scratch_folder_failed(OpenOutcome outcome) {
+    bool from_environment;
+    const char *dir = plat_scratch_directory(&from_environment);
+    char text[400];
+    size_t n = 0;
+    const char *parts[] = {"folder for scratch files ", dir, from_environment ? " (TMPDIR)" : "",
+                           ": ", plat_last_failure().cause};
+    for (const char *part : parts) {
+        size_t len = strnlen(part, sizeof text - n);
+        memcpy(text + n, part, len);
+        n += len;
+    }
+    rt_io_error_text(open_error_number(outcome), stmt_open, text, n);
+}
+
 // A scratch file: unnamed, so that nobody else reaches it, and gone with
 // its handle, at close or however the process ends.
 static void connect_scratch(int unit, const OpenRequest &r) {
@@ -426,6 +458,8 @@ static void connect_scratch(int unit, const OpenRequest &r) {
     OpenOutcome outcome = plat_open_scratch(r.action, &c->handle, &c->identity);
     if (outcome != open_ok) {
         free_connection(c);
+        if (outcome == open_not_found)
+            scratch_folder_failed(outcome);
         open_failed(outcome);
     }
     strcpy(c->name, scratch_name);
@@ -447,7 +481,8 @@ static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 opti
         open_executed = true;
         statement.kind = stmt_open;
         statement.connection = nullptr;
-        take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
+        if (!take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0))
+            open_error(6412);
         OpenRequest request;
         if (!take_options(options, &request))
             rt_io_error_for(6412, stmt_open, for_open_options);
@@ -482,6 +517,7 @@ void open_pipe_for(Connection *c, Direction direction) {
         open_failed(outcome);
     }
     c->direction_pending = false;
+    c->pipe_unread = direction == direction_output && c->access == access_read;
 }
 
 Connection *connect_implicitly(int unit, Direction direction) {
@@ -515,10 +551,14 @@ void empty_buffer_at(Connection *c, int64_t position) {
 }
 
 void enter_write_state(Connection *c) {
+    if (c->pipe_unread)
+        rt_io_error_cause(6421, statement.kind, "write", "named pipe has no reader");
+    settle_owed_cut(c);
     int64_t position = consumed_position(c);
     // A cut that fails changes nothing, so that a later output statement
     // (after a trapped error) tries it again at the same position.
     report_write_outcome(c, plat_cut(c->handle, position));
+    c->cut_owed = false;
     c->write_state = true;
     empty_buffer_at(c, position);
     // Output that appends to a last record without its line end ends it first.
@@ -549,6 +589,10 @@ template <class Raise> [[noreturn]] static void raise_naming(Connection &gone, R
 void close_connection(Connection *c) {
     Connection *was = statement.connection;
     statement.connection = c;
+    // Records that a failed cut could not take back go now, or the
+    // report says they are there (the unit stays, as for a failed write).
+    if (c->kind == kind_file)
+        settle_owed_cut(c);
     if (c->write_state) {
         if (c->kind == kind_file) {
             flush_output(c);
@@ -589,18 +633,37 @@ template <class Raise> [[noreturn]] static void raise_naming(Connection &gone, R
     __builtin_unreachable();
 }
 
+// A removal that took a file other than the unit's (one that had taken
+// the name since) under its private name, and could not give the name
+// back: another file has it now.  The report says where the file found
+// there is, so that nothing is stranded unseen.
+[[noreturn]] static void report_name_kept(const char *kept_as, const PlatFailure &failure) {
+    char text[max_name_length + 200];
+    size_t n = 0;
+    const char *parts[] = {"removal of the file failed: the name could not be given back (",
+                           failure.cause, "); the file found under it is kept as ", kept_as};
+    for (const char *part : parts) {
+        size_t len = strnlen(part, sizeof text - n);
+        memcpy(text + n, part, len);
+        n += len;
+    }
+    rt_io_error_text(6414, stmt_close, text, n);
+}
+
 extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
     return unit_statement(stmt_close, unit, [&](Connection *c) {
         // Only the ordinary file that the unit has open is removed: never a
         // device or pipe named as a file, nor a file or link that has taken
         // the name since.  A scratch file goes with its handle anyway.
         OpenOutcome removal = open_ok;
+        char kept_as[max_name_length + 64];
         if (disposition == io_delete && c->kind == kind_file && !c->is_scratch &&
             c->has_identity && plat_is_regular_file(c->handle)) {
-            removal = plat_remove_if_same(c->name, c->identity);
-            if (removal == open_ok) {  // nothing is written to a file that is gone
+            removal = plat_remove_if_same(c->name, c->identity, kept_as, sizeof kept_as);
+            if (removal == open_ok) {  // nothing is written to, or cut in, a file that is gone
                 c->fill = 0;
                 c->output_pending = false;
+                c->cut_owed = false;
             }
         }
         if (removal == open_ok || removal == open_not_found) {
@@ -614,6 +677,8 @@ extern "C" UNITIO_API int4 io_close(int4 unit, int4 disposition) {
         PlatFailure failure = plat_last_failure();
         close_connection(c);
         raise_naming(gone, [&] {
+            if (removal == open_name_kept)
+                report_name_kept(kept_as, failure);
             if (removal == open_other)
                 rt_io_error_cause(6414, stmt_close, "removal", failure.cause);
             rt_io_error(open_error_number(removal), stmt_close);

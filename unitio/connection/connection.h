@@ -48,6 +48,9 @@ struct Connection {
     bool is_scratch;                // an unnamed file, gone when closed
     bool direction_pending;         // a pipe by name, opened (in that direction)
                                     // by its first transfer: no handle until then
+    bool pipe_unread;               // a named pipe opened for reading because output
+                                    // (its first statement's, or the action asked for)
+                                    // found no reader: output is refused, naming that cause
     bool has_identity;              // `identity` is known (files)
     FileIdentity identity;          // volume and file index of the open file
 
@@ -67,6 +70,9 @@ struct Connection {
     bool final_line_end_written;    // closing has already ended the line
     bool end_of_file;               // a read found no more data
     bool line_open_at_end;          // input: the last chunk read did not end with LF
+    bool cut_owed;                  // output: records could not be taken back (a failed
+                                    // cut): the file is to be cut at buffer_offset
+                                    // before anything more is done with it
     bool record_left_open;          // input: a failed read stopped the passing over of
                                     // the rest of a record; the next READ passes it over
     bool prompt_open;               // a formatted record ended by $ keeps the line open:
@@ -101,9 +107,10 @@ Connection *connect_implicitly(int unit, Direction direction);
 // that transfers through it.
 void open_pipe_for(Connection *c, Direction direction);
 
-// Names as io_open takes them: at most `len` characters, up to a zero
-// byte and at most 259, without leading and trailing blanks.
-void take_name(char *to, const char *from, size_t len);
+// Names as io_open takes them: at most `len` characters and at most 259,
+// without leading and trailing blanks.  False when a zero byte lies among
+// the `len` characters (an invalid name, F6412), which `to` shows as '?'.
+[[nodiscard]] bool take_name(char *to, const char *from, size_t len);
 bool equal_ignoring_case(const char *a, size_t a_len, const char *b);
 
 struct DeviceName {

@@ -21,12 +21,17 @@ inline void begin_statement_records(Connection *c) {
 }
 // Writes a file connection's unwritten output (before input reads, and at close).
 void flush_output(Connection *c);
-// Takes back every record that the output statement laid out as its
-// items came (statement.streaming), if any, has laid out: those in the
-// transfer buffer are dropped, and an ordinary file is cut back to where
-// they began.  For a statement that never ends, or that a trapped
-// condition has abandoned.
+// Takes back every record that the output statement in progress on a
+// file has laid out, list-directed as its items came (statement.streaming)
+// or formatted (statement.formatted_file): those in the transfer buffer
+// are dropped, and an ordinary file is cut back to where they began.  For
+// a statement that never ends, or that a trapped condition has abandoned.
 void take_back_statement_records();
+// Makes the cut that a failed take-back owes (Connection::cut_owed), if
+// any: F6421, naming the cut's failure, when it fails again.  Before
+// anything is written to the file or read from it, the unit positioned
+// or closed.
+void settle_owed_cut(Connection *c);
 // Reports a failed write, cut or positioning of `c` by its outcome:
 // F6422 for lack of space, F6421 for a refusal and, on a file, for any
 // other cause, which the console and devices let pass.

@@ -52,7 +52,15 @@ static void describe(io_inquiry *a, const Connection *c) {
     set_name(a, c->is_scratch ? "" : c->name);
 }
 
+// An INQUIRE that fails leaves no answer of an earlier one behind: the
+// answer is cleared before anything is asked.
+static void clear_answer(io_inquiry *answer) {
+    if (answer)
+        *answer = io_inquiry{};
+}
+
 extern "C" UNITIO_API int4 io_inquire_unit(int4 unit, io_inquiry *answer) {
+    clear_answer(answer);
     return one_call_statement(stmt_inquire, unit, [&] {
         io_inquiry a{};
         a.unit = unit;
@@ -70,11 +78,14 @@ extern "C" UNITIO_API int4 io_inquire_unit(int4 unit, io_inquiry *answer) {
 }
 
 extern "C" UNITIO_API int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer) {
+    clear_answer(answer);
     // A report names the file asked about, as an OPEN's does.
-    take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
+    bool valid = take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0);
     return one_call_statement(stmt_inquire, unit_named_already, [&] {
         statement.kind = stmt_inquire;
         statement.connection = nullptr;
+        if (!valid)
+            rt_io_error(6412, stmt_inquire);
         io_inquiry a{};
         char *wanted = error_unit_name;
         if (!wanted[0]) {

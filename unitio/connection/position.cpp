@@ -57,8 +57,11 @@ template <class Body> static int4 rewinding_statement(StatementKind kind, int un
     });
 }
 
-// The logical position; output still held is written first.
+// The logical position; output still held is written first, and
+// records that a failed cut could not take back are cut off now, so that
+// no READ after the move finds them.
 static int64_t logical_position(Connection *c) {
+    settle_owed_cut(c);
     if (c->write_state) {
         flush_output(c);
         return c->buffer_offset;

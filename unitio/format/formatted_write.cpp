@@ -136,6 +136,7 @@ void begin_formatted_write(Connection *c, const char *format, int32_t length) {
         if (!c->write_state)
             enter_write_state(c);
         begin_statement_records(c);
+        statement.formatted_file = c;
     }
 }
 
@@ -205,11 +206,16 @@ void end_formatted_write() {
         flush_output(c);
     c->final_line_end_written = false;
     statement.formatted = false;
+    statement.formatted_file = nullptr;
 }
 
 void finish_abandoned_formatted(int status) {
     clear_record(&formatted.record);
     statement.formatted = false;
+    // The program goes on: the records the statement finished before a
+    // trapped condition stay (a failed write has settled its own), and
+    // only those of a statement that the run ends in are taken back.
+    statement.formatted_file = nullptr;
     Connection *c = statement.connection;
     if (status == 6407 && c)
         drop_rest_of_typed_line(c);

@@ -60,7 +60,10 @@ enum MessageFor : uint8_t {
     for_text_item,     // raised by a character input item
     for_output_call,   // an output item or end call amid an input statement
     for_input_call,    // an input item or end call amid an output statement
-    for_open_options   // the options of io_open_with
+    for_open_options,  // the options of io_open_with
+    for_output_designator,  // io_unit_star_out given to an input statement
+    for_input_designator,   // io_unit_star_in given to an output statement
+    for_dangling_link       // a name to be created that is a symbolic link to nothing
 };
 const char *error_message(int number);
 const char *error_message(int number, MessageFor variant);

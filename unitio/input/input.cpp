@@ -774,6 +774,10 @@ static void pass_over_rest_of_record(Connection *c) {
 void prepare_input(Connection *c) {
     if (c->end_of_file)
         input_error(6405);
+    // Records that a failed cut could not take back are cut off before
+    // any READ could find them.
+    if (c->cut_owed) [[unlikely]]
+        settle_owed_cut(c);
     if (c->write_state) {
         if (c->kind == kind_device) {
             // A prompt that kept its line open stays so: the user types on it.

@@ -59,6 +59,9 @@ static const char *cause_text(int error) {
     switch (error) {
     case 0: return "no progress";  // a call that neither failed nor moved on
     case EIO: return "input/output error";
+    case ENOENT: return "no such file or directory";
+    case ENOTDIR: return "not a directory";
+    case EEXIST: return "file exists";
     case ENOSPC: return "no space left on device";
     case EDQUOT: return "disk quota exceeded";
     case EFBIG: return "file too large";
@@ -282,6 +285,14 @@ OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int
             note_failure("open", errno);
             return open_other;
         }
+        // O_EXCL refuses a symbolic link whatever it points to: one that
+        // points to nothing is what the name is, not an existing file.
+        struct stat st;
+        if (create && errno == EEXIST && SYS.lstat(name, &st) == 0 && S_ISLNK(st.st_mode) &&
+            SYS.stat(name, &st) != 0 && errno == ENOENT) {
+            note_failure("open", EEXIST);
+            return open_dangling_link;
+        }
         return classify_open_error(errno);
     }
     struct stat st;
@@ -320,7 +331,8 @@ OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *grant
         OpenOutcome outcome = open_without_waiting(name, O_WRONLY | O_CLOEXEC, handle);
         if (outcome == open_ok || asked == access_write) {
             *granted = access_write;
-            return outcome;
+            // ENXIO on a FIFO opened for writing without waiting: no reader.
+            return outcome == open_not_found && failed_errno == ENXIO ? open_no_reader : outcome;
         }
     }
     *granted = access_read;
@@ -331,9 +343,10 @@ OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *grant
 }
 
 // Where scratch files go: $TMPDIR, or /tmp.
-static const char *scratch_directory() {
+const char *plat_scratch_directory(bool *from_environment) {
     const char *dir = std::getenv("TMPDIR");
-    return dir && dir[0] ? dir : "/tmp";
+    *from_environment = dir && dir[0];
+    return *from_environment ? dir : "/tmp";
 }
 
 // A file system without unnamed files (O_TMPFILE): the scratch file is
@@ -363,7 +376,8 @@ static int named_then_removed(const char *dir, int flags) {
 }
 
 OpenOutcome plat_open_scratch(FileAccess access, int *handle, FileIdentity *identity) {
-    const char *dir = scratch_directory();
+    bool from_environment;
+    const char *dir = plat_scratch_directory(&from_environment);
     int flags = access_flags(access == access_read ? access_read_write : access) | O_CLOEXEC;
     int fd = open_retrying(dir, flags | O_TMPFILE, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
@@ -514,7 +528,18 @@ static int rename_without_replacing(const char *from, const char *to) {
     return SYS.renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
 
-OpenOutcome plat_remove_if_same(const char *name, FileIdentity id) {
+// Gives what was taken its name back.  If the name has been taken
+// meanwhile, it keeps the private one rather than remove another file,
+// and the caller is told where it is.
+static bool give_name_back(const char *taken, const char *name, char *kept_as, size_t kept_size) {
+    if (rename_without_replacing(taken, name) == 0)
+        return true;
+    note_failure("rename", errno);
+    std::snprintf(kept_as, kept_size, "%s", taken);
+    return false;
+}
+
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id, char *kept_as, size_t kept_size) {
     char taken[4096 + 64];
     private_name_beside(name, taken, sizeof taken);
     if (rename_without_replacing(name, taken) != 0)
@@ -523,16 +548,13 @@ OpenOutcome plat_remove_if_same(const char *name, FileIdentity id) {
     bool same = SYS.lstat(taken, &st) == 0 && S_ISREG(st.st_mode) && same_file(identity_of(st), id);
     if (!same) {
         // Not the open file (a symbolic link to it, or another file): it
-        // gets its name back.  If the name has been taken meanwhile, it
-        // keeps the private one rather than remove another file.
-        rename_without_replacing(taken, name);
-        return open_not_found;
+        // gets its name back.
+        return give_name_back(taken, name, kept_as, kept_size) ? open_not_found : open_name_kept;
     }
     if (SYS.unlink(taken) == 0 || errno == ENOENT)
         return open_ok;
     OpenOutcome outcome = classify_open_error(errno);
-    rename_without_replacing(taken, name);
-    return outcome;
+    return give_name_back(taken, name, kept_as, kept_size) ? outcome : open_name_kept;
 }
 
 /* 4. Memory. ---------------------------------------------------------- */

@@ -103,7 +103,10 @@ enum OpenOutcome {
     open_bad_name,       // F6412
     open_too_many,       // F6417
     open_no_memory,      // F6700
-    open_other           // any cause not listed
+    open_other,          // any cause not listed
+    open_dangling_link,  // F6415: a name to be created is a symbolic link to nothing
+    open_no_reader,      // F6416: a named pipe to be written that nobody reads
+    open_name_kept       // F6414: a removal that could not give a name back
 };
 enum FileAccess { access_read = 1, access_write = 2, access_read_write = 3 };
 
@@ -118,19 +121,24 @@ bool plat_identity_of_handle(int handle, FileIdentity *id);
 // Opens an existing file (create = false) or creates a new one, failing
 // if it exists (create = true), with the given access, no truncation,
 // no line-end translation, and gives the identity of what was opened.
-// A directory is refused as open_denied.
+// A directory is refused as open_denied; a name to be created that is a
+// symbolic link to a missing file, which cannot be, as open_dangling_link.
 OpenOutcome plat_open_file(const char *name, bool create, FileAccess access, int *handle,
                            FileIdentity *identity);
 // Opens a named pipe in one direction: the one asked for, or, when both
 // are (access_read_write: output on a pipe whose direction its first
 // statement decides), for writing when a reader is there already,
 // otherwise for reading, so that the output is refused.  Neither open
-// waits; the first read waits for a writer.
+// waits; the first read waits for a writer.  Writing asked for alone,
+// with no reader there, is open_no_reader.
 OpenOutcome plat_open_fifo(const char *name, FileAccess asked, FileAccess *granted, int *handle);
 // Creates a scratch file with the given access: one that no name reaches
 // and that goes when its handle is closed, however the process ends.  It
 // lies in $TMPDIR, or /tmp.
 OpenOutcome plat_open_scratch(FileAccess access, int *handle, FileIdentity *identity);
+// The folder that scratch files go to, for a report; `from_environment`
+// tells whether TMPDIR named it.
+const char *plat_scratch_directory(bool *from_environment);
 // Moves the handle to the end of its file and gives that position, or -1
 // (plat_last_failure says why).
 int64_t plat_end_of(int handle);
@@ -171,7 +179,10 @@ bool plat_is_regular_file(int handle);
 // anything else found there is given its name back.  open_ok when the
 // file was removed, open_not_found when the name is gone or is not the
 // file (nothing removed), or the class of the failure as for opening.
-OpenOutcome plat_remove_if_same(const char *name, FileIdentity id);
+// open_name_kept when what was found could not be given its name back
+// (another file has taken the name meanwhile: plat_last_failure says why):
+// it stays under the private name, which `kept_as` receives.
+OpenOutcome plat_remove_if_same(const char *name, FileIdentity id, char *kept_as, size_t kept_size);
 
 // Memory for the library's tables and buffers; null when none is left.
 void *plat_alloc(size_t n);

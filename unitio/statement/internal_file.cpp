@@ -30,8 +30,10 @@ static void begin_internal(StatementKind kind, char *records, int4 record_len, i
     c->blanks_null = true;
     c->no_delimiters = true;
     c->pad_short_records = true;
-    // No memory, or no records: an internal file that holds none.
-    bool none = !records || record_len <= 0 || record_count <= 0;
+    // No records, or no memory for records of some length: an internal
+    // file that holds none.  Records of length 0 are records all the same
+    // (each reads as blanks, and takes an empty record).
+    bool none = record_count <= 0 || record_len < 0 || (!records && record_len > 0);
     c->records = records;
     c->record_length = none ? 0 : record_len;
     c->record_count = none ? 0 : record_count;
@@ -75,15 +77,21 @@ extern "C" UNITIO_API int4 io_begin_read_internal(const char *records, int4 reco
 void store_internal_record(Connection *c, const char *chars, int64_t n) {
     if (c->next_record >= c->record_count || n > c->record_length)
         rt_io_error(6909, statement.kind);
-    char *to = c->records + int64_t(c->next_record) * c->record_length;
+    ++c->next_record;
+    if (c->record_length == 0)
+        return;  // no memory to touch, perhaps none at all
+    char *to = c->records + int64_t(c->next_record - 1) * c->record_length;
     memcpy(to, chars, size_t(n));
     memset(to + n, ' ', size_t(c->record_length - n));
-    ++c->next_record;
 }
 
 void store_internal_output_record(Connection *c, const OutputRecord *record) {
     if (c->next_record >= c->record_count || record->length > c->record_length)
         rt_io_error(6909, statement.kind);
+    if (c->record_length == 0) {
+        ++c->next_record;
+        return;
+    }
     struct Copy {
         char *to;
     } copy{c->records + int64_t(c->next_record) * c->record_length};

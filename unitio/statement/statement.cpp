@@ -147,13 +147,33 @@ static void fresh_statement(StatementKind kind, int unit) {
     statement.formatted = false;
     statement.internal = false;
     statement.streaming = nullptr;
+    statement.formatted_file = nullptr;
     statement.item_bytes = 0;
+}
+
+// The console designator of the other direction (io_unit_star_out for
+// an input statement, io_unit_star_in for an output one): no unit out of
+// range, but the wrong one of the two, reported with the statement's kind
+// and the designator's number.
+[[noreturn]] static void refuse_other_designator(StatementKind kind, int unit) {
+    Connection shown{};
+    shown.name[int4_text(unit, shown.name)] = '\0';
+    statement.connection = &shown;
+    try {
+        rt_io_error_for(6314, kind, kind == stmt_read ? for_output_designator : for_input_designator);
+    } catch (...) {
+        statement.connection = nullptr;
+        throw;
+    }
 }
 
 void begin_statement(StatementKind kind, int unit, int own_designator) {
     fresh_statement(kind, unit);
-    if (unit != own_designator && !unit_in_range(unit))
+    if (unit != own_designator && !unit_in_range(unit)) {
+        if (unit == io_unit_star_in || unit == io_unit_star_out)
+            refuse_other_designator(kind, unit);
         rt_io_error(6314, stmt_none);
+    }
 }
 
 Connection *begin_unit_statement(StatementKind kind, int unit) {

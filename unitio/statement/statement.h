@@ -71,6 +71,8 @@ struct Statement {
     bool internal;           // on an internal file, not a unit
     unsigned char *items;    // output: the items collected so far
     Connection *streaming;   // output on a file laid out as its items come
+    Connection *formatted_file;  // formatted output on a file: its connection (the
+                             // records it hands over are taken back if it never ends)
     size_t item_bytes;       // bytes of the store in use
     size_t item_capacity;    // bytes of the store
 };
