@@ -344,17 +344,24 @@ std::vector<RealCase> long_texts() {
         {"1E" + repeat('1', 3000), fails(err_real_overflow)},
         {"1E-" + repeat('9', 3000), ok(0.0f)},
         {"0E" + repeat('9', 3000), ok(0.0f)},
-        // An exponent above 5200 counts as 5201 whatever it is, and the
-        // digits' position then moves the value.
-        {"0." + repeat('0', 5170) + "1E5300", ok(1e30f)},
-        {"0." + repeat('0', 6000) + "1E6000", ok(0.0f)},
-        {"1" + repeat('0', 5190) + "E-5300", ok(0x2D2FEBFFu)}, // 1E-11
-        {"1" + repeat('0', 6000) + "E-6000", fails(err_real_overflow)},
-        // Exponents at the cap: 5200 is taken as it is, 5201 and beyond
-        // count as 5201.
+        // The place of the first significant digit and the exponent
+        // together decide the value, whatever the size of either.
+        {"0." + repeat('0', 5170) + "1E5300", fails(err_real_range)},    // 1E129
+        {"0." + repeat('0', 6000) + "1E6000", ok(0x3DCCCCCDu)},           // 0.1
+        {"1" + repeat('0', 5190) + "E-5300", ok(0.0f)},                    // 1E-110
+        {"1" + repeat('0', 6000) + "E-6000", ok(1.0f)},
+        {"1" + repeat('0', 5300) + "E-5300", ok(1.0f)},
+        {"0." + repeat('0', 5300) + "1E5250", ok(0.0f)},                   // 1E-51
+        {"0." + repeat('0', 5300) + "1E5290", ok(0x2D2FEBFFu)},            // 1E-11
         {"0." + repeat('0', 5199) + "1E5200", ok(1.0f)},
         {"0." + repeat('0', 5200) + "1E5201", ok(1.0f)},
-        {"0." + repeat('0', 5200) + "1E52000", ok(1.0f)},
+        {"0." + repeat('0', 5200) + "1E52000", fails(err_real_overflow)},
+        {"0." + repeat('0', 40000) + "1E40001", ok(1.0f)},
+        {"1" + repeat('0', 40000) + "E-00040000", ok(1.0f)},
+        {"1" + repeat('0', 40000) + "-39990", ok(1e10f)},
+        // Exponents of 20 and more digits: beyond every text's place.
+        {"0." + repeat('0', 5000) + "1E" + repeat('9', 20), fails(err_real_overflow)},
+        {"1" + repeat('0', 5000) + "E-" + repeat('9', 20), ok(0.0f)},
         // Midpoint cases decided by a digit far beyond the first 800.
         {one_midpoint, ok(1.0f)},
         {one_midpoint + repeat('0', 3000), ok(1.0f)},
@@ -383,9 +390,9 @@ std::vector<RealCase> long_texts() {
         many += "1234567890";
     cases.push_back({"." + many, ok(0x3DFCD6EAu)});
     cases.push_back({"-0." + many + "E+0", ok(0xBDFCD6EAu)});
-    // The exponent counts as -5201, and two million integer digits are
-    // far above it.
-    cases.push_back({many + "E-2000000", fails(err_real_overflow)});
+    // Two million integer digits and the exponent that takes them back.
+    cases.push_back({many + "E-2000000", ok(0x3DFCD6EAu)});
+    cases.push_back({many + "E-1999990", ok(0x4E932C06u)}); // 1234567890.1...
     return cases;
 }
 

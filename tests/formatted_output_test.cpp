@@ -136,6 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(G5.0,'|')", T("ab"), "   ab|"},
         FieldCase{"(1PG10.0,'|')", D(0.5), "    5.E-01|"}));
 
+// Digit counts, exponent widths and scale factors far beyond the usual,
+// in fields of up to 64 columns (made in one pass) and wider ones (the
+// general editing): the same fields either way.
+INSTANTIATE_TEST_SUITE_P(
+    LargeCounts, Field,
+    ::testing::Values(
+        FieldCase{"(I10.2147483647,'|')", I(-1), "**********|"},
+        FieldCase{"(SP,I10.2147483647,'|')", I(1), "**********|"},
+        FieldCase{"(I10.2147483646,'|')", I(1), "**********|"},
+        FieldCase{"(I70.2147483647,'|')", I(-1), std::string(70, '*') + "|"},
+        FieldCase{"(I3.2,'|')", I(-1), "-01|"},
+        FieldCase{"(E40.3E21,'|')", R(1.5f), std::string(12, ' ') + "0.150E+000000000000000000001|"},
+        FieldCase{"(E80.3E21,'|')", R(1.5f), std::string(52, ' ') + "0.150E+000000000000000000001|"},
+        FieldCase{"(ES40.3E21,'|')", D(-1.5), std::string(11, ' ') + "-1.500E+000000000000000000000|"},
+        FieldCase{"(E40.3E30,'|')", D(2.5e-7), "   0.250E-000000000000000000000000000006|"},
+        FieldCase{"(G40.3E21,'|')", D(1.5e10), std::string(12, ' ') + "0.150E+000000000000000000011|"},
+        FieldCase{"(G40.3E21,'|')", D(1.5), std::string(13, ' ') + "1.50" + std::string(23, ' ') + "|"},
+        FieldCase{"(E64.3E56,'|')", D(-1.5), "-0.150E+" + std::string(55, '0') + "1|"},
+        FieldCase{"(E64.3E57,'|')", D(-1.5), "-.150E+" + std::string(56, '0') + "1|"},
+        FieldCase{"(E64.3E58,'|')", D(-1.5), std::string(64, '*') + "|"},
+        FieldCase{"(E64.3E2147483647,'|')", D(1.5), std::string(64, '*') + "|"},
+        FieldCase{"(2147483647P,F10.3,'|')", D(1.5), "**********|"},
+        FieldCase{"(2147483647P,F70.3,'|')", D(1.5), std::string(70, '*') + "|"},
+        FieldCase{"(-2147483647P,F10.3,'|')", D(-1.5), "    -0.000|"},
+        FieldCase{"(1073741824P,F10.3,'|')", R(1e-30f), "**********|"}));
+
 INSTANTIATE_TEST_SUITE_P(
     LogicalAndText, Field,
     ::testing::Values(FieldCase{"(L1,'|')", L(true), "T|"}, FieldCase{"(L3,'|')", L(false), "  F|"},
@@ -193,6 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"nesting", "(2(2(I1,'-'),'|'))", {I(1), I(2), I(3), I(4)}, {"1-2-|3-4-|"}},
         ControlCase{"Hollerith text with blanks", "(5H a b ,I1)", {I(7)}, {" a b 7"}},
         ControlCase{"doubled quotes", "('it''s',\"a \"\"b\"\"\")", {}, {"it'sa \"b\""}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyGroups, Control,
+    ::testing::Values(
+        ControlCase{"an empty group does nothing", "(I1,3(),I1)", {I(1), I(2)}, {"12"}},
+        ControlCase{"nested empty groups", "(1000(1000(1000())),I3)", {I(7)}, {"  7"}},
+        ControlCase{"reversion to a group after an empty one", "(I1,2147483647(),(I2))",
+                    {I(1), I(2), I(3)}, {"1 2", " 3"}}));
+
+// An empty group's copies count against the bound on control steps as
+// one step: format control passes them at once, however many there are
+// (each item here once went through 2147483646 of them).
+TEST(EmptyGroups, ArePassedInOneStep) {
+    std::vector<Item> items(400, I(5));
+    Written w = write_internal("((2147483646(),I1))", items, 1, 400);
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(w.records, std::vector<std::string>(400, "5"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, Control,
@@ -254,6 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"E with k = -d", "(-2PE10.2)", {D(1.0)}, 6904, {}},
         ErrorCase{"E with k = d + 2", "(4PE10.2)", {D(1.0)}, 6904, {}},
         ErrorCase{"E10.0 without a scale factor", "(E10.0)", {D(1.0)}, 6904, {}},
+        ErrorCase{"E of an infinity with k = d + 2", "(3PE10.1)", {D(1.0 / 0.0)}, 6904, {}},
+        ErrorCase{"E of a real4 infinity with k = -d", "(-1PE10.1)", {R(-1.0f / 0.0f)}, 6904, {}},
+        ErrorCase{"D of a NaN with k = d + 2", "(3PD10.1)", {D(0.0 / 0.0)}, 6904, {}},
         ErrorCase{"G that comes to E editing", "(-2PG10.2)", {D(1e9)}, 6904, {}},
         ErrorCase{"G in its fixed range ignores k", "(-2PG10.2)", {D(1.0)}, 0, {"   1.0"}},
         ErrorCase{"Gw.0 of a nonzero value is E editing", "(G10.0)", {D(0.5)}, 6904, {}},

@@ -7,8 +7,8 @@
 //       [+|-] (digits [. [digits]] | . digits) [(E|e|D|d) [+|-] digits | (+|-) digits]
 //     and keeps what the value needs: the significant digits (leading
 //     zeros dropped), the position of the decimal point relative to the
-//     first of them, and the exponent, which counts as 5201 once it
-//     exceeds 5200;
+//     first of them, and the exponent, both exact up to limits no text
+//     reaches (decode_state.h);
 //   - binary64 to real4: rounding on the bit patterns;
 //   - the finish, which forms the value:
 //       1. the range of the decimal: overflow (F6102) or zero far outside
@@ -30,12 +30,10 @@
 //   - the entry points: decode_real4 tries the sixteen-character path,
 //     then the short path, then the scan.
 //
-// The caps on the decimal exponent need no test of their own.  With K
-// the first (at most 24) significant digits as an integer and x its
-// decimal exponent, x > 5200 puts the first digit at 10^5200 or above,
-// and x < -5200 puts it below 10^-5177: the range tests of step 1 give
-// F6102 and zero there already.  What the caps change is the exponent
-// read: «0.<5170 zeros>1E5300» is 1E30, not 1E129.
+// The value's place is the point's position and the written exponent
+// together: «1<5300 zeros>E-5300» is 1, «0.<5170 zeros>1E5300» 1E129.
+// An exponent of any size (1E<3000 nines>) is beyond every range at
+// once, and the range tests of step 1 decide it.
 //
 // The scan, the finish and the rounding are inlined into the entry
 // points: a value of a few digits costs a few dozen instructions, and
@@ -57,12 +55,6 @@ namespace {
 
 // ---------------------------------------------------------------- the scan
 
-// The decimal point's position saturates here: a text with a billion
-// significant integer digits, or a billion zeros after the point before
-// the first significant digit, is beyond every cap already.
-constexpr int64_t point_limit = 1000000000;
-
-constexpr int32_t exponent_cap = 5200;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
@@ -77,11 +69,19 @@ struct Cursor {
     int rest_count;
     bool dropped_nonzero;
     int64_t point;
-    int32_t exponent;
+    int64_t exponent;
 };
 
 int64_t saturated_point(int64_t point) {
-    return point > point_limit ? point_limit : point < -point_limit ? -point_limit : point;
+    return point > real_point_limit    ? real_point_limit
+           : point < -real_point_limit ? -real_point_limit
+                                       : point;
+}
+
+// The point moved by `by` places: the sum of two values within the limit
+// cannot overflow.
+int64_t moved_point(int64_t point, int64_t by) {
+    return saturated_point(point + saturated_point(by));
 }
 
 // Takes the digits from `p` on, up to a non-digit or the end of the
@@ -119,10 +119,10 @@ const char *skip_zeros(const char *p, const char *end) {
 }
 
 void take_exponent_digit(Cursor &c, char digit) {
-    if (c.exponent <= exponent_cap) {
+    if (c.exponent <= real_exponent_limit) {
         c.exponent = c.exponent * 10 + (digit - '0');
-        if (c.exponent > exponent_cap)
-            c.exponent = exponent_cap + 1;
+        if (c.exponent > real_exponent_limit)
+            c.exponent = real_exponent_limit + 1;
     }
 }
 
@@ -376,6 +376,8 @@ UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
     }
 
     // Step 1.
+    if (!power_is_known(d))
+        return err_real_overflow;
     int64_t power = leading_digit_power(d);
     switch (range_of(power)) {
     case DecimalRange::overflow: return err_real_overflow;
@@ -551,7 +553,7 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
     if (!any_digit || digits > significand_leading_max)
         return false;
 
-    int32_t exponent = 0;
+    int64_t exponent = 0;
     if (p < end) {
         bool exponent_negative = false;
         if (is_exponent_letter(*p)) {
@@ -579,7 +581,13 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
             exponent = -exponent;
     }
 
-    *s = {negative, w, digits, point - 1 + exponent};
+    // The first digit lies within 40 places of the point: an exponent
+    // beyond 10^6 either way decides as 10^6 does.
+    constexpr int64_t exponent_kept = 1000000;
+    exponent = exponent > exponent_kept    ? exponent_kept
+               : exponent < -exponent_kept ? -exponent_kept
+                                           : exponent;
+    *s = {negative, w, digits, point - 1 + int(exponent)};
     return true;
 }
 
@@ -848,12 +856,10 @@ void real_decoder_feed_zeros(RealDecoder *d, int64_t count) {
     // After that many, a zero more changes only the scale of an integer
     // part with a significant digit (an exponent is at its cap already).
     if (count > first && d->position == real_in_integer && d->significand.leading_count > 0)
-        d->point = saturated_point(d->point + (count - first));
+        d->point = moved_point(d->point, count - first);
 }
 
-void real_decoder_shift_point(RealDecoder *d, int64_t by) {
-    d->point = saturated_point(d->point + by);
-}
+void real_decoder_shift_point(RealDecoder *d, int64_t by) { d->point = moved_point(d->point, by); }
 
 bool read_short_decimal(const char *text, size_t len, ShortDecimal *s) {
     return read_short(text, len, s);
