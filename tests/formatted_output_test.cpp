@@ -350,21 +350,24 @@ std::string blanks(size_t n) { return std::string(n, ' '); }
 INSTANTIATE_TEST_SUITE_P(
     Items, ListLayout,
     ::testing::Values(
-        ListCase{"a real8 in 24 columns", {D(1.0)}, {" " + blanks(7) + "1.000000000000000"}},
-        ListCase{"a second one in 25", {D(1.0), D(-2.5e-3)},
-                 {" " + blanks(7) + "1.000000000000000" + blanks(2) + "-2.500000000000000E-003"}},
+        ListCase{"a real8 in 25 columns", {D(1.0)}, {" " + blanks(7) + "1.0000000000000000"}},
+        ListCase{"a second one in 26", {D(1.0), D(-2.5e-3)},
+                 {" " + blanks(7) + "1.0000000000000000" + blanks(2) + "-2.5000000000000000E-003"}},
         ListCase{"fixed form up to 10^7", {D(9999999.0), D(1e7)},
-                 {" " + blanks(1) + "9999999.000000000000000" + blanks(3) + "1.000000000000000E+007"}},
+                 {" " + blanks(7) + "9999999.0000000000" + blanks(3) + "1.0000000000000000E+007"}},
         ListCase{"zero and an infinity", {D(0.0), D(1.0 / 0.0)},
-                 {" " + blanks(2) + "0.000000000000000E+000" + blanks(3) + "1#INF................."}},
+                 {" " + blanks(2) + "0.0000000000000000E+000" + blanks(3) + "1#INF.................."}},
         ListCase{"the fourth real8 wraps with its separator", {D(1), D(2), D(3), D(4)},
-                 {" " + blanks(7) + "1.000000000000000" + blanks(8) + "2.000000000000000" + blanks(8) +
-                      "3.000000000000000",
-                  blanks(8) + "4.000000000000000"}},
+                 {" " + blanks(7) + "1.0000000000000000" + blanks(8) + "2.0000000000000000" + blanks(8) +
+                      "3.0000000000000000",
+                  blanks(8) + "4.0000000000000000"}},
+        ListCase{"the largest real8 and 0.1 + 0.2 in texts that read back",
+                 {D(1.7976931348623157e308), D(0.1 + 0.2)},
+                 {" " + blanks(2) + "1.7976931348623157E+308" + blanks(3) + "3.0000000000000004E-001"}},
         ListCase{"logicals are numbers for the separator", {L(true), L(false), I(1), L(true)},
                  {" T F" + blanks(11) + "1 T"}},
         ListCase{"a text takes the separator away", {T("a"), L(true), T("b"), L(false)}, {" aTbF"}},
         ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
-                 {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
+                 {" " + blanks(2) + "5.0000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
 
 }  // namespace
