@@ -47,7 +47,29 @@ uint64_t rounded_to(uint64_t bits, int n, int *exponent) {
 // `sixteen`) rounds to the binary64 magnitude `magnitude`: the product
 // with a power of five decides nearly always, the general rounding the
 // rest (next to a rounding boundary, subnormal results).
+// Whether sixteen x 10^q is exactly the binary64 of `magnitude`, for q
+// from -27 to -1 (an exact decimal of 16 digits has no more fraction
+// digits): sixteen = m x 5^-q x 2^(e2 - q).
+bool is_exactly(uint64_t sixteen, int q, uint64_t magnitude) {
+    if (q < -exact_power_max || q >= 0)
+        return false;
+    Binary64Parts b = split_binary64(magnitude);
+    unsigned __int128 product = (unsigned __int128)b.m * powers_of_five_64.of[-q];  // < 2^116
+    int shift = b.e2 - q;
+    if (shift >= 0)
+        return shift < 64 && (product >> 64) == 0 && (product << shift) == sixteen;
+    if (shift <= -128)
+        return false;
+    unsigned __int128 below = ((unsigned __int128)1 << -shift) - 1;
+    return (product & below) == 0 && (product >> -shift) == sixteen;
+}
+
+// The cases the product leaves: an exact value such as 1234.5 (its
+// truncated product falls just short of the rounding boundary it lies
+// on), a decimal next to a boundary, a subnormal.
 [[gnu::noinline]] bool reads_back_generally(uint64_t sixteen, int exponent, uint64_t magnitude) {
+    if (is_exactly(sixteen, exponent - 16, magnitude))
+        return true;
     uint64_t bits;
     DecimalSignificand s;  // only the fields the rounding reads are set
     s.leading = sixteen;
