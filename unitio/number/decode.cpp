@@ -553,7 +553,11 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
     if (!any_digit || digits > significand_leading_max)
         return false;
 
-    int64_t exponent = 0;
+    // The first digit lies within 40 places of the point: an exponent
+    // beyond 10^5 either way decides as 10^5 does, and is counted as
+    // 100001.
+    constexpr int32_t short_exponent_cap = 100000;
+    int32_t exponent = 0;
     if (p < end) {
         bool exponent_negative = false;
         if (is_exponent_letter(*p)) {
@@ -570,24 +574,21 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
         if (end - p == 2 && is_digit(p[1])) {
             exponent = (p[0] - '0') * 10 + (p[1] - '0'); // the usual two digits
         } else {
-            Cursor c{};
-            for (; p < end && is_digit(*p); ++p)
-                take_exponent_digit(c, *p);
+            for (; p < end && is_digit(*p); ++p) {
+                if (exponent <= short_exponent_cap) {
+                    exponent = exponent * 10 + (*p - '0');
+                    if (exponent > short_exponent_cap)
+                        exponent = short_exponent_cap + 1;
+                }
+            }
             if (p != end)
                 return false;
-            exponent = c.exponent;
         }
         if (exponent_negative)
             exponent = -exponent;
     }
 
-    // The first digit lies within 40 places of the point: an exponent
-    // beyond 10^6 either way decides as 10^6 does.
-    constexpr int64_t exponent_kept = 1000000;
-    exponent = exponent > exponent_kept    ? exponent_kept
-               : exponent < -exponent_kept ? -exponent_kept
-                                           : exponent;
-    *s = {negative, w, digits, point - 1 + int(exponent)};
+    *s = {negative, w, digits, point - 1 + exponent};
     return true;
 }
 

@@ -124,8 +124,9 @@ struct ShortDecimal {
     bool negative;         // the mantissa sign was "-"
     uint64_t digits_value; // the significant digits as an integer (0 when all are zero)
     int digits;            // how many there are, trailing zeros included (at most 19)
-    int power;             // the power of ten of the first of them, kept within
-                           // +-10^6 (which decides as a power beyond does)
+    int power;             // the power of ten of the first of them, within
+                           // 10^5 + 40 of zero (a power beyond decides as
+                           // 10^5 does)
 };
 
 // For a text of up to 40 characters with at most 19 significant digits:
