@@ -221,6 +221,12 @@ std::vector<Case> range_ends() {
         {"1E5200", fails(err_real_overflow)},
         {"1E5201", fails(err_real_overflow)},
         {"1E99999999999999999999", fails(err_real_overflow)},
+        // Short texts with exponents beyond the short path's cap.
+        {"1E100001", fails(err_real_overflow)},
+        {"1E-100001", ok(0)},
+        {"0.0000000000000000000000000000001E100031", fails(err_real_overflow)},
+        {"100000000000000000000000000000E-100030", ok(0)},
+        {"0.0000000000000000000000000000001E-9999999999", ok(0)},
         {"1" + std::string(400, '0'), fails(err_real_overflow)},
         {"0." + std::string(400, '0') + "1", ok(0)},
     };
