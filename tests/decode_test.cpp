@@ -1012,3 +1012,39 @@ TEST(DecodeStreaming, RandomTextsInRandomPiecesAgree) {
 }
 
 } // namespace
+
+namespace {
+
+// A value whose point is moved (as the implied point and the scale factor
+// of a formatted field move it) by `shifts` in turn, then given `tail`.
+RealResult real_shifted(std::string_view head, const std::vector<int64_t> &shifts,
+                        std::string_view tail) {
+    RealDecoder d;
+    real_decoder_start(&d);
+    real_decoder_feed(&d, head.data(), head.size());
+    for (int64_t by : shifts)
+        real_decoder_shift_point(&d, by);
+    real_decoder_feed(&d, tail.data(), tail.size());
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = real_decoder_finish(&d, &out);
+    return {error, std::bit_cast<uint32_t>(out)};
+}
+
+}  // namespace
+
+// Moves of the point are counted exactly, in any order: only a point
+// moved past 10^16 places (no field reaches that) and taken back by an
+// exponent is undecided, and that is an error, never another value.
+TEST(DecodeStreaming, PointMovesAreExact) {
+    const int64_t big = int64_t(1) << 31;
+    EXPECT_EQ(real_shifted("1", {-big, big}, ""), ok(1.0f));
+    EXPECT_EQ(real_shifted("1", {big, -big, -2}, ""), ok(0x3C23D70Au));  // 0.01
+    EXPECT_EQ(real_shifted("1", {1000000000, 1000000000, -1999999999}, ""), ok(10.0f));
+    EXPECT_EQ(real_shifted("1", {-big, -big}, "E4294967296"), ok(1.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, ""), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("1", {INT64_MIN}, ""), ok(0.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, "E-5"), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("1", {INT64_MIN}, "E+5"), ok(0.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, "E-10000000000000000"), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("0", {INT64_MAX}, "E-10000000000000000"), ok(0.0f));
+}

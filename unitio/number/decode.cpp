@@ -55,7 +55,6 @@ namespace {
 
 // ---------------------------------------------------------------- the scan
 
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
