@@ -9,8 +9,7 @@
 //     with 6, and snprintf "%15.6E");
 //   - for int4_text, std::to_chars and snprintf "%d";
 //   - for the real8 text, std::to_chars scientific with 16 fraction digits
-//     (17 significant, from which the library's 16 are the rounding by
-//     the 17th), on typical values (whole numbers, two decimals, values
+//     (17 significant, as the library's text shows), on typical values (whole numbers, two decimals, values
 //     between 2^-30 and 2^39 with every fraction bit drawn: what programs
 //     print) and on random bit patterns over the whole finite range.
 // Before timing the program checks that to_chars and int4_text give the
@@ -18,7 +17,7 @@
 // trailing zeros are left or removed, and that it gives real4_text's texts
 // except where the shortest digits and the exact value round to 7 digits
 // apart; it says on how many values that happens.  The real8 texts must
-// show to_chars's 17 digits rounded by the 17th, a 5 rounding up.
+// read back and show to_chars's 17 digits, or its 16 and a 0.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -352,36 +351,38 @@ std::string_view text_of(int (*convert)(float, char *), float v, char *buffer)
     return {buffer, static_cast<size_t>(convert(v, buffer))};
 }
 
-// 16 digits from to_chars's 17 (`digits`, 0.ddd x 10^exponent): the
-// rounding by the 17th digit alone, a 5 rounding up.
-bench::Decimal sixteen_of(bool negative, const std::string &digits, int exponent)
-{
-    std::string padded = (digits + std::string(17, '0')).substr(0, 17);
-    uint64_t seventeen = std::stoull(padded);
-    return bench::decimal_of(negative, seventeen / 10 + (seventeen % 10 >= 5), exponent - 16);
-}
-
-// The real8 texts of `values` show what to_chars's 17 digits give when
-// rounded by the 17th.  Where the value is exactly half-way at the 17th
-// digit, to_chars rounds to even and the library away from zero, but the
-// 16 digits shown are the same: 2|v| x 10^p is then an odd multiple of 5,
-// so that the 17th digit is 2 or 7 one way and 3 or 8 the other (a value
-// of 17 integer digits or more is above 2^53 and has no halves).
+// The real8 texts of `values` read back as the values, and show
+// to_chars's 17 digits or its 16 (scientific with 15 fraction digits) and
+// a 0: the 16 where they read back.  Where the value is exactly half-way
+// at the last digit, to_chars rounds to even and the library away from
+// zero (bench::apart_by_tie).
 bool real8_texts_agree(const char *label, const std::vector<double> &values)
 {
-    char ours[buffer_size], theirs[buffer_size];
+    char ours[buffer_size], theirs[buffer_size], theirs16[buffer_size];
+    size_t with_sixteen = 0;
     for (double v : values) {
         int n = real8_text_ending_at(v, ours + buffer_size);
         std::string_view a{ours + buffer_size - n, static_cast<size_t>(n)};
         char *end = std::to_chars(theirs, theirs + buffer_size, v, std::chars_format::scientific, 16).ptr;
         std::string_view b{theirs, static_cast<size_t>(end - theirs)};
-        bench::Decimal shown, seventeen;
-        if (!bench::parse_decimal(a, &shown) || !bench::parse_decimal(b, &seventeen) ||
-            shown != sixteen_of(seventeen.negative, seventeen.digits, seventeen.exponent))
-            return bench::check_failed("real8 text of %a: \"%.*s\", not to_chars's \"%.*s\" rounded to 16 digits", v,
-                                       int(a.size()), a.data(), int(b.size()), b.data());
+        end = std::to_chars(theirs16, theirs16 + buffer_size, v, std::chars_format::scientific, 15).ptr;
+        std::string_view c{theirs16, static_cast<size_t>(end - theirs16)};
+        double back = 0;
+        std::from_chars(a.data(), a.data() + a.size(), back);
+        bench::Decimal shown, seventeen, sixteen;
+        int place17 = 0, place16 = 0;
+        bool parsed = bench::parse_decimal(a, &shown) && bench::parse_decimal(b, &seventeen, &place17) &&
+                      bench::parse_decimal(c, &sixteen, &place16);
+        bool reads_back = back == v && (v != 0 || !std::signbit(back));
+        bool as_seventeen = shown == seventeen || bench::apart_by_tie(v, place17, shown, seventeen);
+        bool as_sixteen = shown == sixteen || bench::apart_by_tie(v, place16, shown, sixteen);
+        if (!parsed || !reads_back || !(as_seventeen || as_sixteen))
+            return bench::check_failed("real8 text of %a: \"%.*s\", not to_chars's \"%.*s\" or \"%.*s\" read back", v,
+                                       int(a.size()), a.data(), int(b.size()), b.data(), int(c.size()), c.data());
+        with_sixteen += as_sixteen && !as_seventeen;
     }
-    fprintf(stderr, "%s: %zu real8 values (%s) agree with to_chars\n", bench::program_name, values.size(), label);
+    fprintf(stderr, "%s: %zu real8 values (%s) agree with to_chars and read back, %zu with 16 digits\n",
+            bench::program_name, values.size(), label, with_sixteen);
     return true;
 }
 

@@ -221,6 +221,12 @@ std::vector<Case> range_ends() {
         {"1E5200", fails(err_real_overflow)},
         {"1E5201", fails(err_real_overflow)},
         {"1E99999999999999999999", fails(err_real_overflow)},
+        // Short texts with exponents beyond the short path's cap.
+        {"1E100001", fails(err_real_overflow)},
+        {"1E-100001", ok(0)},
+        {"0.0000000000000000000000000000001E100031", fails(err_real_overflow)},
+        {"100000000000000000000000000000E-100030", ok(0)},
+        {"0.0000000000000000000000000000001E-9999999999", ok(0)},
         {"1" + std::string(400, '0'), fails(err_real_overflow)},
         {"0." + std::string(400, '0') + "1", ok(0)},
     };
@@ -273,12 +279,20 @@ std::vector<Case> long_texts() {
         {"1E" + std::string(3000, '0') + "5", ok(0x40F86A0000000000u)},
         {"1E" + std::string(3000, '1'), fails(err_real_overflow)},
         {"1E-" + std::string(3000, '9'), ok(0)},
-        // An exponent above 5200 counts as 5201 whatever it is, and the
-        // digits' position then moves the value, as for real4.
-        {"0." + std::string(5170, '0') + "1E5300", ok(0x46293E5939A08CEAu)},   // 1E30
-        {"1" + std::string(5190, '0') + "E-5300", ok(0x3DA5FD7FE1796495u)},    // 1E-11
-        {"0." + std::string(6000, '0') + "1E6000", ok(0)},
-        {"1" + std::string(6000, '0') + "E-6000", fails(err_real_overflow)},
+        // The place of the first significant digit and the exponent
+        // together decide the value, whatever the size of either.
+        {"0." + std::string(5170, '0') + "1E5300", ok(0x5AB7151B377C247Eu)},   // 1E129
+        {"1" + std::string(5190, '0') + "E-5300", ok(0x29180C903F7379F2u)},    // 1E-110
+        {"0." + std::string(6000, '0') + "1E6000", ok(0x3FB999999999999Au)},   // 0.1
+        {"1" + std::string(6000, '0') + "E-6000", ok(0x3FF0000000000000u)},
+        {"1" + std::string(5300, '0') + "E-5300", ok(0x3FF0000000000000u)},
+        {"0." + std::string(5300, '0') + "1E5250", ok(0x3557F1FB6F10934Cu)},   // 1E-51
+        {"0." + std::string(5300, '0') + "1E5290", ok(0x3DA5FD7FE1796495u)},   // 1E-11
+        {"0." + std::string(5200, '0') + "1E52000", fails(err_real_overflow)},
+        {"0." + std::string(40000, '0') + "1E40001", ok(0x3FF0000000000000u)},
+        {"1" + std::string(40000, '0') + "-39990", ok(0x4202A05F20000000u)},  // 1E10
+        {"0." + std::string(5000, '0') + "1E" + std::string(20, '9'), fails(err_real_overflow)},
+        {"1" + std::string(5000, '0') + "E-" + std::string(20, '9'), ok(0)},
     };
     // Millions of digits: 0.123456789012... x 10^0.
     std::string many;
@@ -286,7 +300,8 @@ std::vector<Case> long_texts() {
         many += "1234567890";
     cases.push_back({"." + many, ok(0x3FBF9ADD3746F65Fu)});
     cases.push_back({"-0." + many + "E+0", ok(0xBFBF9ADD3746F65Fu)});
-    cases.push_back({many + "E-2000000", fails(err_real_overflow)});
+    // Two million integer digits and the exponent that takes them back.
+    cases.push_back({many + "E-2000000", ok(0x3FBF9ADD3746F65Fu)});
     return cases;
 }
 

@@ -344,17 +344,24 @@ std::vector<RealCase> long_texts() {
         {"1E" + repeat('1', 3000), fails(err_real_overflow)},
         {"1E-" + repeat('9', 3000), ok(0.0f)},
         {"0E" + repeat('9', 3000), ok(0.0f)},
-        // An exponent above 5200 counts as 5201 whatever it is, and the
-        // digits' position then moves the value.
-        {"0." + repeat('0', 5170) + "1E5300", ok(1e30f)},
-        {"0." + repeat('0', 6000) + "1E6000", ok(0.0f)},
-        {"1" + repeat('0', 5190) + "E-5300", ok(0x2D2FEBFFu)}, // 1E-11
-        {"1" + repeat('0', 6000) + "E-6000", fails(err_real_overflow)},
-        // Exponents at the cap: 5200 is taken as it is, 5201 and beyond
-        // count as 5201.
+        // The place of the first significant digit and the exponent
+        // together decide the value, whatever the size of either.
+        {"0." + repeat('0', 5170) + "1E5300", fails(err_real_range)},    // 1E129
+        {"0." + repeat('0', 6000) + "1E6000", ok(0x3DCCCCCDu)},           // 0.1
+        {"1" + repeat('0', 5190) + "E-5300", ok(0.0f)},                    // 1E-110
+        {"1" + repeat('0', 6000) + "E-6000", ok(1.0f)},
+        {"1" + repeat('0', 5300) + "E-5300", ok(1.0f)},
+        {"0." + repeat('0', 5300) + "1E5250", ok(0.0f)},                   // 1E-51
+        {"0." + repeat('0', 5300) + "1E5290", ok(0x2D2FEBFFu)},            // 1E-11
         {"0." + repeat('0', 5199) + "1E5200", ok(1.0f)},
         {"0." + repeat('0', 5200) + "1E5201", ok(1.0f)},
-        {"0." + repeat('0', 5200) + "1E52000", ok(1.0f)},
+        {"0." + repeat('0', 5200) + "1E52000", fails(err_real_overflow)},
+        {"0." + repeat('0', 40000) + "1E40001", ok(1.0f)},
+        {"1" + repeat('0', 40000) + "E-00040000", ok(1.0f)},
+        {"1" + repeat('0', 40000) + "-39990", ok(1e10f)},
+        // Exponents of 20 and more digits: beyond every text's place.
+        {"0." + repeat('0', 5000) + "1E" + repeat('9', 20), fails(err_real_overflow)},
+        {"1" + repeat('0', 5000) + "E-" + repeat('9', 20), ok(0.0f)},
         // Midpoint cases decided by a digit far beyond the first 800.
         {one_midpoint, ok(1.0f)},
         {one_midpoint + repeat('0', 3000), ok(1.0f)},
@@ -383,9 +390,9 @@ std::vector<RealCase> long_texts() {
         many += "1234567890";
     cases.push_back({"." + many, ok(0x3DFCD6EAu)});
     cases.push_back({"-0." + many + "E+0", ok(0xBDFCD6EAu)});
-    // The exponent counts as -5201, and two million integer digits are
-    // far above it.
-    cases.push_back({many + "E-2000000", fails(err_real_overflow)});
+    // Two million integer digits and the exponent that takes them back.
+    cases.push_back({many + "E-2000000", ok(0x3DFCD6EAu)});
+    cases.push_back({many + "E-1999990", ok(0x4E932C06u)}); // 1234567890.1...
     return cases;
 }
 
@@ -1005,3 +1012,39 @@ TEST(DecodeStreaming, RandomTextsInRandomPiecesAgree) {
 }
 
 } // namespace
+
+namespace {
+
+// A value whose point is moved (as the implied point and the scale factor
+// of a formatted field move it) by `shifts` in turn, then given `tail`.
+RealResult real_shifted(std::string_view head, const std::vector<int64_t> &shifts,
+                        std::string_view tail) {
+    RealDecoder d;
+    real_decoder_start(&d);
+    real_decoder_feed(&d, head.data(), head.size());
+    for (int64_t by : shifts)
+        real_decoder_shift_point(&d, by);
+    real_decoder_feed(&d, tail.data(), tail.size());
+    float out = std::bit_cast<float>(untouched_bits);
+    int error = real_decoder_finish(&d, &out);
+    return {error, std::bit_cast<uint32_t>(out)};
+}
+
+}  // namespace
+
+// Moves of the point are counted exactly, in any order: only a point
+// moved past 10^16 places (no field reaches that) and taken back by an
+// exponent is undecided, and that is an error, never another value.
+TEST(DecodeStreaming, PointMovesAreExact) {
+    const int64_t big = int64_t(1) << 31;
+    EXPECT_EQ(real_shifted("1", {-big, big}, ""), ok(1.0f));
+    EXPECT_EQ(real_shifted("1", {big, -big, -2}, ""), ok(0x3C23D70Au));  // 0.01
+    EXPECT_EQ(real_shifted("1", {1000000000, 1000000000, -1999999999}, ""), ok(10.0f));
+    EXPECT_EQ(real_shifted("1", {-big, -big}, "E4294967296"), ok(1.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, ""), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("1", {INT64_MIN}, ""), ok(0.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, "E-5"), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("1", {INT64_MIN}, "E+5"), ok(0.0f));
+    EXPECT_EQ(real_shifted("1", {INT64_MAX}, "E-10000000000000000"), fails(err_real_overflow));
+    EXPECT_EQ(real_shifted("0", {INT64_MAX}, "E-10000000000000000"), ok(0.0f));
+}

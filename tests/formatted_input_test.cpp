@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/internal_statements.h"
+#include "unitio/unitio.h"
 
 using namespace test;
 
@@ -89,6 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"past the end of the record", "(F3.1,F20.1)", {"1.5 2"}, "dd", {1.5, 0.2}},
         InputCase{"a short record's end as zeros", "(BZ,F4.0)", {"12", "12"}, "dr", {1200, 1200}}));
 
+// Fields, implied points and scale factors of a billion and more: the
+// place of the value's first digit is counted exactly, whatever the
+// counts (the blanks of a BZ field past the record's end are zeros).
+INSTANTIATE_TEST_SUITE_P(
+    LargeCounts, FormattedInput,
+    ::testing::Values(
+        InputCase{"a BZ field wider than 10^9", "(BZ,F1000000001.999999991)", {"1"}, "d", {1e9}},
+        InputCase{"a BZ field of 2^30 columns", "(BZ,F1073741824.1073741823)", {"1"}, "d", {1}},
+        InputCase{"the same for real4", "(BZ,F1073741824.1073741823)", {"1"}, "r", {1}},
+        InputCase{"d and k of 2^30 cancel", "(-1073741824P,F10.1073741824)", {"1"}, "d", {1}},
+        InputCase{"a BZ field and k of 2^30", "(BZ,1073741824P,F1073741825.0)", {"1"}, "d", {1}},
+        InputCase{"d and k of 2^31 - 1 cancel", "(-2147483647P,F10.2147483647)", {"25"}, "d", {25}},
+        InputCase{"k of 2^31 - 1 alone", "(2147483647P,F10.0)", {"1"}, "d", {0}},
+        InputCase{"d of 2^31 - 1 alone", "(F10.2147483647)", {"1"}, "r", {0}},
+        InputCase{"k of -(2^31 - 1) alone", "(-2147483647P,F10.0)", {"1"}, "d", {7}, {}, 6102},
+        InputCase{"an exponent far beyond the digits", "(BZ,F1000000001.0)", {"1E3"}, "d", {7}, {}, 6102}));
+
 INSTANTIATE_TEST_SUITE_P(
     LogicalAndText, FormattedInput,
     ::testing::Values(
@@ -126,6 +144,56 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"past the last record", "(I1/I1)", {"1"}, "ii", {1, 7}, {}, -1},
         InputCase{"no record at all", "(I1)", {}, "i", {7}, {}, -1},
         InputCase{"a bad format", "(I1", {"1"}, "i", {7}, {}, 6901}));
+
+// Blanks past the record's end are what the same blanks inside it are:
+// under BZ, zeros after a sign.
+TEST(FormattedInputBlanks, PastTheRecordsEndAsInsideIt) {
+    struct Case {
+        const char *format;
+        std::string record;  // the whole record
+        const char *kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"(BZ,I4)", "+", "i", 0},        {"(BZ,I4)", "-", "i", 0},       {"(BZ,I4)", "+   ", "i", 0},
+        {"(BZ,I4)", "-1", "i", -100},    {"(BZ,I4)", "-1  ", "i", -100}, {"(BN,I4)", "-1", "i", -1},
+        {"(BZ,I11)", "-", "i", 0},       {"(BZ,F4.1)", "+", "d", 0},     {"(BZ,F4.1)", "-2", "d", -20},
+    };
+    for (const Case &c : cases) {
+        ReadBack back = read_internal(c.format, {c.record}, c.kind, int(c.record.size()));
+        EXPECT_EQ(back.status, 0) << c.format << " of \"" << c.record << "\"";
+        ASSERT_EQ(back.numbers.size(), 1u);
+        EXPECT_EQ(back.numbers[0], c.value) << c.format << " of \"" << c.record << "\"";
+    }
+    // A sign alone inside the record, with no blank for BZ to make a
+    // digit of, is still no integer.
+    EXPECT_EQ(read_internal("(BZ,I1)", {"+"}, "i", 1).status, 6101);
+}
+
+// The errors of an integer field name an integer value: a formatted field
+// holds no repeat count.
+TEST(FormattedInputErrors, IntegerFieldsSayIntegerValue) {
+    struct Case {
+        const char *format;
+        const char *record;
+        int status;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"(I2,I3)", " 11.5", 6101, "invalid character in integer value"},
+        {"(I11)", "2147483648", 6100, "integer value beyond the range of int4"},
+        {"(Z9)", "123456789", 6100, "integer value beyond the range of int4"},
+        {"(B2)", "12", 6101, "invalid character in integer value"},
+        {"(I2)", " -", 6101, "invalid character in integer value"},
+    };
+    for (const Case &c : cases) {
+        ReadBack back = read_internal(c.format, {c.record}, "ii");
+        EXPECT_EQ(back.status, c.status) << c.format;
+        char text[80];
+        int4 n = io_status_text(back.status, text, sizeof text);
+        EXPECT_EQ(std::string(text, size_t(n)), c.text) << c.format;
+    }
+}
 
 /* List-directed statements on internal files, and real8 and logical items. */
 

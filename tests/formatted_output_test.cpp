@@ -144,6 +144,32 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"(G5.0,'|')", T("ab"), "   ab|"},
         FieldCase{"(1PG10.0,'|')", D(0.5), "    5.E-01|"}));
 
+// Digit counts, exponent widths and scale factors far beyond the usual,
+// in fields of up to 64 columns (made in one pass) and wider ones (the
+// general editing): the same fields either way.
+INSTANTIATE_TEST_SUITE_P(
+    LargeCounts, Field,
+    ::testing::Values(
+        FieldCase{"(I10.2147483647,'|')", I(-1), "**********|"},
+        FieldCase{"(SP,I10.2147483647,'|')", I(1), "**********|"},
+        FieldCase{"(I10.2147483646,'|')", I(1), "**********|"},
+        FieldCase{"(I70.2147483647,'|')", I(-1), std::string(70, '*') + "|"},
+        FieldCase{"(I3.2,'|')", I(-1), "-01|"},
+        FieldCase{"(E40.3E21,'|')", R(1.5f), std::string(12, ' ') + "0.150E+000000000000000000001|"},
+        FieldCase{"(E80.3E21,'|')", R(1.5f), std::string(52, ' ') + "0.150E+000000000000000000001|"},
+        FieldCase{"(ES40.3E21,'|')", D(-1.5), std::string(11, ' ') + "-1.500E+000000000000000000000|"},
+        FieldCase{"(E40.3E30,'|')", D(2.5e-7), "   0.250E-000000000000000000000000000006|"},
+        FieldCase{"(G40.3E21,'|')", D(1.5e10), std::string(12, ' ') + "0.150E+000000000000000000011|"},
+        FieldCase{"(G40.3E21,'|')", D(1.5), std::string(13, ' ') + "1.50" + std::string(23, ' ') + "|"},
+        FieldCase{"(E64.3E56,'|')", D(-1.5), "-0.150E+" + std::string(55, '0') + "1|"},
+        FieldCase{"(E64.3E57,'|')", D(-1.5), "-.150E+" + std::string(56, '0') + "1|"},
+        FieldCase{"(E64.3E58,'|')", D(-1.5), std::string(64, '*') + "|"},
+        FieldCase{"(E64.3E2147483647,'|')", D(1.5), std::string(64, '*') + "|"},
+        FieldCase{"(2147483647P,F10.3,'|')", D(1.5), "**********|"},
+        FieldCase{"(2147483647P,F70.3,'|')", D(1.5), std::string(70, '*') + "|"},
+        FieldCase{"(-2147483647P,F10.3,'|')", D(-1.5), "    -0.000|"},
+        FieldCase{"(1073741824P,F10.3,'|')", R(1e-30f), "**********|"}));
+
 INSTANTIATE_TEST_SUITE_P(
     LogicalAndText, Field,
     ::testing::Values(FieldCase{"(L1,'|')", L(true), "T|"}, FieldCase{"(L3,'|')", L(false), "  F|"},
@@ -201,6 +227,24 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"nesting", "(2(2(I1,'-'),'|'))", {I(1), I(2), I(3), I(4)}, {"1-2-|3-4-|"}},
         ControlCase{"Hollerith text with blanks", "(5H a b ,I1)", {I(7)}, {" a b 7"}},
         ControlCase{"doubled quotes", "('it''s',\"a \"\"b\"\"\")", {}, {"it'sa \"b\""}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyGroups, Control,
+    ::testing::Values(
+        ControlCase{"an empty group does nothing", "(I1,3(),I1)", {I(1), I(2)}, {"12"}},
+        ControlCase{"nested empty groups", "(1000(1000(1000())),I3)", {I(7)}, {"  7"}},
+        ControlCase{"reversion to a group after an empty one", "(I1,2147483647(),(I2))",
+                    {I(1), I(2), I(3)}, {"1 2", " 3"}}));
+
+// An empty group's copies count against the bound on control steps as
+// one step: format control passes them at once, however many there are
+// (each item here once went through 2147483646 of them).
+TEST(EmptyGroups, ArePassedInOneStep) {
+    std::vector<Item> items(400, I(5));
+    Written w = write_internal("((2147483646(),I1))", items, 1, 400);
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(w.records, std::vector<std::string>(400, "5"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, Control,
@@ -265,6 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"E with k = -d", "(-2PE10.2)", {D(1.0)}, 6904, {}},
         ErrorCase{"E with k = d + 2", "(4PE10.2)", {D(1.0)}, 6904, {}},
         ErrorCase{"E10.0 without a scale factor", "(E10.0)", {D(1.0)}, 6904, {}},
+        ErrorCase{"E of an infinity with k = d + 2", "(3PE10.1)", {D(1.0 / 0.0)}, 6904, {}},
+        ErrorCase{"E of a real4 infinity with k = -d", "(-1PE10.1)", {R(-1.0f / 0.0f)}, 6904, {}},
+        ErrorCase{"D of a NaN with k = d + 2", "(3PD10.1)", {D(0.0 / 0.0)}, 6904, {}},
         ErrorCase{"G that comes to E editing", "(-2PG10.2)", {D(1e9)}, 6904, {}},
         ErrorCase{"G in its fixed range ignores k", "(-2PG10.2)", {D(1.0)}, 0, {"   1.0"}},
         ErrorCase{"Gw.0 of a nonzero value is E editing", "(G10.0)", {D(0.5)}, 6904, {}},
@@ -314,17 +361,20 @@ std::string blanks(size_t n) { return std::string(n, ' '); }
 INSTANTIATE_TEST_SUITE_P(
     Items, ListLayout,
     ::testing::Values(
-        ListCase{"a real8 in 24 columns", {D(1.0)}, {" " + blanks(7) + "1.000000000000000"}},
-        ListCase{"a second one in 25", {D(1.0), D(-2.5e-3)},
-                 {" " + blanks(7) + "1.000000000000000" + blanks(2) + "-2.500000000000000E-003"}},
+        ListCase{"a real8 in 25 columns", {D(1.0)}, {" " + blanks(7) + "1.0000000000000000"}},
+        ListCase{"a second one in 26", {D(1.0), D(-2.5e-3)},
+                 {" " + blanks(7) + "1.0000000000000000" + blanks(2) + "-2.5000000000000000E-003"}},
         ListCase{"fixed form up to 10^7", {D(9999999.0), D(1e7)},
-                 {" " + blanks(1) + "9999999.000000000000000" + blanks(3) + "1.000000000000000E+007"}},
+                 {" " + blanks(7) + "9999999.0000000000" + blanks(3) + "1.0000000000000000E+007"}},
         ListCase{"zero and an infinity", {D(0.0), D(1.0 / 0.0)},
-                 {" " + blanks(2) + "0.000000000000000E+000" + blanks(3) + "1#INF................."}},
+                 {" " + blanks(2) + "0.0000000000000000E+000" + blanks(3) + "1#INF.................."}},
         ListCase{"the fourth real8 wraps with its separator", {D(1), D(2), D(3), D(4)},
-                 {" " + blanks(7) + "1.000000000000000" + blanks(8) + "2.000000000000000" + blanks(8) +
-                      "3.000000000000000",
-                  blanks(8) + "4.000000000000000"}},
+                 {" " + blanks(7) + "1.0000000000000000" + blanks(8) + "2.0000000000000000" + blanks(8) +
+                      "3.0000000000000000",
+                  blanks(8) + "4.0000000000000000"}},
+        ListCase{"the largest real8 and 0.1 + 0.2 in texts that read back",
+                 {D(1.7976931348623157e308), D(0.1 + 0.2)},
+                 {" " + blanks(2) + "1.7976931348623157E+308" + blanks(3) + "3.0000000000000004E-001"}},
         ListCase{"logicals are numbers for the separator", {L(true), L(false), I(1), L(true)},
                  {" T F" + blanks(11) + "1 T"}},
         ListCase{"a text takes the separator away", {T("a"), L(true), T("b"), L(false)}, {" aTbF"}},
@@ -334,9 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {D(std::bit_cast<double>(0xFFF8000000000000)),
                   D(std::bit_cast<double>(0x7FF8000000000000)),
                   D(std::bit_cast<double>(0x7FF0000000000001))},
-                 {" " + blanks(2) + "1#IND................." + blanks(3) +
-                  "1#QNAN................" + blanks(3) + "1#QNAN................"}},
+                 {" " + blanks(2) + "1#IND.................." + blanks(3) +
+                  "1#QNAN................." + blanks(3) + "1#QNAN................."}},
         ListCase{"a real4 after a real8", {D(0.5), R(0.5f)},
-                 {" " + blanks(2) + "5.000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
+                 {" " + blanks(2) + "5.0000000000000000E-001" + blanks(4) + "5.000000E-01"}}));
 
 }  // namespace

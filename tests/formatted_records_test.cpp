@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"F6903", {"wf -34000 ('a')", "i 1"},
                    frame("F6903: WRITE(CON)", "format has no data edit descriptor")},
         ReportCase{"F6904", {"wf -34000 (E10.0)", "d 1"},
-                   frame("F6904: WRITE(CON)", "format: scale factor out of range")}));
+                   frame("F6904: WRITE(CON)", "format: scale factor out of range")},
+        ReportCase{"F6101 in an I field names an integer value",
+                   {"make in.dat 1x", "open 10 in.dat", "rf 10 (I4)", "gi 0"},
+                   frame("F6101: READ(in.dat)", "invalid character in integer value")},
+        ReportCase{"F6100 in an I field names an integer value",
+                   {"make in.dat 2147483648", "open 10 in.dat", "rf 10 (I10)", "gi 0"},
+                   frame("F6100: READ(in.dat)", "integer value beyond the range of int4")}));
 
 }  // namespace

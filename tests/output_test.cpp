@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                    " " + chars(70, 'a') + crlf + "-2147483648" + crlf},
         LayoutCase{"real8 and logical fields, and reals wrapped after them",
                    {"d 1.5", "l 1", "r 2", "r 3", "l 0", "d -2.5e-3", "r 4"},
-                   " " + spaces(7) + "1.500000000000000" + " T" + spaces(8) + "2.000000" +
+                   " " + spaces(7) + "1.5000000000000000" + " T" + spaces(8) + "2.000000" +
                        spaces(8) + "3.000000" + " F" + crlf + spaces(2) +
-                       "-2.500000000000000E-003" + spaces(8) + "4.000000" + crlf},
+                       "-2.5000000000000000E-003" + spaces(8) + "4.000000" + crlf},
         LayoutCase{"operacije's record",
                    {"r 27", "r 240", "r 0.2", "r 1.7320508"},
                    "       27.000000      240.000000    2.000000E-01        1.732051" + crlf},

@@ -323,11 +323,14 @@ int4 io_end_read(void);
 
 /* Double-precision and logical items, in list-directed and formatted
  * statements alike.
- * io_put_real8: list-directed, a field of 24 columns: 16 significant
- *   digits, in fixed form with 15 fraction digits for magnitudes that round
- *   to [1, 10^7), else as 1.000000000000000E+000 (at least three exponent
- *   digits).  The exact value is rounded to 17 digits first, then shown by
- *   the 17th alone; halves round away from zero.
+ * io_put_real8: list-directed, a field of 25 columns: 17 significant
+ *   digits that read back as the value written, in fixed form with E
+ *   integer and 17 - E fraction digits for magnitudes that round to
+ *   [1, 10^7), else as 1.0000000000000000E+000 (at least three exponent
+ *   digits).  The digits are the exact value rounded to 16 (halves away
+ *   from zero) and a 0 where those read back as the same value, else the
+ *   exact value rounded to 17: 0.1 is 1.0000000000000000E-001, 0.1 + 0.2
+ *   3.0000000000000004E-001.
  * io_put_logical: 0 is false, anything else true; list-directed "T" or
  *   "F", a field of 1 column that counts as a number for the blank
  *   between numbers.

@@ -116,7 +116,7 @@ using ::real4;
 //
 // A distinct type and not `double`: C++ makes `2.0 * a` a double where
 // the program being ported meant a real4, and a double item taken as a
-// real8 would then print as a 24-column field with 16 digits instead of
+// real8 would then print as a 25-column field with 17 digits instead of
 // the real4's text.  So a double item still does not compile; a variable
 // declared unitio::real8 is one (`unitio::real8 v = 2.0 * a;` says so
 // once, where it is declared), and so is unitio::real8(expression).  It
@@ -369,6 +369,14 @@ template <class T> void refuse_output_item() {
         static_assert(always_false<T>, "not an output item: a text, int4, real4, unitio::real8, bool, or a "
                                        "contiguous range of them (other integer types need a cast)");
 }
+// A comma after a statement, as in the old source's item lists
+// (`write(6, f) << "N, X =", n, x`), would end the statement before the
+// items after it and drop them without a word: the statement types
+// refuse it.
+template <class T> void refuse_comma() {
+    static_assert(always_false<T>, "items of a statement follow << (output) or >> (input), "
+                                   "not a comma: write `<< n << x`");
+}
 template <class T> void refuse_input_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an input variable: declare it unitio::real8");
@@ -383,6 +391,7 @@ template <class T> void refuse_input_item() {
 // over their status; see the top of this file.
 template <bool trapped> class output_statement : detail::statement_end<detail::call_end_write> {
   public:
+    template <class T> void operator,(T &&) const { detail::refuse_comma<T>(); }
     output_statement &&operator<<(std::string_view t) && requires(!trapped) { return put(t); }
     output_statement &&operator<<(const char *t) && requires(!trapped) { return put(t); }
     output_statement &&operator<<(int4 v) && requires(!trapped) { return put(v); }
@@ -446,6 +455,7 @@ template <bool trapped> class output_statement : detail::statement_end<detail::c
 // An input statement, from `unitio::read`.
 template <bool trapped> class input_statement : detail::statement_end<detail::call_end_read> {
   public:
+    template <class T> void operator,(T &&) const { detail::refuse_comma<T>(); }
     input_statement &&operator>>(real4 &v) && requires(!trapped) { return get(v); }
     input_statement &&operator>>(int4 &v) && requires(!trapped) { return get(v); }
     template <std::size_t N> input_statement &&operator>>(text<N> &v) && requires(!trapped) { return get(v); }
@@ -635,6 +645,7 @@ template <class Statement, format_chars chars, std::int64_t position> class chec
     checked_items(const checked_items &) = delete;
     checked_items &operator=(const checked_items &) = delete;
     explicit checked_items(Statement *statement) : statement_(statement) {}
+    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
 
     template <class Item> decltype(auto) operator<<(const Item &item) && requires(!Statement::trapped) {
         return put(item);
@@ -713,6 +724,7 @@ class checked_statement
   public:
     static constexpr bool trapped = is_trapped;
     static constexpr bool input = is_input;
+    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
 
     template <class Item> decltype(auto) operator<<(const Item &item) && requires(!trapped) {
         return first() << item;

@@ -142,6 +142,49 @@ void program() {
         unitio::write(unitio::console) << "failed";
 #endif
 
+#elif defined(CASE_items_after_commas)
+    // The old source's item list, written with commas: they would end the
+    // statement after its first item and drop the others.
+    // CASE_items_after_commas says: not a comma
+#ifdef MISUSE
+    unitio::write(record, "(A,I3,F6.2)"_fmt) << "N, X =", count, mean;
+#else
+    unitio::write(record, "(A,I3,F6.2)"_fmt) << "N, X =" << count << mean;
+#endif
+
+#elif defined(CASE_items_after_commas_with_a_run_time_format)
+    // CASE_items_after_commas_with_a_run_time_format says: not a comma
+#ifdef MISUSE
+    unitio::write(record, std::string_view("(A,I3,F6.2)")) << "N, X =", count, mean;
+#else
+    unitio::write(record, std::string_view("(A,I3,F6.2)")) << "N, X =" << count << mean;
+#endif
+
+#elif defined(CASE_items_after_commas_in_input)
+    // CASE_items_after_commas_in_input says: not a comma
+    int4 first = 0, second = 0;
+#ifdef MISUSE
+    unitio::read(record, "(2I3)"_fmt) >> first, second;
+#else
+    unitio::read(record, "(2I3)"_fmt) >> first >> second;
+#endif
+
+#elif defined(CASE_items_after_commas_list_directed)
+    // CASE_items_after_commas_list_directed says: not a comma
+#ifdef MISUSE
+    unitio::write(record) << "N =", count;
+#else
+    unitio::write(record) << "N =" << count;
+#endif
+
+#elif defined(CASE_a_comma_right_after_the_statement)
+    // CASE_a_comma_right_after_the_statement says: not a comma
+#ifdef MISUSE
+    unitio::write(record, "(I3)"_fmt), count;
+#else
+    unitio::write(record, "(I3)"_fmt) << count;
+#endif
+
 #else
 #error "no case selected"
 #endif

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -388,9 +389,11 @@ std::string edit_real(double value, const RealField &field)
     throw std::invalid_argument("edit_real: no real edit descriptor " + field.code);
 }
 
-// As the real4 text, with 17 and 16 digits in place of 17 and 7: the form
-// is chosen after the rounding to 17 digits, and the rounding to 16 by the
-// 17th digit alone may then add an integer digit (fixed form) or raise the
+// As the real4 text, with 17 digits in place of 7: the form is chosen
+// after the rounding to 17 digits; the digits shown are the exact value
+// rounded to 16 and a 0 when that decimal reads back as the same binary64
+// (std::from_chars decides), otherwise the 17-digit rounding.  A rounding
+// to 16 that carries adds an integer digit (fixed form) or raises the
 // exponent (exponent form).
 std::string real8_text(uint64_t bits)
 {
@@ -406,21 +409,27 @@ std::string real8_text(uint64_t bits)
             text = "1#IND";
         else
             text = "1#QNAN";
-        text.resize(22, '.');
+        text.resize(23, '.');
         return text;
     }
     if ((bits & ~sign_bit) == 0)
-        return "0.000000000000000E+000";
+        return "0.0000000000000000E+000";
 
-    Decimal d = rounded(exact_decimal64(bits), 17);
+    Decimal exact = exact_decimal64(bits);
+    Decimal d = rounded(exact, 17);
     bool fixed = d.exponent >= 1 && d.exponent <= 7;
-    d = rounded(d, 16);
+    Decimal sixteen = rounded(exact, 16);
+    std::string text16 = "0." + digits(sixteen, 1, 16) + "E" + std::to_string(sixteen.exponent);
+    double back = 0;
+    std::from_chars_result r = std::from_chars(text16.data(), text16.data() + text16.size(), back);
+    if (r.ec == std::errc() && std::bit_cast<uint64_t>(back) == (bits & ~sign_bit))
+        d = sixteen;
 
     std::string text = negative ? "-" : "";
     if (fixed)
-        return text + digits(d, 1, d.exponent) + "." + digits(d, d.exponent + 1, d.exponent + 15);
+        return text + digits(d, 1, d.exponent) + "." + digits(d, d.exponent + 1, 17);
     int exponent = d.exponent - 1;
-    return text + digits(d, 1, 1) + "." + digits(d, 2, 16) + "E" + (exponent < 0 ? "-" : "+") +
+    return text + digits(d, 1, 1) + "." + digits(d, 2, 17) + "E" + (exponent < 0 ? "-" : "+") +
            padded(exponent < 0 ? -exponent : exponent, 3);
 }
 

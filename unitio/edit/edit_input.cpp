@@ -28,6 +28,12 @@ namespace {
 
 [[noreturn]] void bad_field(int number) { rt_io_error(number, statement.kind); }
 
+// An integer field holds an integer value, never a repeat count: its
+// errors say so, as those of a list-directed integer item do.
+[[noreturn]] void bad_integer_field(int number) {
+    rt_io_error_for(number, statement.kind, for_integer_item);
+}
+
 /* 2. Numeric fields. ----------------------------------------------------- */
 
 // Hands the characters of a numeric field to `take`, in pieces, with the
@@ -92,13 +98,17 @@ void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *va
         }
     });
     if (error)
-        bad_field(error);
+        bad_integer_field(error);
     if (!any) {
         *variable = 0;
         return;
     }
+    // Blanks past the record's end that BZ makes zeros are digits, as
+    // the same blanks inside the record are: "+" then blanks is zero.
+    if (zeros > 0)
+        digit_seen = true;
     if (!digit_seen)
-        bad_field(6101);
+        bad_integer_field(6101);
     // Zeros that blanks past the record's end make (BZ).
     for (int64_t i = 0; i < zeros && magnitude != 0 && !overflow; ++i) {
         magnitude *= unsigned(base);
@@ -106,7 +116,7 @@ void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *va
             overflow = true;
     }
     if (overflow || (base == 10 && !negative && magnitude > limit - 1))
-        bad_field(6100);
+        bad_integer_field(6100);
     uint32_t bits = uint32_t(magnitude);
     *variable = int32_t(negative ? 0u - bits : bits);
 }

@@ -253,10 +253,17 @@ void put_scientific(FieldOut &out, int64_t w, Sign sign, const DecimalDigits &r,
 // than w means asterisks whatever the value.
 bool fits_at_all(int64_t w, int64_t least) { return least <= w; }
 
+// Whether E and D editing can show the scale factor k with d digits:
+// -d < k < d + 2.
+bool scale_fits_exponential(const RealEdit &f) {
+    int64_t d = f.d, k = f.k;
+    return k > -d && k < d + 2;
+}
+
 // Ew.d[Ee] and Dw.d with the scale factor k.
 int put_exponential(FieldOut &out, const RealEdit &f, uint64_t bits, Sign sign, char letter) {
     int64_t d = f.d, k = f.k;
-    if (k <= -d || k >= d + 2)
+    if (!scale_fits_exponential(f))
         return 6904;
     bool zero = (bits << 1) == 0;
     Mantissa m;
@@ -381,6 +388,10 @@ bool put_non_finite(FieldOut &out, int64_t w, uint64_t bits, bool plus) {
 }
 
 int edit_real(FieldOut &out, const RealEdit &f, uint64_t bits) {
+    // E and D refuse a scale factor they cannot show whatever the value,
+    // an infinity or a NaN too.
+    if ((f.op == op_e || f.op == op_d) && !scale_fits_exponential(f))
+        return 6904;
     if (put_non_finite(out, f.w, bits, f.plus))
         return 0;
     Sign sign = sign_of(negative_bits(bits), f.plus);

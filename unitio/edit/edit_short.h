@@ -105,7 +105,7 @@ inline bool edit_fixed(const FormatItem &f, int32_t scale, bool plus, uint64_t b
     if ((sign != 0) + 1 + d > w)  // no value fits
         return asterisks(at, w);
     uint64_t r;
-    if (!round_to_fraction_small(bits, int(int64_t(d) + scale), &r))
+    if (!round_to_fraction_small(bits, int64_t(d) + scale, &r))
         return false;
     return put_fixed(at, w, sign, r, d);
 }
@@ -123,8 +123,10 @@ inline bool edit_integer(const FormatItem &d, int32_t value, bool plus, char *at
     uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
     char sign = sign_char(value < 0, plus);
     int n = decimal_length(magnitude);
+    // m may be up to 2^31 - 1: compared with the room the sign leaves, so
+    // that nothing overflows.
     int shown = d.has_minimum && d.d > n ? d.d : n;
-    if ((sign != 0) + shown > w)
+    if (shown > w - (sign != 0))
         return asterisks(at, w);
     char *p = at + w;
     put_digits_ending_at(magnitude, n, p);

@@ -23,14 +23,19 @@ namespace {
 
 using namespace short_fields;
 
-// The exponent part, ending at `end` of a buffer of at least 24 bytes:
-// its length, or -1 when it cannot be shown (asterisks).
+// The longest exponent part the one-pass fields make: Ee with e up to
+// the field's width, its letter and its sign.  A wider one cannot fit.
+constexpr int exponent_part_max = short_max + 2;
+
+// The exponent part, ending at `end` of a buffer of at least
+// exponent_part_max bytes: its length, or -1 when it cannot be shown
+// (asterisks).
 int put_exponent(char *end, int x, int e, char letter) {
     unsigned magnitude = unsigned(x < 0 ? -x : x);
     char sign = x < 0 ? '-' : '+';
     if (e > 0) {
         int n = decimal_length(magnitude);
-        if (n > e || e > 20)
+        if (n > e || e > short_max)
             return -1;
         memset(end - e, '0', size_t(e));
         put_digits_ending_at(magnitude, n, end);
@@ -56,7 +61,7 @@ int put_exponent(char *end, int x, int e, char letter) {
 // after the point, then the rest of r, then the exponent part of x.
 bool put_scientific(char *at, int w, char sign, uint64_t r, int n, int integer_digits, int zeros,
                     int x, int e, char letter) {
-    char exponent[24];
+    char exponent[exponent_part_max];
     int exponent_length = put_exponent(exponent + sizeof exponent, x, e, letter);
     if (exponent_length < 0)
         return asterisks(at, w);

@@ -7,7 +7,14 @@
 
 namespace unitio::detail {
 
+// Enters the group at `at`.  An empty group, "r()", does nothing in any
+// of its copies: format control passes it in one step, as the bound on
+// the control steps of a format counts it, whatever r is.
 static void enter_group(FormatState *s, int32_t at) {
+    if (s->format->items[at].link == at + 1) {
+        s->at = at + 2;
+        return;
+    }
     if (s->depth == s->groups_capacity) {
         int32_t grown = s->groups_capacity ? s->groups_capacity * 2 : 16;
         s->groups = static_cast<GroupLevel *>(grow_storage(

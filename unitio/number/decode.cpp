@@ -7,8 +7,8 @@
 //       [+|-] (digits [. [digits]] | . digits) [(E|e|D|d) [+|-] digits | (+|-) digits]
 //     and keeps what the value needs: the significant digits (leading
 //     zeros dropped), the position of the decimal point relative to the
-//     first of them, and the exponent, which counts as 5201 once it
-//     exceeds 5200;
+//     first of them, and the exponent, both exact up to limits no text
+//     reaches (decode_state.h);
 //   - binary64 to real4: rounding on the bit patterns;
 //   - the finish, which forms the value:
 //       1. the range of the decimal: overflow (F6102) or zero far outside
@@ -30,12 +30,10 @@
 //   - the entry points: decode_real4 tries the sixteen-character path,
 //     then the short path, then the scan.
 //
-// The caps on the decimal exponent need no test of their own.  With K
-// the first (at most 24) significant digits as an integer and x its
-// decimal exponent, x > 5200 puts the first digit at 10^5200 or above,
-// and x < -5200 puts it below 10^-5177: the range tests of step 1 give
-// F6102 and zero there already.  What the caps change is the exponent
-// read: «0.<5170 zeros>1E5300» is 1E30, not 1E129.
+// The value's place is the point's position and the written exponent
+// together: «1<5300 zeros>E-5300» is 1, «0.<5170 zeros>1E5300» 1E129.
+// An exponent of any size (1E<3000 nines>) is beyond every range at
+// once, and the range tests of step 1 decide it.
 //
 // The scan, the finish and the rounding are inlined into the entry
 // points: a value of a few digits costs a few dozen instructions, and
@@ -57,13 +55,6 @@ namespace {
 
 // ---------------------------------------------------------------- the scan
 
-// The decimal point's position saturates here: a text with a billion
-// significant integer digits, or a billion zeros after the point before
-// the first significant digit, is beyond every cap already.
-constexpr int64_t point_limit = 1000000000;
-
-constexpr int32_t exponent_cap = 5200;
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
@@ -77,11 +68,19 @@ struct Cursor {
     int rest_count;
     bool dropped_nonzero;
     int64_t point;
-    int32_t exponent;
+    int64_t exponent;
 };
 
 int64_t saturated_point(int64_t point) {
-    return point > point_limit ? point_limit : point < -point_limit ? -point_limit : point;
+    return point > real_point_limit    ? real_point_limit
+           : point < -real_point_limit ? -real_point_limit
+                                       : point;
+}
+
+// The point moved by `by` places: the sum of two values within the limit
+// cannot overflow.
+int64_t moved_point(int64_t point, int64_t by) {
+    return saturated_point(point + saturated_point(by));
 }
 
 // Takes the digits from `p` on, up to a non-digit or the end of the
@@ -119,10 +118,10 @@ const char *skip_zeros(const char *p, const char *end) {
 }
 
 void take_exponent_digit(Cursor &c, char digit) {
-    if (c.exponent <= exponent_cap) {
+    if (c.exponent <= real_exponent_limit) {
         c.exponent = c.exponent * 10 + (digit - '0');
-        if (c.exponent > exponent_cap)
-            c.exponent = exponent_cap + 1;
+        if (c.exponent > real_exponent_limit)
+            c.exponent = real_exponent_limit + 1;
     }
 }
 
@@ -376,6 +375,8 @@ UNITIO_INLINE int finish(const RealDecoder *d, float *out) {
     }
 
     // Step 1.
+    if (!power_is_known(d))
+        return err_real_overflow;
     int64_t power = leading_digit_power(d);
     switch (range_of(power)) {
     case DecimalRange::overflow: return err_real_overflow;
@@ -551,6 +552,10 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
     if (!any_digit || digits > significand_leading_max)
         return false;
 
+    // The first digit lies within 40 places of the point: an exponent
+    // beyond 10^5 either way decides as 10^5 does, and is counted as
+    // 100001.
+    constexpr int32_t short_exponent_cap = 100000;
     int32_t exponent = 0;
     if (p < end) {
         bool exponent_negative = false;
@@ -568,12 +573,15 @@ UNITIO_INLINE bool read_short(const char *text, size_t len, ShortDecimal *s) {
         if (end - p == 2 && is_digit(p[1])) {
             exponent = (p[0] - '0') * 10 + (p[1] - '0'); // the usual two digits
         } else {
-            Cursor c{};
-            for (; p < end && is_digit(*p); ++p)
-                take_exponent_digit(c, *p);
+            for (; p < end && is_digit(*p); ++p) {
+                if (exponent <= short_exponent_cap) {
+                    exponent = exponent * 10 + (*p - '0');
+                    if (exponent > short_exponent_cap)
+                        exponent = short_exponent_cap + 1;
+                }
+            }
             if (p != end)
                 return false;
-            exponent = c.exponent;
         }
         if (exponent_negative)
             exponent = -exponent;
@@ -848,12 +856,10 @@ void real_decoder_feed_zeros(RealDecoder *d, int64_t count) {
     // After that many, a zero more changes only the scale of an integer
     // part with a significant digit (an exponent is at its cap already).
     if (count > first && d->position == real_in_integer && d->significand.leading_count > 0)
-        d->point = saturated_point(d->point + (count - first));
+        d->point = moved_point(d->point, count - first);
 }
 
-void real_decoder_shift_point(RealDecoder *d, int64_t by) {
-    d->point = saturated_point(d->point + by);
-}
+void real_decoder_shift_point(RealDecoder *d, int64_t by) { d->point = moved_point(d->point, by); }
 
 bool read_short_decimal(const char *text, size_t len, ShortDecimal *s) {
     return read_short(text, len, s);

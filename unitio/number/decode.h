@@ -31,7 +31,7 @@ namespace unitio::detail {
 enum {
     err_repeat_too_large = 6100,   // repeat count beyond 32 bits
     err_repeat_not_digit = 6101,   // repeat count with a non-digit
-    err_real_overflow = 6102,      // beyond binary64, or exponent > 5200
+    err_real_overflow = 6102,      // beyond binary64
     err_real_syntax = 6103,        // not entirely a number
     err_real_range = 6104,         // beyond the real4 range
     err_radix_second_hash = 6302,  // a second '#' in a radix count
@@ -42,8 +42,9 @@ int decode_real4(const char *text, size_t len, float *out);
 // The value of a list-directed text as binary64, correctly rounded (to
 // nearest, ties to even): 0 with *out stored, or 6103 (not entirely a
 // number of the real4 syntax) or 6102 (beyond the binary64 range: the
-// rounded magnitude is infinite, or the exponent digits exceed 5200 as
-// for real4), leaving *out untouched.  Magnitudes below the binary64
+// rounded magnitude is infinite), leaving *out untouched.  The place of
+// the value is that of its first significant digit and the exponent
+// together, exactly, for texts of any length.  Magnitudes below the binary64
 // range give a subnormal or a zero of the value's sign.  "-0" stores
 // negative zero.  The text is read exactly as decode_real4 reads it, so
 // the two accept and reject the same texts (6104 has no counterpart

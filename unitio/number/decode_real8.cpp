@@ -59,6 +59,8 @@ UNITIO_INLINE int finish_value(bool negative, bool all_zero, int64_t power, doub
 int finish(const RealDecoder *d, double *out) {
     if (!real_decoder_accepts(d))
         return err_real_syntax;
+    if (d->significand.leading_count != 0 && !power_is_known(d))
+        return err_real_overflow;
     return finish_value(d->negative, d->significand.leading_count == 0, leading_digit_power(d), out,
                         [d](int power, uint64_t *bits) {
                             return decimal_to_binary64_bits(&d->significand, power, bits);

@@ -47,13 +47,24 @@ enum RealGrammarPosition : uint8_t {
     real_rejected          // a character outside the grammar was met
 };
 
+// The decimal point's position saturates at 10^16 places either way, far
+// beyond any text or field (a text of 10^16 digits, or fields and scale
+// factors of up to 2^31 each, moved a few times); the exponent digits'
+// value at ten times that, so that an exponent beyond it puts the value
+// far outside every range whatever the point.  Up to these limits both
+// are exact, and so is the value they give.
+constexpr int64_t real_point_limit = 10000000000000000;     // 10^16
+constexpr int64_t real_exponent_limit = 100000000000000000; // 10^17
+
 struct RealDecoder {
     RealGrammarPosition position;   // grammar state
     bool negative;                  // the mantissa sign was "-"
     bool exponent_negative;         // the exponent sign was "-"
-    int32_t exponent;               // exponent digits' value, 5201 once above 5200
+    int64_t exponent;               // exponent digits' value, real_exponent_limit + 1
+                                    // once above that limit
     int64_t point;                  // the value is 0.d1d2d3... times 10^point
-                                    // (before the exponent); saturates
+                                    // (before the exponent); saturates at
+                                    // +-real_point_limit
     DecimalSignificand significand; // d1 d2 d3 ...
 };
 
@@ -89,12 +100,23 @@ inline bool real_decoder_accepts(const RealDecoder *d) {
 }
 
 // The power of ten of the first significant digit of an accepted text
-// with a non-zero digit: the value is d1.d2d3... x 10^power.  Between
-// the saturated point and the capped exponent it lies within two
-// billion of zero.
+// with a non-zero digit: the value is d1.d2d3... x 10^power.  It is
+// exact while neither the point nor the exponent saturated.  A
+// saturated exponent exceeds every point by far, and a saturated point
+// any exponent that does not cancel it: the power's sign and its
+// distance from the ranges are then right, and so is what the finish
+// makes of it.  Only a saturated point against an exponent of the other
+// sign of half its limit or more leaves the value unknown
+// (power_is_known is false).
 inline int64_t leading_digit_power(const RealDecoder *d) {
     int64_t exponent = d->exponent_negative ? -d->exponent : d->exponent;
     return d->point - 1 + exponent;
+}
+
+inline bool power_is_known(const RealDecoder *d) {
+    bool point_saturated = d->point == real_point_limit || d->point == -real_point_limit;
+    bool cancels = (d->point > 0) == d->exponent_negative && d->exponent >= real_point_limit / 2;
+    return !(point_saturated && cancels);
 }
 
 // A text read whole by the short path of the conversions.
@@ -102,13 +124,14 @@ struct ShortDecimal {
     bool negative;         // the mantissa sign was "-"
     uint64_t digits_value; // the significant digits as an integer (0 when all are zero)
     int digits;            // how many there are, trailing zeros included (at most 19)
-    int power;             // the power of ten of the first of them
+    int power;             // the power of ten of the first of them, within
+                           // 10^5 + 40 of zero (a power beyond decides as
+                           // 10^5 does)
 };
 
 // For a text of up to 40 characters with at most 19 significant digits:
-// when it is a number of the grammar, stores it in `s` and returns true
-// (its exponent capped as the scan caps it); any other text returns
-// false, and the scan decides it.
+// when it is a number of the grammar, stores it in `s` and returns true;
+// any other text returns false, and the scan decides it.
 bool read_short_decimal(const char *text, size_t len, ShortDecimal *s);
 
 // Rounds the decimal d1.d2d3... x 10^power to binary64 correctly (to

@@ -29,11 +29,13 @@ int real4_text(float value, char *out);
 int int4_text_ending_at(int32_t value, char *end);
 int real4_text_ending_at(float value, char *end);
 
-// The list-directed text of a real8 item: fixed form with 15 fraction
-// digits for magnitudes that round to [1, 10^7), otherwise
-// d.dddddddddddddddE+xxx; 16 significant digits, from the exact value
-// rounded to 17 first.  The non-finite texts are those of real4, filled
-// with '.' to 22 characters.  Ends just before `end`; returns the length.
+// The list-directed text of a real8 item, which reads back as the value
+// written: 17 significant digits, in fixed form (E integer digits and
+// 17 - E fraction digits) for magnitudes that round to [1, 10^7),
+// otherwise d.ddddddddddddddddE+xxx; the digits of the exact value
+// rounded to 16 and a 0 where those read back, else those rounded to 17.
+// The non-finite texts are those of real4, filled with '.' to 23
+// characters.  Ends just before `end`; returns the length (at most 24).
 constexpr int real8_text_max = 25;
 int real8_text_ending_at(double value, char *end);
 

@@ -29,7 +29,7 @@ constexpr ListRecord &out = list_record;
 enum {
     int4_field = 11,
     real4_field = 15,
-    real8_field = 24,
+    real8_field = 25,
     logical_field = 1
 };
 
