@@ -67,8 +67,9 @@ struct Connection {
     bool final_line_end_written;    // closing has already ended the line
     bool end_of_file;               // a read found no more data
     bool line_open_at_end;          // input: the last chunk read did not end with LF
-    bool record_left_open;          // input: a failed read stopped the passing over of
-                                    // the rest of a record; the next READ passes it over
+    bool record_left_open;          // input: a record was left unfinished (a read failed
+                                    // inside it, or while its rest was passed over); the
+                                    // next READ passes over its rest first
     bool prompt_open;               // a formatted record ended by $ keeps the line open:
                                     // input reads on it, the next record has no line control
     bool separator_runs;            // input: a separator has been seen followed by more
