@@ -8,6 +8,11 @@
 // (UNITIO_LARGEST_BLOCK), so that a record held whole would end them
 // with 6700.
 #include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <bit>
+#include <random>
 
 #include "support/internal_statements.h"
 #include "support/script.h"
@@ -166,6 +171,120 @@ TEST(LongRecordInput, ARecordLongerThanAnyRecordIsAnError) {
     EXPECT_EQ(r.err, report("F6906", "READ", "/dev/zero"));
 }
 
+// Random formats over one long record, each within the reach, read from
+// a file (a window) and from an internal file (held whole): the same
+// statuses and the same values.
+TEST(LongRecordInput, ReadsAsTheSameRecordHeldWholeDoes) {
+    std::mt19937 random(20270104);
+    const int length = 2'600'000;
+    const char alphabet[] = "   0123456789012345.+-ETFx";
+    std::string record(size_t(length), ' ');
+    for (char &c : record)
+        c = alphabet[random() % (sizeof alphabet - 1)];
+    struct Field {
+        const char *descriptor;
+        int w;
+        char kind;  // read_internal's: 'i', 'd', 'l', or a text length
+    } fields[] = {{"I6", 6, 'i'}, {"BZ,I4", 4, 'i'}, {"F9.2", 9, 'd'}, {"E11.3", 11, 'd'},
+                  {"L3", 3, 'l'}, {"A5", 5, '5'},   {"A", 3, '3'}};
+    std::vector<std::string> commands;
+    struct Statement {
+        std::string format, kinds;
+    };
+    std::vector<Statement> statements;
+    for (int n = 0; n < 120; ++n) {
+        std::string format = "(";
+        std::string kinds;
+        int64_t position = 0, farthest = 0;
+        int items = 1 + int(random() % 8);
+        for (int k = 0; k < items; ++k) {
+            // A move: forward anywhere, back within the reach of the
+            // farthest position read.
+            int64_t lowest = farthest > reach ? farthest - reach : 0;
+            switch (random() % 4) {
+            case 0: {
+                int64_t to = lowest + int64_t(random() % uint32_t(length + 50 - lowest));
+                format += 'T';
+                format += std::to_string(to + 1);
+                format += ',';
+                position = to;
+                break;
+            }
+            case 1: {
+                int64_t back = position > lowest ? int64_t(random() % uint32_t(position - lowest + 1)) : 0;
+                if (back > 0) {
+                    format += "TL";
+                    format += std::to_string(back);
+                    format += ',';
+                    position -= back;
+                }
+                break;
+            }
+            case 2: {
+                int64_t right = 1 + int64_t(random() % 700'000);
+                format += std::to_string(right);
+                format += "X,";
+                position += right;
+                break;
+            }
+            default:
+                break;
+            }
+            const Field &f = fields[random() % (sizeof fields / sizeof fields[0])];
+            format += std::string(f.descriptor) + ",";
+            kinds += f.kind;
+            position += f.w;
+            farthest = std::max(farthest, position);
+        }
+        format.back() = ')';
+        statements.push_back({format, kinds});
+        commands.insert(commands.end(), {"trap 3", "rf 10 " + format});
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            std::string slot = std::to_string(k);
+            char kind = kinds[k];
+            commands.push_back(kind == 'i'   ? "gi " + slot
+                               : kind == 'd' ? "gd " + slot
+                               : kind == 'l' ? "gl " + slot
+                                             : "gt " + slot + " " + std::string(1, kind));
+        }
+        commands.insert(commands.end(), {"er", "rewind 10"});
+    }
+    Logged l = read_script(record + "\n", commands);
+    ASSERT_EQ(l.run.exit_code, 0) << l.run.err;
+    std::vector<std::string> logged;
+    for (size_t at = 0, end; (end = l.values.find('\n', at)) != std::string::npos; at = end + 1)
+        logged.push_back(l.values.substr(at, end - at));
+    size_t status_at = 1, value_at = 0;  // after "open"
+    for (const Statement &st : statements) {
+        ReadBack whole = read_internal(st.format.c_str(), {record}, st.kinds, length);
+        status_at += 2;  // trap, rf
+        size_t number = 0, text = 0;
+        for (size_t k = 0; k < st.kinds.size(); ++k, ++status_at, ++value_at) {
+            ASSERT_LT(status_at, l.statuses.size());
+            std::string status = l.statuses[status_at];
+            std::string value = logged[value_at];
+            char kind = st.kinds[k];
+            char expected[700];
+            if (kind == 'i' || kind == 'l') {
+                snprintf(expected, sizeof expected, "%zu %c %d", k, kind,
+                         int(whole.numbers[number++]));
+            } else if (kind == 'd') {
+                snprintf(expected, sizeof expected, "%zu d 0x%016llX", k,
+                         (unsigned long long)std::bit_cast<uint64_t>(whole.numbers[number++]));
+            } else {
+                snprintf(expected, sizeof expected, "%zu t '%s'", k, whole.texts[text++].c_str());
+            }
+            // A variable that an item could not store keeps what the
+            // script's slot held: only stored values are compared.
+            if (status.substr(status.find(' ') + 1) == "0") {
+                EXPECT_EQ(value, expected) << st.format << " item " << k;
+            }
+        }
+        EXPECT_EQ(l.statuses[status_at], "er " + std::to_string(whole.status)) << st.format;
+        status_at += 2;  // er, rewind
+    }
+}
+
 /* Output. ------------------------------------------------------------------ */
 
 // "abc", "tail" at column 2,999,990 and "mid" placed last, `back` columns
@@ -200,6 +319,69 @@ TEST(LongRecordOutput, IsWrittenWholeWithTAndTLBackAsFarAsItKeeps) {
     EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
     EXPECT_EQ(l.statuses[8], "t 6907");
     EXPECT_EQ(read_file(dir.file("out.dat")), "first\r\nlast\r\n");
+}
+
+// Random formats that place texts and integers anywhere within the reach
+// of one long record: the file holds what placing them in a string gives.
+TEST(LongRecordOutput, HoldsWhatPlacingEachFieldWhereItGoesGives) {
+    std::mt19937 random(20270105);
+    for (int n = 0; n < 12; ++n) {
+        std::string format = "(";
+        std::string model;
+        std::vector<std::string> commands = {"open 10 out.dat", "wf 10 "};
+        int64_t position = 0;
+        auto place = [&](const std::string &text) {
+            if (int64_t(model.size()) < position)
+                model.append(size_t(position) - model.size(), ' ');
+            model.replace(size_t(position), std::min(text.size(), model.size() - size_t(position)),
+                          text);
+            position += int64_t(text.size());
+        };
+        for (int k = 0; k < 40; ++k) {
+            int64_t lowest = int64_t(model.size()) > reach ? int64_t(model.size()) - reach : 0;
+            switch (random() % 3) {
+            case 0: {
+                int64_t to = lowest + int64_t(random() % uint32_t(3'000'000 - lowest));
+                format += 'T';
+                format += std::to_string(to + 1);
+                format += ',';
+                position = to;
+                break;
+            }
+            case 1: {
+                int64_t right = 1 + int64_t(random() % 200'000);
+                format += std::to_string(right);
+                format += "X,";
+                position += right;
+                break;
+            }
+            default:
+                break;
+            }
+            if (random() % 2) {
+                std::string text(1 + random() % 9, char('a' + random() % 26));
+                format += "A,";
+                commands.push_back("t " + text);
+                place(text);
+            } else {
+                int value = int(random() % 200'000) - 100'000;
+                char field[16];
+                snprintf(field, sizeof field, "%7d", value);
+                format += "I7,";
+                commands.push_back("i " + std::to_string(value));
+                place(field);
+            }
+        }
+        format.back() = ')';
+        commands[1] += format;
+        commands.insert(commands.end(), {"ew", "close 10 0"});
+        TempDir dir;
+        Logged l = logged_script(dir, commands);
+        ASSERT_EQ(l.run.exit_code, 0) << l.run.err;
+        std::string file = read_file(dir.file("out.dat"));
+        EXPECT_TRUE(file == model + "\r\n") << format << ": " << file.size() << " bytes, "
+                                            << model.size() + 2 << " expected";
+    }
 }
 
 TEST(LongRecordOutput, OnTheConsoleTheFirstCharacterIsStillTheLineControl) {

@@ -331,10 +331,11 @@ int4 io_get_logical(int4 *variable);
  * read or written in the record, and that is as far back as T and TL
  * reach there.  A field that begins before what is kept (input), or a
  * character placed there (output), is error 6907.  Output hands the
- * first characters of such a record to its file or device before the
- * record ends, so a trapped error later in that record no longer keeps
- * them off the console (a file's are taken back with the statement's
- * records).  An input record longer than 2147483647 characters is 6906,
+ * first characters of such a record to its file, device or internal
+ * file before the record ends: when a trapped error then drops the
+ * unfinished record, a file is cut back to where it began, while the
+ * console has shown that part and an internal record holds it.  An
+ * input record longer than 2147483647 characters is 6906,
  * as on output (reading /dev/zero ends so); the next READ passes over
  * what is left of it.  What a statement needed for a long record is
  * released when the statement ends.
