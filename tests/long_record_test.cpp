@@ -6,7 +6,7 @@
 // whole, as far back as T and TL reach; beyond that, 6907.  The runs that
 // read are made with every block of more than twice the reach refused
 // (UNITIO_LARGEST_BLOCK), so that a record held whole would end them
-// with 6700.
+// with 6700; so are those that write to a file.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -303,10 +303,13 @@ TEST(LongRecordOutput, IsWrittenWholeWithTAndTLBackAsFarAsItKeeps) {
     } cases[] = {{"(A,T2999990,A,TL1048576,A)", 2'999'993 - size_t(reach)},
                  {"(A,T2999990,A,TL10,A)", 2'999'983},
                  {"(A,T2999990,A,T1951418,A)", 1'951'417}};
+    RunOptions o;
+    o.env = {no_larger_block};
     for (const Case &c : cases) {
         TempDir dir;
         Logged l = logged_script(dir, {"open 10 out.dat", std::string("wf 10 ") + c.format,
-                                       "t abc", "t tail", "t mid", "ew", "close 10 0"});
+                                       "t abc", "t tail", "t mid", "ew", "close 10 0"},
+                                 o);
         EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
         EXPECT_EQ(read_file(dir.file("out.dat")), long_output(c.mid_at) + "\r\n") << c.format;
     }
@@ -376,7 +379,9 @@ TEST(LongRecordOutput, HoldsWhatPlacingEachFieldWhereItGoesGives) {
         commands[1] += format;
         commands.insert(commands.end(), {"ew", "close 10 0"});
         TempDir dir;
-        Logged l = logged_script(dir, commands);
+        RunOptions o;
+        o.env = {no_larger_block};
+        Logged l = logged_script(dir, commands, o);
         ASSERT_EQ(l.run.exit_code, 0) << l.run.err;
         std::string file = read_file(dir.file("out.dat"));
         EXPECT_TRUE(file == model + "\r\n") << format << ": " << file.size() << " bytes, "
