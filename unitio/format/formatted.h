@@ -28,10 +28,11 @@ struct FormattedStatement {
     // characters; a longer one is a window that moves along the record as
     // format control reaches further, keeping at least the last
     // record_reach_back characters taken (formatted_read.cpp).
-    const char *in_record;  // the characters held, in_record[0] at position in_start
-    int64_t in_length;      // their count
-    int64_t in_start;       // 0 unless a long record's window has moved on
-    bool in_window;         // the record is a window: not held whole from its start
+    const char *in_record;  // the record held whole (a window's: empty)
+    int64_t in_length;      // its count of characters
+    int64_t in_start;       // a window: the position of in_copy[0]
+    int64_t win_length;     // and the count of characters it holds there
+    bool in_window;         // the record is a window, not held whole
     bool in_open;           // the record's end has not been read yet
     bool in_cr_held;        // a CR after the held characters waits for the byte after
                             // it: before an LF it is no part of the record

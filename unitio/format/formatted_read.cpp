@@ -31,20 +31,20 @@ namespace {
 // is gathered again without asking for memory.
 constexpr int64_t kept_capacity = 16384;
 
-void reserve_copy(int64_t needed) {
+// Room for `needed` characters in in_copy, whose first `held` stay.
+void reserve_copy(int64_t held, int64_t needed) {
     if (formatted.in_copy_capacity >= needed)
         return;
     int64_t grown = formatted.in_copy_capacity ? formatted.in_copy_capacity : 1024;
     while (grown < needed)
         grown *= 2;
-    formatted.in_copy = static_cast<char *>(
-        grow_storage(formatted.in_copy, size_t(formatted.in_length), size_t(grown)));
+    formatted.in_copy =
+        static_cast<char *>(grow_storage(formatted.in_copy, size_t(held), size_t(grown)));
     formatted.in_copy_capacity = grown;
 }
 
 void gather(const char *bytes, int64_t n, int64_t *held) {
-    formatted.in_length = *held;  // what grow_storage keeps
-    reserve_copy(*held + n);
+    reserve_copy(*held, *held + n);
     memcpy(formatted.in_copy + *held, bytes, size_t(n));
     *held += n;
 }
@@ -72,19 +72,18 @@ void record_ended(Connection *c) {
 // dropping its oldest characters beyond the last record_reach_back when
 // it would outgrow twice that.  F6906 past the longest record.
 void append_to_window(const char *bytes, int64_t n) {
-    int64_t held_end = formatted.in_start + formatted.in_length;
+    int64_t held_end = formatted.in_start + formatted.win_length;
     if (held_end > record_length_max - n)
         rt_io_error(6906, statement.kind);
-    if (formatted.in_length + n > 2 * record_reach_back) {
-        int64_t drop = formatted.in_length - record_reach_back;
+    if (formatted.win_length + n > 2 * record_reach_back) {
+        int64_t drop = formatted.win_length - record_reach_back;
         memmove(formatted.in_copy, formatted.in_copy + drop, size_t(record_reach_back));
         formatted.in_start += drop;
-        formatted.in_length = record_reach_back;
+        formatted.win_length = record_reach_back;
     }
-    reserve_copy(formatted.in_length + n);
-    memcpy(formatted.in_copy + formatted.in_length, bytes, size_t(n));
-    formatted.in_length += n;
-    formatted.in_record = formatted.in_copy;
+    reserve_copy(formatted.win_length, formatted.win_length + n);
+    memcpy(formatted.in_copy + formatted.win_length, bytes, size_t(n));
+    formatted.win_length += n;
 }
 
 // Takes up to `need` (at least 1) more characters of a window's record,
@@ -126,8 +125,8 @@ void take_more(int64_t need) {
 
 // Takes the record on until it is held through position `end`, or ends.
 void hold_through(int64_t end) {
-    while (formatted.in_open && formatted.in_start + formatted.in_length < end)
-        take_more(end - (formatted.in_start + formatted.in_length));
+    while (formatted.in_open && formatted.in_start + formatted.win_length < end)
+        take_more(end - (formatted.in_start + formatted.win_length));
 }
 
 // Passes over what is left of a window's record.  Past the longest
@@ -135,7 +134,7 @@ void hold_through(int64_t end) {
 // rest of it first.
 void pass_over_rest() {
     Connection *c = statement.connection;
-    int64_t taken = formatted.in_start + formatted.in_length + (formatted.in_cr_held ? 1 : 0);
+    int64_t taken = formatted.in_start + formatted.win_length + (formatted.in_cr_held ? 1 : 0);
     formatted.in_cr_held = false;
     for (;;) {
         size_t available;
@@ -192,15 +191,18 @@ void take_record() {
         c->next = c->last + 1;
         if (held >= record_reach_back) {
             // A long record: a window from here on, its rest read as
-            // format control reaches it.
-            formatted.in_record = formatted.in_copy;
-            formatted.in_length = held;
+            // format control reaches it.  The record held whole is made
+            // empty, so that the usual field finds nothing there and
+            // takes the general path, which reads the window.
+            formatted.in_record = "";
+            formatted.in_length = 0;
+            formatted.win_length = held;
             formatted.in_window = true;
             formatted.in_open = true;
             c->record_left_open = true;
             if (formatted.in_copy[held - 1] == '\r') {
                 formatted.in_cr_held = true;
-                --formatted.in_length;
+                --formatted.win_length;
             }
             return;
         }
@@ -224,7 +226,7 @@ const FormatRecordActions input_actions{move_position_right, move_position_to, m
 // F6907 for a field that begins before what a window keeps; a field
 // wholly past the record's end needs nothing of it.
 void check_kept(int64_t position) {
-    bool past_end = !formatted.in_open && position >= formatted.in_start + formatted.in_length;
+    bool past_end = !formatted.in_open && position >= formatted.in_start + formatted.win_length;
     if (position < formatted.in_start && !past_end)
         rt_io_error(6907, statement.kind);
 }
@@ -240,8 +242,17 @@ void check_kept(int64_t position) {
         return;
     }
     hold_through(position + w);
-    edit_input(d, target, formatted.format, formatted.in_record, formatted.in_length,
+    edit_input(d, target, formatted.format, formatted.in_copy, formatted.win_length,
                position - formatted.in_start);
+}
+
+// The general path of a field `w` wide at the statement's position.
+void get_field(const FormatItem &d, const InputTarget &target, int64_t w) {
+    if (formatted.in_window) [[unlikely]]
+        get_from_window(d, target, w);
+    else
+        edit_input(d, target, formatted.format, formatted.in_record, formatted.in_length,
+                   formatted.position);
 }
 
 }  // namespace
@@ -253,10 +264,10 @@ FieldPieces start_field_pieces(int64_t position, int64_t w) {
 
 bool next_field_piece(FieldPieces *p, const char **chars, int64_t *n) {
     while (p->from < p->end) {
-        int64_t held_end = formatted.in_start + formatted.in_length;
+        int64_t held_end = formatted.in_start + formatted.win_length;
         if (p->from < held_end) {
             *n = (p->end < held_end ? p->end : held_end) - p->from;
-            *chars = formatted.in_record + (p->from - formatted.in_start);
+            *chars = formatted.in_copy + (p->from - formatted.in_start);
             p->from += *n;
             return true;
         }
@@ -287,16 +298,11 @@ void begin_formatted_read(Connection *c, const char *format, int32_t length) {
 void formatted_get_real(ItemType type, void *variable) {
     const FormatItem *d = next_data_descriptor_fast(&formatted.format, input_actions,
                                                     &formatted.position, record_length_max);
-    if (formatted.in_window) [[unlikely]] {
-        get_from_window(*d, InputTarget{type, variable, 0}, d->w);
-    } else {
-        InputField field =
-            field_of(formatted.in_record, formatted.in_length, formatted.position, d->w);
-        if (!(d->one_pass == one_pass_real &&
-              read_usual_real(field, *d, formatted.format, type, variable)))
-            edit_input(*d, InputTarget{type, variable, 0}, formatted.format, formatted.in_record,
-                       formatted.in_length, formatted.position);
-    }
+    // A window's record shows as an empty one here: no usual field.
+    InputField field = field_of(formatted.in_record, formatted.in_length, formatted.position, d->w);
+    if (!(d->one_pass == one_pass_real &&
+          read_usual_real(field, *d, formatted.format, type, variable)))
+        get_field(*d, InputTarget{type, variable, 0}, d->w);
     formatted.position = saturated_position(formatted.position + d->w);
 }
 
@@ -304,11 +310,7 @@ void formatted_get(const InputTarget &target) {
     const FormatItem *d = next_data_descriptor_fast(&formatted.format, input_actions,
                                                     &formatted.position, record_length_max);
     int64_t width = d->op == op_a && !d->has_width ? target.length : d->w;
-    if (formatted.in_window) [[unlikely]]
-        get_from_window(*d, target, width);
-    else
-        edit_input(*d, target, formatted.format, formatted.in_record, formatted.in_length,
-                   formatted.position);
+    get_field(*d, target, width);
     formatted.position = saturated_position(formatted.position + width);
 }
 
