@@ -20,6 +20,8 @@
 //   output_1e7_items      WRITE (10000000F12.2) of 10^7 real4 items into
 //                         one record of a file, 1.2*10^8 characters.
 //
+//   floor                 nothing: the process with the library started.
+//
 // Targets: at most 10 MB held at the peak, and at most 10 MB after CLOSE
 // (the process itself, the framework included, holds about 3 MB).  Time
 // is reported but is no target: these are records that a program meets
@@ -120,6 +122,8 @@ int run_case(const char *name, const char *path) {
         struct stat st;
         return status == 0 && stat(path, &st) == 0 && st.st_size == 120'000'002 ? 0 : 1;
     }
+    if (!strcmp(name, "floor"))
+        return 0;  // the process with the library started: what the others add to
     return 2;
 }
 
@@ -237,6 +241,8 @@ void memory_of(benchmark::State &state, const char *name, const std::string *pat
                                 .c_str());
 }
 
+BENCHMARK_CAPTURE(memory_of, floor, "floor", nullptr, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(memory_of, record_1GB_file, "record_1GB_file", &big_record, false)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(memory_of, field_1e8_wide, "field_1e8_wide", &wide_field, false)
