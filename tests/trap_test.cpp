@@ -421,6 +421,68 @@ INSTANTIATE_TEST_SUITE_P(
                     "0 0x3F800000\n1 0x41000000\n"}),
     NameByWhat());
 
+// A read that fails inside a record, whatever part of the record it was
+// to bring: the next READ starts with the next record, not with what is
+// left of the failed one.  Records of 3,004 bytes (CR LF included) take
+// three reads of 1,024; the first holds «1» and a later column a «7»,
+// the next record begins with «2».  The Kth read fails (EIO), while a
+// value is read, while a formatted READ takes its record, or while the
+// end of the statement passes over the rest.
+TEST(AfterTrap, AReadThatFailsInsideARecordLeavesTheNextReadAtTheNextRecord) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> statement;  // the READ that meets the failure
+    } cases[] = {
+        {"list-directed, two values", {"rd 10", "g 0", "g 1", "er"}},
+        {"list-directed, one value", {"rd 10", "g 0", "er"}},
+        {"formatted, one field", {"rf 10 (F1.0)", "g 0", "er"}},
+        {"formatted, a field far in", {"rf 10 (F1.0,T2500,F1.0)", "g 0", "g 1", "er"}},
+    };
+    for (const Case &c : cases) {
+        for (int seven_at : {1500, 2500}) {
+            for (int failing_read : {2, 3}) {
+                std::string record = "1" + std::string(3001, ' ') + "\r\n";
+                record[size_t(seven_at)] = '7';
+                std::string next = "2" + std::string(3001, ' ') + "\r\n";
+                TempDir dir;
+                write_file(dir.file("in.dat"), record + next + next);
+                std::vector<std::string> commands = {"open 10 in.dat",
+                                                     "fault read EIO " + std::to_string(failing_read),
+                                                     "trap 1"};
+                commands.insert(commands.end(), c.statement.begin(), c.statement.end());
+                for (const char *after : {"rd 10", "gi 5", "er"})
+                    commands.push_back(after);
+                Logged l = logged_script(dir, commands);
+                std::string where = std::string(c.what) + ", 7 at " + std::to_string(seven_at) +
+                                    ", read " + std::to_string(failing_read) + " fails";
+                EXPECT_EQ(l.run.exit_code, 0) << where << l.run.err;
+                EXPECT_EQ(l.run.err, "") << where;
+                ASSERT_EQ(l.statuses.size(), commands.size()) << where;
+                EXPECT_EQ(l.statuses[commands.size() - 4], "er 6500") << where;  // the failed READ
+                std::vector<std::string> last(l.statuses.end() - 3, l.statuses.end());
+                EXPECT_EQ(last, (std::vector<std::string>{"rd 0", "gi 0", "er 0"})) << where;
+                EXPECT_NE(l.values.find("5 i 2\n"), std::string::npos) << where << l.values;
+            }
+        }
+    }
+}
+
+// A read that fails where a record has just ended takes nothing of the
+// next record: the next READ reads that record from its start.
+TEST(AfterTrap, AReadThatFailsAtARecordsStartLeavesThatRecordToTheNextRead) {
+    std::string first = "1" + std::string(1021, ' ') + "\r\n";  // the whole first read
+    for (const char *statement : {"rd 10", "rf 10 (I1/I1)"}) {
+        TempDir dir;
+        write_file(dir.file("in.dat"), first + "2\r\n3\r\n");
+        Logged l = logged_script(dir, {"open 10 in.dat", "fault read EIO 2", "trap 1", statement,
+                                       "gi 0", "gi 1", "er", "rd 10", "gi 2", "er"});
+        EXPECT_EQ(l.run.exit_code, 0) << l.run.err;
+        ASSERT_EQ(l.statuses.size(), 10u);
+        EXPECT_EQ(l.statuses[5], "gi 6500") << statement;
+        EXPECT_EQ(l.values, "0 i 1\n1 i 8\n2 i 2\n") << statement;  // 1 kept its 8
+    }
+}
+
 /* The trap and its statement ------------------------------------------------ */
 
 RunOptions in_dir(const TempDir &dir) {

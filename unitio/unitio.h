@@ -366,13 +366,31 @@ int4 io_get_logical(int4 *variable);
  * statement begins with a new record; positions past a record's end read
  * as blanks.
  *
+ * Long records: a formatted record of any length is read and written in
+ * memory that does not grow with it, and so is a field of any width.  A
+ * record of up to io_record_reach_back (1,048,576) characters is held
+ * whole; of a longer one, the statement keeps at least the last
+ * io_record_reach_back characters before the farthest position it has
+ * read or written in the record, and that is as far back as T and TL
+ * reach there.  A field that begins before what is kept (input), or a
+ * character placed there (output), is error 6907.  Output hands the
+ * first characters of such a record to its file, device or internal
+ * file before the record ends: when a trapped error then drops the
+ * unfinished record, a file is cut back to where it began, while the
+ * console has shown that part and an internal record holds it.  An
+ * input record longer than 2147483647 characters is 6906,
+ * as on output (reading /dev/zero ends so); the next READ passes over
+ * what is left of it.  What a statement needed for a long record is
+ * released when the statement ends.
+ *
  * Errors: 6901 not a valid format (at the begin call, the message names
  * the column), 6902 an item that does not fit its descriptor, 6903 no data
  * edit descriptor for an item, 6904 a scale factor that E or D cannot
  * show, 6905 a character string in an input format, 6906 a record longer
- * than 2147483647 characters, 6908 not a logical value, 6909 an internal
- * file too small for the records written.  Each is trapped by
- * io_trap_error. */
+ * than 2147483647 characters, 6907 a position before what a long record
+ * keeps, 6908 not a logical value, 6909 an internal file too small for
+ * the records written.  Each is trapped by io_trap_error. */
+enum { io_record_reach_back = 1048576 };
 int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len);
 int4 io_begin_read_formatted(int4 unit, const char *format, int4 format_len);
 
@@ -437,6 +455,7 @@ enum {
     io_error_scale_factor = 6904,         /* a scale factor that E or D cannot show */
     io_error_text_in_input_format = 6905, /* a character string in an input format */
     io_error_record_too_long = 6906,      /* a formatted record over 2147483647 characters */
+    io_error_position_not_kept = 6907,    /* T or TL back beyond io_record_reach_back */
     io_error_invalid_logical = 6908,      /* an input value that is no logical value */
     io_error_internal_file_full = 6909,   /* an internal file too small for the output */
     io_error_statement_in_progress = 6930, /* a statement begun inside another */

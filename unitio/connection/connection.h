@@ -73,8 +73,9 @@ struct Connection {
     bool cut_owed;                  // output: records could not be taken back (a failed
                                     // cut): the file is to be cut at buffer_offset
                                     // before anything more is done with it
-    bool record_left_open;          // input: a failed read stopped the passing over of
-                                    // the rest of a record; the next READ passes it over
+    bool record_left_open;          // input: a record was left unfinished (a read failed
+                                    // inside it, or while its rest was passed over); the
+                                    // next READ passes over its rest first
     bool prompt_open;               // a formatted record ended by $ keeps the line open:
                                     // input reads on it, the next record has no line control
     bool separator_runs;            // input: a separator has been seen followed by more

@@ -183,12 +183,7 @@ static KeptRecords settle_failed_write(Connection *c, size_t written) {
     return kept_nothing;
 }
 
-void take_back_statement_records() {
-    Connection *c = statement.streaming ? statement.streaming : statement.formatted_file;
-    if (!c)
-        return;
-    statement.streaming = statement.formatted_file = nullptr;
-    int64_t own = c->statement_start;
+void take_back_output_from(Connection *c, int64_t own) {
     if (own < c->buffer_offset) {
         switch (cut_back(c, own)) {
         case cut_made:
@@ -205,9 +200,19 @@ void take_back_statement_records() {
             break;
         }
     }
+    // What the buffer still holds before `own` stays (a failed write may
+    // have settled the buffer short of it already).
     int64_t kept = own - c->buffer_offset;
-    c->fill = kept > 0 ? static_cast<int>(kept) : 0;
+    c->fill = kept <= 0 ? 0 : kept < c->fill ? static_cast<int>(kept) : c->fill;
     c->output_pending = c->fill > 0;
+}
+
+void take_back_statement_records() {
+    Connection *c = statement.streaming ? statement.streaming : statement.formatted_file;
+    if (!c)
+        return;
+    statement.streaming = statement.formatted_file = nullptr;
+    take_back_output_from(c, c->statement_start);
 }
 
 void flush_output(Connection *c) {

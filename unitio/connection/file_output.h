@@ -32,6 +32,10 @@ void take_back_statement_records();
 // anything is written to the file or read from it, the unit positioned
 // or closed.
 void settle_owed_cut(Connection *c);
+// Takes back what was put on file connection `c` from file offset `own`
+// on: the bytes in the transfer buffer dropped, an ordinary file cut back
+// (a formatted record handed over in part, whose statement was abandoned).
+void take_back_output_from(Connection *c, int64_t own);
 // Reports a failed write, cut or positioning of `c` by its outcome:
 // F6422 for lack of space, F6421 for a refusal and, on a file, for any
 // other cause, which the console and devices let pass.

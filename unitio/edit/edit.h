@@ -5,7 +5,9 @@
 // and input (edit_input.cpp), and the one-pass fields of the usual values
 // (edit_short.h, edit_short_fields.cpp, edit_input_usual.h).  It calls the
 // number conversions (number/), the format's compact form, the
-// record of formatted output, and the frame's reports of the statement in
+// record of formatted output, the pieces of an input field wider than a
+// long record keeps (which the formatted input statement reads for it,
+// format/formatted.h), and the frame's reports of the statement in
 // progress; it makes no system call and knows no unit.
 //
 // Editing one item of a formatted statement under its data edit

@@ -36,38 +36,67 @@ namespace {
 
 /* 2. Numeric fields. ----------------------------------------------------- */
 
+// A field whose characters lie in the record held: one piece.
+struct WholeField {
+    const InputField &f;
+    template <class Take>
+    int64_t each_piece(Take take) const {
+        if (f.inside > 0)
+            take(f.chars, f.inside);
+        return f.beyond;
+    }
+};
+
+// A field wider than what a long record keeps of itself: its characters
+// come in pieces as the record is read (formatted_read.cpp).
+struct StreamedField {
+    int64_t position, w;
+    template <class Take>
+    int64_t each_piece(Take take) const {
+        FieldPieces pieces = start_field_pieces(position, w);
+        const char *chars;
+        int64_t n;
+        while (next_field_piece(&pieces, &chars, &n))
+            take(chars, n);
+        return pieces.beyond;
+    }
+};
+
 // Hands the characters of a numeric field to `take`, in pieces, with the
 // blanks dealt with: left out (BN), or zeros once a nonblank has been met
 // (BZ).  Returns the count of zeros that the blanks past the record's end
 // make (BZ after a nonblank), which it leaves to the caller, and whether
 // any character was taken.
-template <class Take>
-int64_t clean_numeric(const InputField &f, bool blank_zero, bool *any, Take take) {
+template <class Field, class Take>
+int64_t clean_numeric(const Field &f, bool blank_zero, bool *any, Take take) {
     char piece[256];
     int n = 0;
     bool nonblank = false;
-    for (int64_t i = 0; i < f.inside; ++i) {
-        char c = f.chars[i];
-        if (c == ' ') {
-            if (!blank_zero || !nonblank)
-                continue;
-            c = '0';
+    int64_t beyond = f.each_piece([&](const char *chars, int64_t count) {
+        for (int64_t i = 0; i < count; ++i) {
+            char c = chars[i];
+            if (c == ' ') {
+                if (!blank_zero || !nonblank)
+                    continue;
+                c = '0';
+            }
+            nonblank = true;
+            piece[n++] = c;
+            if (n == int(sizeof piece)) {
+                take(piece, n);
+                n = 0;
+            }
         }
-        nonblank = true;
-        piece[n++] = c;
-        if (n == int(sizeof piece)) {
-            take(piece, n);
-            n = 0;
-        }
-    }
+    });
     if (n)
         take(piece, n);
     *any = nonblank;
-    return blank_zero && nonblank ? f.beyond : 0;
+    return blank_zero && nonblank ? beyond : 0;
 }
 
 // Iw and the integer forms of Bw, Ow, Zw.
-void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *variable) {
+template <class Field>
+void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variable) {
     int base = op == op_b ? 2 : op == op_o ? 8 : op == op_z ? 16 : 10;
     uint64_t magnitude = 0;
     bool negative = false, digit_seen = false, sign_allowed = base == 10, overflow = false;
@@ -124,10 +153,9 @@ void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *va
 // F, E, ES, EN, D and G with a real item: the list-directed syntax with
 // blanks dealt with, the last d digits a fraction when no point is given,
 // and the value divided by 10^k when no exponent is given.
-void read_real(const InputField &f, const FormatItem &d, const FormatState &s, ItemType type,
+template <class Field>
+void read_real(const Field &f, const FormatItem &d, const FormatState &s, ItemType type,
                void *variable) {
-    if (read_usual_real(f, d, s, type, variable))
-        return;
     RealDecoder decoder;
     real_decoder_start(&decoder);
     bool point = false, exponent = false, mantissa_seen = false;
@@ -175,30 +203,68 @@ void read_real(const InputField &f, const FormatItem &d, const FormatState &s, I
 
 /* 3. Logical and text fields. -------------------------------------------- */
 
-void read_logical(const InputField &f, int32_t *variable) {
-    int64_t i = 0;
-    while (i < f.inside && f.chars[i] == ' ')
-        ++i;
-    if (i < f.inside && f.chars[i] == '.')
-        ++i;
-    char c = i < f.inside ? f.chars[i] : ' ';
-    if (c != 'T' && c != 't' && c != 'F' && c != 'f')
+// Optional blanks, an optional ".", then T or F; the rest is not looked at.
+template <class Field>
+void read_logical(const Field &f, int32_t *variable) {
+    char letter = 0;  // the first character after the blanks and the point
+    bool point_seen = false;
+    f.each_piece([&](const char *chars, int64_t n) {
+        for (int64_t i = 0; i < n && !letter; ++i) {
+            if (chars[i] == ' ' && !point_seen)
+                continue;
+            if (chars[i] == '.' && !point_seen) {
+                point_seen = true;
+                continue;
+            }
+            letter = chars[i];
+        }
+    });
+    if (letter != 'T' && letter != 't' && letter != 'F' && letter != 'f')
         bad_field(6908);
-    *variable = c == 'T' || c == 't';
+    *variable = letter == 'T' || letter == 't';
 }
 
 // Aw into a variable of `length` characters: the rightmost `length`
 // characters of a wider field, or the field and blanks after it.
-void read_text(const char *record, int64_t record_length, int64_t position, int64_t w, char *variable,
-               int64_t length) {
-    int64_t from = position, n = w;  // the field's characters that are stored
-    if (w > length) {
-        from = position + (w - length);
-        n = length;
+template <class Field>
+void read_text(const Field &f, char *variable, int64_t length) {
+    int64_t stored = f.each_piece([&](const char *chars, int64_t n) {
+        memcpy(variable, chars, size_t(n));
+        variable += n;
+    });
+    memset(variable, ' ', size_t(stored + (length - f.width())));
+}
+
+// The part of the field that a text of `length` characters takes, from
+// the record held or in pieces.
+struct TextPart {
+    int64_t from, n;
+};
+TextPart text_part(int64_t position, int64_t w, int64_t length) {
+    return w > length ? TextPart{position + (w - length), length} : TextPart{position, w};
+}
+
+struct WholeText : WholeField {
+    int64_t width() const { return f.inside + f.beyond; }
+};
+struct StreamedText : StreamedField {
+    int64_t width() const { return w; }
+};
+
+// The value of `t` from its field, whatever holds the field's characters.
+template <class Field>
+void edit_field(const FormatItem &d, const InputTarget &t, const FormatState &s, const Field &f) {
+    switch (t.type) {
+    case type_int4:
+        read_integer(f, d.op == op_g ? op_i : d.op, s.blank_zero, static_cast<int32_t *>(t.variable));
+        break;
+    case type_logical:
+        read_logical(f, static_cast<int32_t *>(t.variable));
+        break;
+    default:
+        read_real(f, d, s, t.type, t.variable);
+        break;
     }
-    InputField f = field_of(record, record_length, from, n);
-    memcpy(variable, f.chars, size_t(f.inside));
-    memset(variable + f.inside, ' ', size_t(length - f.inside));
 }
 
 }  // namespace
@@ -208,22 +274,31 @@ void edit_input(const FormatItem &d, const InputTarget &t, const FormatState &s,
     FormatOp op = d.op;
     check_item_fits(op, t.type);
     int64_t w = op == op_a && !d.has_width ? t.length : d.w;
-    switch (t.type) {
-    case type_int4:
-        read_integer(field_of(record, length, position, w), op == op_g ? op_i : op, s.blank_zero,
-                     static_cast<int32_t *>(t.variable));
-        break;
-    case type_logical:
-        read_logical(field_of(record, length, position, w), static_cast<int32_t *>(t.variable));
-        break;
-    case type_text:
-        if (t.length > 0)
-            read_text(record, length, position, w, static_cast<char *>(t.variable), t.length);
-        break;
-    default:
-        read_real(field_of(record, length, position, w), d, s, t.type, t.variable);
-        break;
+    if (t.type == type_text) {
+        if (t.length > 0) {
+            TextPart part = text_part(position, w, t.length);
+            InputField f = field_of(record, length, part.from, part.n);
+            read_text(WholeText{{f}}, static_cast<char *>(t.variable), t.length);
+        }
+        return;
     }
+    InputField f = field_of(record, length, position, w);
+    if ((t.type == type_real4 || t.type == type_real8) && read_usual_real(f, d, s, t.type, t.variable))
+        return;
+    edit_field(d, t, s, WholeField{f});
+}
+
+void edit_input_streamed(const FormatItem &d, const InputTarget &t, const FormatState &s,
+                         int64_t position, int64_t w) {
+    check_item_fits(d.op, t.type);
+    if (t.type == type_text) {
+        if (t.length > 0) {
+            TextPart part = text_part(position, w, t.length);
+            read_text(StreamedText{{part.from, part.n}}, static_cast<char *>(t.variable), t.length);
+        }
+        return;
+    }
+    edit_field(d, t, s, StreamedField{position, w});
 }
 
 }  // namespace unitio::detail

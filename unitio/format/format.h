@@ -4,8 +4,9 @@
 // format text and its compact form (format.h, parse.cpp, with the parse
 // cache), format control as the items come (walk.cpp), the formatted
 // output and input statements on units and internal files (formatted.h),
-// and the record a formatted output statement makes (output_record.h).
-// It calls the field editing (edit/), the connections' transfer buffer,
+// and the record a formatted output statement makes (output_record.h),
+// with what a statement keeps of a long record in either direction
+// (record_reach_back).  It calls the field editing (edit/), the connections' transfer buffer,
 // the list-directed record layer for input, the statement state and the
 // frame's error reports.
 //

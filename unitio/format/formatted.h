@@ -22,12 +22,30 @@ struct FormattedStatement {
     int64_t position;       // the record position of the next character (from 0)
     // Output.
     OutputRecord record;    // the record being made
-    // Input.
-    const char *in_record;  // the current record's characters
-    int64_t in_length;      // and their count
+    // Input: what is held of the current record.  A record that lies in
+    // the transfer buffer is used where it lies; one that spans fills of
+    // the buffer is gathered in in_copy, whole up to record_reach_back
+    // characters; a longer one is a window that moves along the record as
+    // format control reaches further, keeping at least the last
+    // record_reach_back characters taken (formatted_read.cpp).
+    const char *in_record;  // the record held whole (a window's: empty)
+    int64_t in_length;      // its count of characters
+    int64_t in_start;       // a window: the position of in_copy[0]
+    int64_t win_length;     // and the count of characters it holds there
+    bool in_window;         // the record is a window, not held whole
+    bool in_open;           // the record's end has not been read yet
+    bool in_cr_held;        // a CR after the held characters waits for the byte after
+                            // it: before an LF it is no part of the record
     char *in_copy;          // a record that spanned buffer fills, gathered
     int64_t in_copy_capacity;
 };
+
+// How far back T and TL reach in a record longer than this (io_record_reach_back
+// in unitio.h): a formatted record of any length is read and written in
+// bounded memory, holding at least this many characters before the
+// farthest position the statement has reached in it.  Records of this
+// length or less are held whole.
+constexpr int64_t record_reach_back = io_record_reach_back;
 
 extern FormattedStatement formatted;
 
@@ -84,6 +102,28 @@ void end_formatted_read();
 // record at the statement's position (edit_input.cpp).
 void edit_input(const FormatItem &descriptor, const InputTarget &target, const FormatState &state,
                 const char *record, int64_t length, int64_t position);
+// The same for a field of width `w` at `position` wider than what a long
+// record keeps (record_reach_back): its characters are edited in pieces
+// as they are read.
+void edit_input_streamed(const FormatItem &descriptor, const InputTarget &target,
+                         const FormatState &state, int64_t position, int64_t w);
+
+// The pieces of a streamed field, in order (formatted_read.cpp): the
+// characters of its positions inside the record, as the record is read
+// on; `beyond` is then the count of its positions past the record's end.
+// F6907 when the field begins before what the record keeps.
+struct FieldPieces {
+    int64_t from, end;  // the positions still to come
+    int64_t beyond;
+};
+FieldPieces start_field_pieces(int64_t position, int64_t w);
+bool next_field_piece(FieldPieces *pieces, const char **chars, int64_t *n);
+
+// Releases the storage of a long record once its statement is over, so
+// that what a statement needed does not stay (formatted_read.cpp,
+// formatted_write.cpp).
+void release_input_record();
+void release_output_record();
 
 // After a trapped condition ended a formatted statement: its unfinished
 // output record is dropped, and a typed line too long for the buffer is

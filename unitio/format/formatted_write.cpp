@@ -66,6 +66,54 @@ void to_device(void *context, const char *bytes, size_t n) {
     }
 }
 
+// Where a long record's first characters go ahead of its end: a file's
+// transfer buffer, a device record begun with its line control, or the
+// internal file's record (F6909 at once when they do not fit there).
+struct AheadOfTheEnd {
+    bool device_begun;     // the device record has its line control
+    DeviceOutput device;
+    int64_t stored;        // characters stored in the internal record
+    bool file_begun;       // a file has the record's first characters,
+    int64_t file_start;    // from this offset
+} ahead;
+
+// A new record: nothing of it has gone ahead.
+void start_ahead() {
+    ahead.device_begun = false;
+    ahead.stored = 0;
+    ahead.file_begun = false;
+}
+
+void hand_over_ahead(void *, const char *bytes, size_t n) {
+    Connection *c = statement.connection;
+    switch (c->kind) {
+    case kind_file:
+        if (!ahead.file_begun) {
+            ahead.file_begun = true;
+            ahead.file_start = c->buffer_offset + c->fill;
+        }
+        put_file_bytes(c, bytes, n);
+        break;
+    case kind_device:
+        if (!ahead.device_begun) {
+            ahead.device = DeviceOutput{c, begin_device_record(c, bytes[0]), 0, {}};
+            ahead.device_begun = true;
+            c->write_state = true;
+            c->final_line_end_written = false;
+            ++bytes;
+            --n;
+        }
+        to_device(&ahead.device, bytes, n);
+        break;
+    case kind_internal:
+        if (c->next_record >= c->record_count || c->record_length - ahead.stored < int64_t(n))
+            rt_io_error(6909, statement.kind);
+        memcpy(c->records + int64_t(c->next_record) * c->record_length + ahead.stored, bytes, n);
+        ahead.stored += int64_t(n);
+        break;
+    }
+}
+
 // A record that fits, straight into a file's transfer buffer: `copy`
 // bytes from its start (at least its length; any past it are no output
 // yet), then CR LF, counted only when the record ends.
@@ -88,26 +136,29 @@ void hand_over_record(bool ended) {
         store_internal_output_record(c, r);
         break;
     case kind_file:
-        if (!r->pieces_in_use && c->capacity - c->fill >= r->length + 2) {
+        if (r->base == 0 && c->capacity - c->fill >= r->length + 2) {
             put_in_transfer_buffer(c, r, size_t(r->length), ended);
             break;
         }
-        record_deliver(r, 0, to_file, c);
+        record_deliver(r, r->base, to_file, c);
         if (ended)
             put_file_bytes(c, "\r\n", 2);
         break;
     case kind_device: {
-        DeviceOutput d{c, begin_device_record(c, record_char(r, 0)), 0, {}};
-        c->write_state = true;
-        c->final_line_end_written = false;
-        record_deliver(r, 1, to_device, &d);
-        write_device_buffer(&d);
+        if (!ahead.device_begun) {
+            ahead.device = DeviceOutput{c, begin_device_record(c, record_char(r, 0)), 0, {}};
+            c->write_state = true;
+            c->final_line_end_written = false;
+        }
+        record_deliver(r, r->base > 1 ? r->base : 1, to_device, &ahead.device);
+        write_device_buffer(&ahead.device);
         if (!ended)
             c->prompt_open = true;
         break;
     }
     }
     clear_record(r);
+    start_ahead();
     formatted.position = 0;
 }
 
@@ -132,6 +183,8 @@ const FormatRecordActions output_actions{move_position_right, move_position_to, 
 
 void begin_formatted_write(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);  // the record is empty: every end leaves it so
+    formatted.record.spill = hand_over_ahead;
+    start_ahead();
     if (c->kind == kind_file) {
         if (!c->write_state)
             enter_write_state(c);
@@ -192,7 +245,7 @@ void end_formatted_write() {
     Connection *c = statement.connection;
     OutputRecord *r = &formatted.record;
     bool ended = !s->dollar;
-    if (c->kind == kind_file && !r->pieces_in_use && r->length <= 64 && r->chars_capacity >= 64 &&
+    if (c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
         c->capacity - c->fill >= 66) {
         // The usual short record, copied in words of a fixed size.
         put_in_transfer_buffer(c, r, 64, ended);
@@ -205,12 +258,24 @@ void end_formatted_write() {
     if (termination_in_progress && c->kind == kind_file)
         flush_output(c);
     c->final_line_end_written = false;
+    release_output_record();
     statement.formatted = false;
     statement.formatted_file = nullptr;
 }
 
+void release_output_record() { release_record_storage(&formatted.record); }
+
 void finish_abandoned_formatted(int status) {
+    // The unfinished record is dropped: from a file also the part of a
+    // long one that went ahead (the console has shown it).
+    if (ahead.file_begun && statement.connection)
+        take_back_output_from(statement.connection, ahead.file_start);
+    start_ahead();
     clear_record(&formatted.record);
+    release_output_record();
+    release_input_record();
+    formatted.in_window = false;
+    formatted.in_open = false;
     statement.formatted = false;
     // The program goes on: the records the statement finished before a
     // trapped condition stay (a failed write has settled its own), and

@@ -1,9 +1,11 @@
 // The record that a formatted output statement is making.  Edit
 // descriptors place characters at any position (T and TL move back), so
-// the record is held whole until it ends.  A record is usually a few
-// hundred characters, held as they stand; one made of very long runs of
-// a repeated character (a field a million columns wide is mostly blanks)
-// is held as pieces, so that no width needs memory of its size.
+// the record is held until it ends; a long one only in part: once it
+// grows past twice record_reach_back characters, its first characters,
+// which T and TL can no longer reach, are handed over ahead of its end
+// (the statement says where, `spill`), and it keeps its last
+// record_reach_back characters at least.  So no record, however long,
+// and no field, however wide, needs memory of its size.
 #ifndef UNITIO_OUTPUT_RECORD_H
 #define UNITIO_OUTPUT_RECORD_H
 
@@ -16,65 +18,64 @@ namespace unitio::detail {
 // Positions count from 0; a record holds at most this many characters.
 constexpr int64_t record_length_max = INT32_MAX;
 
-struct RecordPiece {
-    int64_t start;   // position of its first character
-    int64_t length;
-    int64_t offset;  // characters: where they lie in `chars`; a run: -1
-    char fill;       // a run: the character repeated
-};
+// Takes characters of a record, in order.
+using RecordSink = void (*)(void *context, const char *bytes, size_t n);
 
 struct OutputRecord {
     int64_t length;       // the last position written, plus one
-    char *chars;          // as they stand (dense), or the pieces' characters
-    int64_t chars_used;
+    int64_t base;         // the position of chars[0]: those before it are handed over
+    char *chars;          // positions [base, length) as they stand
     int64_t chars_capacity;
-    bool pieces_in_use;   // the record is held as pieces
-    RecordPiece *pieces;  // in position order, covering [0, length)
-    int32_t piece_count;
-    int32_t piece_capacity;
+    RecordSink spill;     // where the characters handed over ahead go
+    void *spill_context;
 };
 
 // Empties the record (keeping its storage).
 inline void clear_record(OutputRecord *r) {
     r->length = 0;
-    r->chars_used = 0;
-    r->pieces_in_use = false;
-    r->piece_count = 0;
+    r->base = 0;
 }
 
-// Room for `n` characters at `position` when the record is held as it
-// stands and stays small enough: positions passed over are blanks, and the
-// caller writes all `n`.  Null otherwise (use record_put and record_fill).
+// Room for `n` characters at `position` when the record holds that part
+// already: positions passed over are blanks, and the caller writes all
+// `n`.  Otherwise record_room_elsewhere makes the room, or gives null
+// when it cannot (use record_put and record_fill).
 char *record_room_elsewhere(OutputRecord *r, int64_t position, int64_t n);
 inline char *record_room(OutputRecord *r, int64_t position, int64_t n) {
     // The usual case: characters of a record, in storage it has.
-    if (!r->pieces_in_use && r->chars_capacity - position >= n) {
-        if (position > r->length) {
+    int64_t at = position - r->base;
+    if (at >= 0 && r->chars_capacity - at >= n) {
+        int64_t held = r->length - r->base;
+        if (at > held) {
             // A gap of blanks, most often one column (1X).
-            if (position - r->length <= 16 && r->chars_capacity - r->length >= 16)
-                memcpy(r->chars + r->length, "                ", 16);
+            if (at - held <= 16 && r->chars_capacity - held >= 16)
+                memcpy(r->chars + held, "                ", 16);
             else
-                memset(r->chars + r->length, ' ', size_t(position - r->length));
+                memset(r->chars + held, ' ', size_t(at - held));
         }
         if (position + n > r->length)
             r->length = position + n;
-        return r->chars + position;
+        return r->chars + at;
     }
     return record_room_elsewhere(r, position, n);
 }
 
 // Places characters, or `n` copies of one character, at `position`,
-// over what is there.  Report F6906 beyond record_length_max.
+// over what is there.  Report F6906 beyond record_length_max, F6907
+// before what a long record keeps.
 void record_put(OutputRecord *r, int64_t position, const char *chars, int64_t n);
 void record_fill(OutputRecord *r, int64_t position, char c, int64_t n);
 
-// Hands the record's characters from `from` on to `sink`, in order: the
-// characters held as they stand at once, a run in chunks.
-using RecordSink = void (*)(void *context, const char *bytes, size_t n);
+// Hands the record's characters from `from` (at least its base) on to
+// `sink`, in order.
 void record_deliver(const OutputRecord *r, int64_t from, RecordSink sink, void *context);
 
-// The character at `position` (a blank beyond the end).
+// The character at `position` of what the record holds (a blank beyond
+// the end).
 char record_char(const OutputRecord *r, int64_t position);
+
+// Releases a long record's storage once its statement is over.
+void release_record_storage(OutputRecord *r);
 
 }  // namespace unitio::detail
 

@@ -65,6 +65,7 @@ static const ErrorMessage messages[] = {
     {6904, "format: scale factor out of range"},
     {6905, "format: text in an input format"},
     {6906, "record longer than 2147483647 characters"},
+    {6907, "position before the part of a long record that is kept"},
     {6908, "invalid logical value"},
     {6909, "internal file overflow"},
     {6930, "statement begun while another is in progress"},

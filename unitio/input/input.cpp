@@ -83,8 +83,15 @@ int fill_input_buffer(Connection *c) {
         c->end_of_file = true;
         input_error(6501);
     }
-    if (n < 0)
+    if (n < 0) {
+        // A read that fails inside a record (the last chunk did not end
+        // it) leaves the rest of that record unread: the next READ passes
+        // over it first, so that it starts with the next record, and not
+        // with what is left of this one.
+        if (c->line_open_at_end && !reads_lines(c))
+            c->record_left_open = true;
         read_failed(c);
+    }
     c->bytes_read = static_cast<int>(n);
     c->last = static_cast<int>(n) - 1;
     if (!reads_lines(c)) {

@@ -94,8 +94,9 @@ void store_internal_output_record(Connection *c, const OutputRecord *record) {
     }
     struct Copy {
         char *to;
-    } copy{c->records + int64_t(c->next_record) * c->record_length};
-    record_deliver(record, 0,
+    } copy{c->records + int64_t(c->next_record) * c->record_length + record->base};
+    // A long record's first characters are stored already (formatted_write.cpp).
+    record_deliver(record, record->base,
                    [](void *context, const char *bytes, size_t n) {
                        auto *k = static_cast<Copy *>(context);
                        memcpy(k->to, bytes, n);
