@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "unitio/format/grammar.hpp"
 
@@ -314,12 +315,33 @@ constexpr check_message &describe(check_message &m, const format_entry &d) {
 
 // Fails the compilation with `message` in the note on the instantiation
 // (an empty message passes).
+#if defined(__clang__)
+// clang shows a template argument of class type as its first ten
+// character codes, and takes no computed text for static_assert: the
+// message is spelled as a pack of characters, which it shows whole in
+// the failed requirement ("format_message<'i', 't', 'e', 'm', ...>").
+template <char... text> struct format_message {
+    static constexpr bool empty = sizeof...(text) == 0;
+};
+template <check_message message, std::size_t... i>
+constexpr auto spelled(std::index_sequence<i...>) {
+    return format_message<message.text[i]...>{};
+}
+template <check_message message> struct format_check {
+    using spelled_message = decltype(spelled<message>(std::make_index_sequence<message.length>{}));
+    static_assert(spelled_message::empty,
+                  "the format does not take the statement's items, or does not parse: the text is "
+                  "spelled out in the characters of unitio::detail::format_message");
+    static constexpr bool passed = true;
+};
+#else
 template <check_message message> struct format_check {
     static_assert(message.empty(),
                   "the format does not take the statement's items, or does not parse: the text is the "
                   "argument of unitio::detail::format_check above");
     static constexpr bool passed = true;
 };
+#endif
 
 // The characters of a format literal, as a template argument.
 template <std::size_t n> struct format_chars {
