@@ -1,6 +1,6 @@
-// The values of the formatted benchmarks: magnitudes 10^u with u uniform
-// over several decades and either sign, so that the digits spread as
-// measured data does, none of them twice.  The programs that time the
+// The values of the formatted benchmarks and of the real8 file read:
+// magnitudes 10^u with u uniform over several decades and either sign,
+// so that the digits spread as measured data does, none of them twice.  The programs that time the
 // same descriptor draw its values with the same seed, so that they time
 // the same values.
 #ifndef UNITIO_BENCH_SPREAD_VALUES_H
