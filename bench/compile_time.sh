@@ -85,7 +85,7 @@ compile_seconds() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "$("$compiler" --version | head -n 1); -O2; medians of $repeat compilations, taking turns"
-printf '%-11s %-26s %-26s %-14s %s\n' statements '_fmt: cpu s (wall s)' 'string_view: cpu s (wall s)' 'ratio cpu/wall' \
+printf '%-11s %-26s %-28s %-14s %s\n' statements '_fmt: cpu s (wall s)' 'string_view: cpu s (wall s)' 'ratio cpu/wall' \
     'ms a checked statement (cpu)'
 for count in "${counts[@]}"; do
     generate "$count" checked "$work/checked_$count.cpp"
@@ -110,7 +110,7 @@ for count in "${counts[@]}"; do
     vc=$(cut -d' ' -f1 "$work/view.times" | median)
     vw=$(cut -d' ' -f2 "$work/view.times" | median)
     awk -v n="$count" -v cc="$cc" -v cw="$cw" -v vc="$vc" -v vw="$vw" 'BEGIN {
-        printf "%-11d %-26s %-26s %-14s %.2f\n", n, sprintf("%.2f (%.2f)", cc, cw), sprintf("%.2f (%.2f)", vc, vw),
+        printf "%-11d %-26s %-28s %-14s %.2f\n", n, sprintf("%.2f (%.2f)", cc, cw), sprintf("%.2f (%.2f)", vc, vw),
             sprintf("%.2f / %.2f", cc / vc, cw / vw), 1000 * (cc - vc) / n
     }'
 done
