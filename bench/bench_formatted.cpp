@@ -70,11 +70,13 @@
 
 #include "bench_support.h"
 #include "decimal_check.h"
+#include "spread_values.h"
 #include "unitio/edit/edit.h"
 #include "unitio/number/number_text.h"
 #include "unitio/unitio.h"
 
 using namespace unitio::detail;
+using bench::spread_values;
 
 namespace {
 
@@ -88,30 +90,13 @@ constexpr int read_unit = 32;  // connected to the file read, rewound per iterat
 
 /* The values. ------------------------------------------------------------ */
 
-// `value_count` distinct values of magnitude 10^u, u uniform in [low,
-// high), below `below`, either sign.
-template <typename Real>
-std::vector<Real> spread_values(uint64_t seed, double low, double high, Real below) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> exponent(low, high);
-    auto draw = [&] {
-        Real magnitude;
-        do
-            magnitude = static_cast<Real>(std::pow(10.0, exponent(rng)));
-        while (magnitude >= below);
-        return rng() & 1 ? -magnitude : magnitude;
-    };
-    using Bits = std::conditional_t<sizeof(Real) == 4, uint32_t, uint64_t>;
-    return bench::distinct_values(value_count, draw, [](Real v) { return std::bit_cast<Bits>(v); });
-}
-
 std::vector<real4> f_values, e_values, pair_reals;
 std::vector<double> g_values;
 std::vector<int4> pair_ints;
 
 void make_values() {
-    f_values = spread_values<real4>(21, -6.0, 7.0, 1e7f);
-    e_values = spread_values<real4>(22, -6.0, 8.0, 1e8f);
+    f_values = spread_values<real4>(bench::f15_6_seed, -6.0, 7.0, 1e7f);
+    e_values = spread_values<real4>(bench::e15_6_seed, -6.0, 8.0, 1e8f);
     g_values = spread_values<double>(23, -6.0, 8.0, 1e8);
     pair_reals = spread_values<real4>(24, -4.0, 4.0, 9999.0f);
     std::mt19937_64 rng(25);
@@ -372,20 +357,7 @@ struct Tally {
 // One F or E field: {fmt}'s bytes with "E" for its "e", unless the value
 // is an exact tie at the place of {fmt}'s last digit.
 bool real_field_agrees(double v, std::string_view ours, std::string_view theirs, Tally *tally) {
-    std::string expected(theirs);
-    for (char &c : expected)
-        if (c == 'e')
-            c = 'E';
-    if (ours == expected)
-        return true;
-    bench::Decimal a, b;
-    int last;
-    if (bench::parse_decimal(ours, &a) && bench::parse_decimal(theirs, &b, &last) &&
-        bench::apart_by_tie(v, last, a, b)) {
-        ++tally->ties;
-        return true;
-    }
-    return false;
+    return bench::same_but_for_letter_or_tie(v, ours, theirs, &tally->ties);
 }
 
 // One G15.7 field.  The layouts coincide when both are in fixed form and

@@ -7,6 +7,7 @@
 #ifndef UNITIO_BENCH_DECIMAL_CHECK_H
 #define UNITIO_BENCH_DECIMAL_CHECK_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <bit>
@@ -156,6 +157,27 @@ inline bool apart_by_tie(double v, int place, const Decimal &ours, const Decimal
         return false;
     bool negative = std::signbit(v);
     return theirs == decimal_of(negative, k, place) && ours == decimal_of(negative, k + 1, place);
+}
+
+// A real field of the library (`ours`, rounded half away from zero)
+// beside a peer's field of the same value (`theirs`, rounded half to
+// even, with a lower-case exponent letter): the same bytes once the
+// peer's "e" reads "E", or apart only by an exact tie at the place of the
+// peer's last digit, which is counted in `*ties`.
+inline bool same_but_for_letter_or_tie(double v, std::string_view ours, std::string_view theirs, size_t *ties) {
+    std::string expected(theirs);
+    for (char &c : expected)
+        if (c == 'e')
+            c = 'E';
+    if (ours == expected)
+        return true;
+    Decimal a, b;
+    int last;
+    if (parse_decimal(ours, &a) && parse_decimal(theirs, &b, &last) && apart_by_tie(v, last, a, b)) {
+        ++*ties;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace bench
