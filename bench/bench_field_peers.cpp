@@ -55,6 +55,7 @@
 #include "decimal_check.h"
 #include "spread_values.h"
 #include "unitio/unitio.h"
+#include "write_targets.h"
 
 namespace {
 
@@ -85,49 +86,21 @@ void make_values() {
 
 /* The targets. ----------------------------------------------------------- */
 
-enum Target { to_file, to_null };
+using bench::Target;
+using bench::to_file;
+using bench::to_null;
 
-std::string unit_files[2], peer_file;  // in the temporary directory
-const std::string *unit_file_in_use;   // the one of unit_files connected last
-
-// The unit of the target, connected to a fresh file for `to_file`.
-int4 unit_for(Target target) {
-    if (target == to_null)
-        return null_unit;
-    static unsigned reconnections;
-    unit_file_in_use = &unit_files[reconnections++ % 2];
-    io_open(file_unit, unit_file_in_use->data(), static_cast<int4>(unit_file_in_use->size()));
-    return file_unit;
-}
-
-const char *peer_path(Target target) { return target == to_null ? "/dev/null" : peer_file.c_str(); }
+bench::WriteTargets<fields_per_record> targets{null_unit, file_unit};
 
 /* The library. ----------------------------------------------------------- */
-
-int4 put_item(int4 v) { return io_put_int4(v); }
-int4 put_item(real4 v) { return io_put_real4(v); }
-int4 put_item(double v) { return io_put_real8(v); }
-
-template <typename Value>
-void unitio_records(Target target, std::string_view format, const std::vector<Value> &values) {
-    int4 unit = unit_for(target);
-    for (size_t i = 0; i < values.size(); i += fields_per_record) {
-        io_begin_write_formatted(unit, format.data(), static_cast<int4>(format.size()));
-        put_item(values[i]);
-        put_item(values[i + 1]);
-        put_item(values[i + 2]);
-        put_item(values[i + 3]);
-        io_end_write();
-    }
-}
 
 constexpr std::string_view f_format = "(4F15.6)", i_format = "(4I12)", e_format = "(1P4E15.6)",
                            es_format = "(4ES25.16)";
 
-void unitio_f(Target target) { unitio_records(target, f_format, f_values); }
-void unitio_i(Target target) { unitio_records(target, i_format, i_values); }
-void unitio_e(Target target) { unitio_records(target, e_format, e_values); }
-void unitio_es(Target target) { unitio_records(target, es_format, es_values); }
+void unitio_f(Target target) { targets.unitio_records(target, f_format, f_values); }
+void unitio_i(Target target) { targets.unitio_records(target, i_format, i_values); }
+void unitio_e(Target target) { targets.unitio_records(target, e_format, e_values); }
+void unitio_es(Target target) { targets.unitio_records(target, es_format, es_values); }
 
 /* The peers. ------------------------------------------------------------- */
 
@@ -136,7 +109,7 @@ void unitio_es(Target target) { unitio_records(target, es_format, es_values); }
 template <size_t width, typename Value, typename Field>
 void peer_records(Target target, const std::vector<Value> &values, Field field) {
     constexpr size_t record_bytes = record_of(width);
-    bench::BlockFile out(peer_path(target));
+    bench::BlockFile out(targets.peer_path(target));
     char aside[record_bytes];
     for (size_t i = 0; i < values.size(); i += fields_per_record) {
         char *in_place = out.room_for(record_bytes);
@@ -260,22 +233,9 @@ PAIR(ES25_16_to_chars, unitio_es, to_chars_es, es_record);
 
 /* Before timing: the library and its peers agree. ------------------------ */
 
-// The bytes that `writer` gives a file: for the library the unit is
-// closed after it, so that every byte has reached the file.
-std::string unit_output(void (*writer)(Target)) {
-    writer(to_file);
-    io_close(file_unit, io_keep);
-    return bench::read_whole_file(*unit_file_in_use);
-}
-
-std::string peer_output(void (*writer)(Target)) {
-    writer(to_file);
-    return bench::read_whole_file(peer_file);
-}
-
 // The same bytes from both, or the first record where they part.
 bool same_bytes(std::string_view format, void (*ours)(Target), void (*theirs)(Target), size_t record_bytes) {
-    std::string a = unit_output(ours), b = peer_output(theirs);
+    std::string a = targets.unit_output(ours), b = targets.peer_output(theirs);
     size_t expected = value_count / fields_per_record * record_bytes;
     if (a.size() != expected || b.size() != expected)
         return bench::check_failed("%.*s: the library wrote %zu bytes and its peer %zu, not %zu", int(format.size()),
@@ -297,7 +257,7 @@ template <size_t width, typename Real>
 bool same_but_for_letter_or_tie(std::string_view format, void (*ours)(Target), void (*theirs)(Target),
                                 const std::vector<Real> &values, size_t *ties) {
     constexpr size_t record_bytes = record_of(width);
-    std::string a = unit_output(ours), b = peer_output(theirs);
+    std::string a = targets.unit_output(ours), b = targets.peer_output(theirs);
     size_t expected = values.size() / fields_per_record * record_bytes;
     if (a.size() != expected || b.size() != expected)
         return bench::check_failed("%.*s: the library wrote %zu bytes and its peer %zu, not %zu", int(format.size()),
@@ -317,9 +277,7 @@ bool same_but_for_letter_or_tie(std::string_view format, void (*ours)(Target), v
 }
 
 bool before_timing() {
-    unit_files[0] = bench::temp_file("unit_a.dat");
-    unit_files[1] = bench::temp_file("unit_b.dat");
-    peer_file = bench::temp_file("peer.dat");
+    targets.make_files();
     io_open(null_unit, "/dev/null", 9);
     make_values();
     size_t e_ties = 0, es_ties = 0;

@@ -74,6 +74,7 @@
 #include "unitio/edit/edit.h"
 #include "unitio/number/number_text.h"
 #include "unitio/unitio.h"
+#include "write_targets.h"
 
 using namespace unitio::detail;
 using bench::spread_values;
@@ -110,40 +111,15 @@ void make_values() {
 
 /* The targets. ----------------------------------------------------------- */
 
-enum Target { to_file, to_null };
+using bench::Target;
+using bench::to_file;
+using bench::to_null;
 
-std::string unit_files[2], peer_file, read_file;  // in the temporary directory
-const std::string *unit_file_in_use;               // the one of unit_files connected last
+std::string read_file;  // in the temporary directory
 
-// The unit of the target, connected to a fresh file for `to_file`.
-int4 unit_for(Target target) {
-    if (target == to_null)
-        return null_unit;
-    static unsigned reconnections;
-    unit_file_in_use = &unit_files[reconnections++ % 2];
-    io_open(file_unit, unit_file_in_use->data(), static_cast<int4>(unit_file_in_use->size()));
-    return file_unit;
-}
-
-const char *peer_path(Target target) { return target == to_null ? "/dev/null" : peer_file.c_str(); }
+bench::WriteTargets<fields_per_record> targets{null_unit, file_unit};
 
 /* WRITE: the library and {fmt}. ------------------------------------------ */
-
-int4 put_item(real4 v) { return io_put_real4(v); }
-int4 put_item(double v) { return io_put_real8(v); }
-
-template <typename Real>
-void unitio_records(Target target, std::string_view format, const std::vector<Real> &values) {
-    int4 unit = unit_for(target);
-    for (size_t i = 0; i < values.size(); i += fields_per_record) {
-        io_begin_write_formatted(unit, format.data(), static_cast<int4>(format.size()));
-        put_item(values[i]);
-        put_item(values[i + 1]);
-        put_item(values[i + 2]);
-        put_item(values[i + 3]);
-        io_end_write();
-    }
-}
 
 // A {fmt} field of a real is at most 48 characters ("-" and 39 digits
 // of a real4 in F with 6 fraction digits); the record has room for four.
@@ -153,7 +129,7 @@ constexpr size_t fmt_record_max = fields_per_record * 48 + 2;
 // returns the end of what it wrote.
 template <typename Real, typename Record>
 void fmt_records(Target target, const std::vector<Real> &values, Record record) {
-    bench::BlockFile out(peer_path(target));
+    bench::BlockFile out(targets.peer_path(target));
     char on_stack[fmt_record_max];
     for (size_t i = 0; i < values.size(); i += fields_per_record) {
         char *in_place = out.room_for(fmt_record_max);
@@ -168,9 +144,9 @@ void fmt_records(Target target, const std::vector<Real> &values, Record record) 
 
 constexpr std::string_view f_format = "(4F15.6)", e_format = "(1P4E15.6)", g_format = "(4G15.7)";
 
-void unitio_f(Target target) { unitio_records(target, f_format, f_values); }
-void unitio_e(Target target) { unitio_records(target, e_format, e_values); }
-void unitio_g(Target target) { unitio_records(target, g_format, g_values); }
+void unitio_f(Target target) { targets.unitio_records(target, f_format, f_values); }
+void unitio_e(Target target) { targets.unitio_records(target, e_format, e_values); }
+void unitio_g(Target target) { targets.unitio_records(target, g_format, g_values); }
 
 void fmt_f(Target target) {
     fmt_records(target, f_values, [](char *at, const real4 *v) {
@@ -315,7 +291,7 @@ BENCHMARK_CAPTURE(read_fields, 4F15_0_fast_float, fast_float_read)->Unit(benchma
 constexpr std::string_view pair_format = "(1X,F10.4,I6)";
 
 void unitio_formatted_pairs(Target target) {
-    int4 unit = unit_for(target);
+    int4 unit = targets.unit_for(target);
     for (size_t i = 0; i < value_count; ++i) {
         io_begin_write_formatted(unit, pair_format.data(), static_cast<int4>(pair_format.size()));
         io_put_real4(pair_reals[i]);
@@ -325,7 +301,7 @@ void unitio_formatted_pairs(Target target) {
 }
 
 void unitio_list_directed_pairs(Target target) {
-    int4 unit = unit_for(target);
+    int4 unit = targets.unit_for(target);
     for (size_t i = 0; i < value_count; ++i) {
         io_begin_write(unit);
         io_put_real4(pair_reals[i]);
@@ -410,24 +386,11 @@ bool records_agree(const char *what, const std::string &ours, const std::string 
     return true;
 }
 
-// The bytes that `writer` gives a file: for the library the unit is
-// closed after it, so that every byte has reached the file.
-std::string unit_output(void (*writer)(Target)) {
-    writer(to_file);
-    io_close(file_unit, io_keep);
-    return bench::read_whole_file(*unit_file_in_use);
-}
-
-std::string peer_output(void (*writer)(Target)) {
-    writer(to_file);
-    return bench::read_whole_file(peer_file);
-}
-
 bool writes_agree() {
     Tally f, e, g;
-    if (!records_agree("(4F15.6)", unit_output(unitio_f), peer_output(fmt_f), f_values, real_field_agrees, &f) ||
-        !records_agree("(1P4E15.6)", unit_output(unitio_e), peer_output(fmt_e), e_values, real_field_agrees, &e) ||
-        !records_agree("(4G15.7)", unit_output(unitio_g), peer_output(fmt_g), g_values, g_field_agrees, &g))
+    if (!records_agree("(4F15.6)", targets.unit_output(unitio_f), targets.peer_output(fmt_f), f_values, real_field_agrees, &f) ||
+        !records_agree("(1P4E15.6)", targets.unit_output(unitio_e), targets.peer_output(fmt_e), e_values, real_field_agrees, &e) ||
+        !records_agree("(4G15.7)", targets.unit_output(unitio_g), targets.peer_output(fmt_g), g_values, g_field_agrees, &g))
         return false;
     fprintf(stderr,
             "%s: %zu values each; exact ties rounded apart from {fmt}: %zu in F15.6, %zu in 1PE15.6, %zu in G15.7; "
@@ -457,7 +420,7 @@ bool reads_agree() {
 // The formatted records are " ", {fmt}'s "{:10.4f}{:6d}" (ties apart),
 // CR LF.
 bool formatted_pairs_agree() {
-    std::string ours = unit_output(unitio_formatted_pairs);
+    std::string ours = targets.unit_output(unitio_formatted_pairs);
     constexpr size_t pair_bytes = 1 + 10 + 6 + 2;
     if (ours.size() != value_count * pair_bytes)
         return bench::check_failed("(1X,F10.4,I6): the library wrote %zu bytes, not %zu", ours.size(),
@@ -484,7 +447,7 @@ bool formatted_pairs_agree() {
 // The list-directed records are " ", real4_text right-justified in 15
 // columns, the blank between two numbers, int4_text in 11 columns, CR LF.
 bool list_directed_pairs_agree() {
-    std::string ours = unit_output(unitio_list_directed_pairs), expected;
+    std::string ours = targets.unit_output(unitio_list_directed_pairs), expected;
     for (size_t i = 0; i < value_count; ++i) {
         char record[32];
         memset(record, ' ', sizeof record);
@@ -500,9 +463,7 @@ bool list_directed_pairs_agree() {
 }
 
 bool before_timing() {
-    unit_files[0] = bench::temp_file("unit_a.dat");
-    unit_files[1] = bench::temp_file("unit_b.dat");
-    peer_file = bench::temp_file("peer.dat");
+    targets.make_files();
     read_file = bench::temp_file("read.dat");
     io_open(null_unit, "/dev/null", 9);
     make_values();

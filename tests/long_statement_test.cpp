@@ -4,15 +4,14 @@
 // to tell: the same bytes in the same writes, nothing of a statement that
 // never ends, and a failed write reported and trapped as at the end call.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/case_name.h"
+#include "support/fifo_reader.h"
 #include "support/script.h"
 
 using namespace test;
@@ -98,31 +97,13 @@ TEST(LongStatement, OnANamedPipeOpensItsEndAtTheEndCallAsAShortOneDoes) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     // The reader has the pipe open before the program's first statement;
     // it reads until the writer has come and gone.
-    int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    std::string got;
-    std::thread reader([&] {
-        char buf[65536];
-        // A program that never opens its end gives up the wait after 20 s.
-        for (int waits = 0; waits < 200;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) == 0) {
-                ++waits;
-                continue;
-            }
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n == 0)
-                break;
-            if (n > 0)
-                got.append(buf, static_cast<size_t>(n));
-        }
-        close(fd);
-    });
+    FifoReader reader(fifo);
+    ASSERT_TRUE(reader.opened());
     std::vector<std::string> c = {"open 10 pipe"};
     auto s = long_statement(3000);
     c.insert(c.end(), s.begin(), s.end());
     RunResult r = script(c, in_dir(dir));
-    reader.join();
+    const std::string &got = reader.join();
     EXPECT_EQ(r.exit_code, 0) << r.err;
     s.front() = "w -34000";
     RunResult console = script(s, in_dir(dir));

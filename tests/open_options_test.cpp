@@ -2,15 +2,14 @@
 // scratch files and appending, with the exact report or status of each
 // and every file left behind.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/case_name.h"
+#include "support/fifo_reader.h"
 #include "support/script.h"
 
 using namespace test;
@@ -372,32 +371,14 @@ TEST(ReplaceStatus, OnAPipeThatHasAReaderOpensIt) {
         TempDir dir;
         std::string fifo = dir.file("out.fifo");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
-        std::string got;
-        std::thread reader([&] {
-            char buf[4096];
-            // Until the writer has come and gone; 20 s at most.
-            for (int waits = 0; waits < 200;) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 100) == 0) {
-                    ++waits;
-                    continue;
-                }
-                ssize_t n = read(fd, buf, sizeof buf);
-                if (n == 0)
-                    break;
-                if (n > 0)
-                    got.append(buf, static_cast<size_t>(n));
-            }
-            close(fd);
-        });
+        FifoReader reader(fifo);
+        ASSERT_TRUE(reader.opened());
         RunOptions o;
         o.cwd = dir.path;
         RunResult r = script({std::string("openw 10 ") + options + " out.fifo", "w 10", "i 1", "ew",
                               "close 10 0"},
                              o);
-        reader.join();
+        const std::string &got = reader.join();
         EXPECT_EQ(r.err, "") << options;
         EXPECT_EQ(r.exit_code, 0) << options;
         EXPECT_EQ(got, one) << options;

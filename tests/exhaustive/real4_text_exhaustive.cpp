@@ -20,6 +20,7 @@
 
 #include "support/decimal_reference.h"
 #include "unitio/number/number_text.h"
+#include "thread_count.h"
 
 using namespace unitio::detail;
 
@@ -73,26 +74,6 @@ void worker(Sweep &sweep)
     }
 }
 
-// UNITIO_EXHAUSTIVE_THREADS, a whole number from 1 to 1024, when it is
-// set; every hardware thread otherwise.  A value that is no such number
-// ends the run: a sweep on a count nobody asked for would run for hours.
-unsigned threads_to_use()
-{
-    const char *setting = getenv("UNITIO_EXHAUSTIVE_THREADS");
-    if (!setting) {
-        unsigned hardware = std::thread::hardware_concurrency();
-        return hardware == 0 ? 1 : hardware;
-    }
-    const char *end = setting + strlen(setting);
-    unsigned count = 0;
-    auto [stop, error] = std::from_chars(setting, end, count);
-    if (error != std::errc() || stop != end || count < 1 || count > 1024) {
-        fprintf(stderr, "UNITIO_EXHAUSTIVE_THREADS=\"%s\" is not a count from 1 to 1024\n",
-                setting);
-        exit(2);
-    }
-    return count;
-}
 
 } // namespace
 
