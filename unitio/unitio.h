@@ -408,6 +408,19 @@ double math_cos(double x);
 double math_pow(double x, double y);
 int4 math_trunc_int4(double v);
 
+/* Command-line arguments (GETARG, GET_COMMAND_ARGUMENT).  These read
+ * what the process frame holds (unitio_set_command_line, which the
+ * library's own `main` calls); they are not statements, may be called at
+ * any time and raise nothing.  Every word stays an argument, also when a
+ * unit used without io_open took it as its file name.
+ * io_argument_count: the arguments after the program name.
+ * io_argument: copies argument n (0 is the program name, 1 the first
+ *   argument) into the `length` characters at `buffer`, padded with
+ *   blanks or cut, and returns the argument's full length; -1 when there
+ *   is no argument n, the buffer then all blanks. */
+int4 io_argument_count(void);
+int4 io_argument(int4 n, char *buffer, int4 length);
+
 /* Process frame.  The library's own `main` calls these; a program that
  * brings its own `main` calls unitio_set_command_line and rt_startup
  * first, and ends with exit(). */

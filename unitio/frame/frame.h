@@ -87,6 +87,10 @@ int4 report_misuse(int number, StatementKind kind, MessageFor variant);
 // Command-line words, taken in order as names for blank file names.
 // Returns null when no word is left; otherwise advances the cursor.
 const char *next_command_line_word();
+// The whole command line as the frame holds it: its word count (the
+// program name included) and word n, null beyond the last.
+int command_line_word_count();
+const char *command_line_word(int n);
 
 }  // namespace unitio::detail
 
