@@ -42,7 +42,9 @@ extern "C" {
 #define UNITIO_API
 #endif
 
+typedef int16_t int2;   /* 16-bit two's-complement integer (INTEGER*2) */
 typedef int32_t int4;   /* 32-bit two's-complement integer */
+typedef int64_t int8;   /* 64-bit two's-complement integer (INTEGER*8) */
 typedef float real4;    /* IEEE 754 binary32 */
 
 /* The asterisk unit: the console, as named by each kind of statement. */
@@ -300,6 +302,27 @@ int4 io_put_real8(double value);
 int4 io_put_logical(int4 value);
 int4 io_get_real8(double *variable);
 int4 io_get_logical(int4 *variable);
+
+/* The other integer kinds, in list-directed and formatted statements
+ * alike, internal files included.
+ * io_put_int2: list-directed, exactly an int4 item (11 columns, 12 after
+ *   a number).
+ * io_put_int8: list-directed, a field of 20 columns (21 after a number),
+ *   as wide as "-9223372036854775808", laid out by the rules of int4
+ *   fields.
+ * io_get_int2, io_get_int8: the syntax of an int4 value, repeat counts and
+ *   null values as for int4, with the kind's own range: 6100 beyond
+ *   -32768 to 32767, or beyond -9223372036854775808 to
+ *   9223372036854775807; a radix value is a pattern of the kind's size
+ *   (16 or 64 bits, 6100 beyond), one with its top bit set negative
+ *   (16#FFFF is -1 for an int2).
+ * Formatted: I, B, O, Z and G take every integer kind; B, O and Z show
+ *   the two's-complement bits of the item's own size for a negative value
+ *   (Z of int2 -1 is FFFF) and read as many. */
+int4 io_put_int2(int2 value);
+int4 io_put_int8(int8 value);
+int4 io_get_int2(int2 *variable);
+int4 io_get_int8(int8 *variable);
 
 /* Formatted statements: the records are laid out, or taken apart, by a
  * format, the parenthesised list of edit descriptors of `format_len`

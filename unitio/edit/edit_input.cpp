@@ -60,13 +60,18 @@ int64_t clean_numeric(const InputField &f, bool blank_zero, bool *any, Take take
     return blank_zero && nonblank ? f.beyond : 0;
 }
 
-// Iw and the integer forms of Bw, Ow, Zw.
-void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *variable) {
+// Iw and the integer forms of Bw, Ow, Zw, for an integer of `bits` bits
+// (16, 32 or 64): I takes its range, B, O and Z its two's-complement
+// pattern.  Stores the value through `store`.
+template <class Store>
+void read_integer(const InputField &f, FormatOp op, bool blank_zero, int bits, Store store) {
     int base = op == op_b ? 2 : op == op_o ? 8 : op == op_z ? 16 : 10;
     uint64_t magnitude = 0;
     bool negative = false, digit_seen = false, sign_allowed = base == 10, overflow = false;
     int error = 0;
-    const uint64_t limit = base == 10 ? uint64_t(1) << 31 : uint64_t(0xFFFFFFFF);
+    const uint64_t limit = base == 10  ? uint64_t(1) << (bits - 1)
+                           : bits == 64 ? ~uint64_t(0)
+                                        : (uint64_t(1) << bits) - 1;
     bool any;
     int64_t zeros = clean_numeric(f, blank_zero, &any, [&](const char *p, int n) {
         for (int i = 0; i < n && !error; ++i) {
@@ -86,29 +91,33 @@ void read_integer(const InputField &f, FormatOp op, bool blank_zero, int32_t *va
             }
             sign_allowed = false;
             digit_seen = true;
-            magnitude = magnitude * unsigned(base) + unsigned(v);
-            if (magnitude > limit)
-                overflow = true, magnitude = limit + 1;
+            if (overflow || magnitude > (limit - unsigned(v)) / unsigned(base))
+                overflow = true;
+            else
+                magnitude = magnitude * unsigned(base) + unsigned(v);
         }
     });
     if (error)
         bad_field(error);
     if (!any) {
-        *variable = 0;
+        store(0);
         return;
     }
     if (!digit_seen)
         bad_field(6101);
     // Zeros that blanks past the record's end make (BZ).
     for (int64_t i = 0; i < zeros && magnitude != 0 && !overflow; ++i) {
-        magnitude *= unsigned(base);
-        if (magnitude > limit)
+        if (magnitude > limit / unsigned(base))
             overflow = true;
+        else
+            magnitude *= unsigned(base);
     }
     if (overflow || (base == 10 && !negative && magnitude > limit - 1))
         bad_field(6100);
-    uint32_t bits = uint32_t(magnitude);
-    *variable = int32_t(negative ? 0u - bits : bits);
+    uint64_t pattern = negative ? 0 - magnitude : magnitude;
+    if (bits < 64 && base != 10 && (pattern >> (bits - 1) & 1))
+        pattern |= ~uint64_t(0) << bits;  // the pattern's top bit is its sign
+    store(int64_t(pattern));
 }
 
 // F, E, ES, EN, D and G with a real item: the list-directed syntax with
@@ -198,10 +207,25 @@ void edit_input(const FormatItem &d, const InputTarget &t, const FormatState &s,
     FormatOp op = d.op;
     check_item_fits(op, t.type);
     int64_t w = op == op_a && !d.has_width ? t.length : d.w;
+    if (op == op_a && t.type != type_text) {
+        // The characters of a numeric variable's bytes, as a text of its size.
+        int size = numeric_item_size(t.type);
+        read_text(record, length, position, d.has_width ? d.w : size,
+                  static_cast<char *>(t.variable), size);
+        return;
+    }
     switch (t.type) {
     case type_int4:
-        read_integer(field_of(record, length, position, w), op == op_g ? op_i : op, s.blank_zero,
-                     static_cast<int32_t *>(t.variable));
+        read_integer(field_of(record, length, position, w), op == op_g ? op_i : op, s.blank_zero, 32,
+                     [&](int64_t v) { *static_cast<int32_t *>(t.variable) = int32_t(v); });
+        break;
+    case type_int2:
+        read_integer(field_of(record, length, position, w), op == op_g ? op_i : op, s.blank_zero, 16,
+                     [&](int64_t v) { *static_cast<int16_t *>(t.variable) = int16_t(v); });
+        break;
+    case type_int8:
+        read_integer(field_of(record, length, position, w), op == op_g ? op_i : op, s.blank_zero, 64,
+                     [&](int64_t v) { *static_cast<int64_t *>(t.variable) = v; });
         break;
     case type_logical:
         read_logical(field_of(record, length, position, w), static_cast<int32_t *>(t.variable));

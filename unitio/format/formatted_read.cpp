@@ -101,7 +101,8 @@ void formatted_get_real(ItemType type, void *variable) {
           read_usual_real(field, *d, formatted.format, type, variable)))
         edit_input(*d, InputTarget{type, variable, 0}, formatted.format, formatted.in_record,
                    formatted.in_length, formatted.position);
-    formatted.position = saturated_position(formatted.position + d->w);
+    int64_t width = d->op == op_a && !d->has_width ? numeric_item_size(type) : d->w;
+    formatted.position = saturated_position(formatted.position + width);
 }
 
 void formatted_get(const InputTarget &target) {
@@ -109,7 +110,9 @@ void formatted_get(const InputTarget &target) {
                                                     &formatted.position, record_length_max);
     edit_input(*d, target, formatted.format, formatted.in_record, formatted.in_length,
                formatted.position);
-    int64_t width = d->op == op_a && !d->has_width ? target.length : d->w;
+    int64_t width = d->w;
+    if (d->op == op_a && !d->has_width)
+        width = target.type == type_text ? target.length : numeric_item_size(target.type);
     formatted.position = saturated_position(formatted.position + width);
 }
 

@@ -25,6 +25,8 @@ struct ErrorMessage {
 static const ErrorMessage messages[] = {
     {6100, "integer overflow in repeat count"},
     {6100, "integer value beyond the range of int4", for_integer_item},
+    {6100, "integer value beyond the range of int2", for_int2_item},
+    {6100, "integer value beyond the range of int8", for_int8_item},
     {6101, "invalid character in repeat count"},
     {6101, "invalid character in integer value", for_integer_item},
     {6102, "real value beyond the range of double precision"},

@@ -962,6 +962,25 @@ extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {
     return get_item([&](Connection *c) { read_list_logical(c, variable); }, type_logical, variable);
 }
 
+ListValue next_list_value() {
+    if (!statement.started)
+        start_input_statement();
+    Connection *c = statement.connection;
+    ListValue v{};
+    v.taken = take_item_value(c);
+    v.form = in.value_form == form_plain          ? ListValue::plain
+             : in.value_form == form_parenthesised ? ListValue::parenthesised
+                                                   : ListValue::quoted;
+    v.chars = value_chars();
+    v.length = in.value_streamed ? size_t(value_text_capacity) : size_t(in.value_length);
+    v.streamed = in.value_streamed;
+    v.closed = in.separator != '/';
+    v.count = &in.count;
+    return v;
+}
+
+void list_item_error(int number, MessageFor item) { item_error(number, item); }
+
 extern "C" UNITIO_API int4 io_end_read(void) {
     return end_call<state_input>([] {
         if (statement.formatted) {
