@@ -346,6 +346,13 @@ int4 io_get_int8(int8 *variable);
  * statement begins with a new record; positions past a record's end read
  * as blanks.
  *
+ * Characters in numeric items: under A or Aw an int2, int4, int8, real4
+ * or real8 item is taken as the characters of its bytes in memory order
+ * (2, 4 or 8 of them), as legacy programs keep text in numeric variables:
+ * output writes them as a text of that length, input stores characters
+ * into the variable's bytes by the rules of A for a text of its size.  A
+ * logical item under A is 6902.
+ *
  * Errors: 6901 not a valid format (at the begin call, the message names
  * the column), 6902 an item that does not fit its descriptor, 6903 no data
  * edit descriptor for an item, 6904 a scale factor that E or D cannot

@@ -444,7 +444,7 @@ void check_item_fits(FormatOp op, ItemType type) {
     case op_i: case op_b: case op_o: case op_z: fits = is_integer_type(type); break;
     case op_f: case op_e: case op_es: case op_en: case op_d: fits = real; break;
     case op_l: fits = type == type_logical; break;
-    case op_a: fits = type == type_text; break;
+    case op_a: fits = type == type_text || numeric_item_size(type) != 0; break;
     default: fits = true; break;  // G takes every item
     }
     if (!fits)
