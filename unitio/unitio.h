@@ -324,6 +324,31 @@ int4 io_put_int8(int8 value);
 int4 io_get_int2(int2 *variable);
 int4 io_get_int8(int8 *variable);
 
+/* Complex items (COMPLEX and COMPLEX*16): a real part and an imaginary
+ * part of one kind; an input item stores into 2 elements, re_im[0] the
+ * real part and re_im[1] the imaginary part.
+ * io_put_complex8, io_put_complex16: list-directed, one field "(re,im)"
+ *   with one blank before it, each part the list-directed text of its
+ *   kind without its leading blanks (" (1.000000,-2.500000)"); it counts
+ *   as a number for the blank between numbers (one more after a number)
+ *   and is never split across records.
+ * io_get_complex8, io_get_complex16: list-directed, "(re, im)" with
+ *   optional blanks, a record end allowed before or after each part;
+ *   each part is read as a real of the item's kind; "r*(re,im)" repeats
+ *   it and a null value leaves both parts unchanged.  A value that is no
+ *   such pair (a number, a text, "(1)", "(1,2,3)", a "/" before the ")")
+ *   is 6504; a bad part is the part's own error (6103, 6102, 6104), and
+ *   neither part is stored.  A pair longer than 519 characters inside its
+ *   parentheses is 6103.
+ * Formatted: a complex item takes two real data edit descriptors, the
+ *   real part then the imaginary part; control descriptors between them
+ *   act as usual.  A part that fails leaves the parts edited before it
+ *   as they are (on input, the real part stored). */
+int4 io_put_complex8(real4 re, real4 im);
+int4 io_put_complex16(double re, double im);
+int4 io_get_complex8(real4 *re_im);
+int4 io_get_complex16(double *re_im);
+
 /* Formatted statements: the records are laid out, or taken apart, by a
  * format, the parenthesised list of edit descriptors of `format_len`
  * characters at `format` (not zero-terminated), as "(1X, 'E=', F10.4, I6)".

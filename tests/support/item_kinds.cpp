@@ -17,6 +17,8 @@ void put(const Out &item) {
     case '8': io_put_int8(item.integer); break;
     case 'r': io_put_real4(real4(item.re)); break;
     case 'd': io_put_real8(item.re); break;
+    case 'c': io_put_complex8(real4(item.re), real4(item.im)); break;
+    case 'z': io_put_complex16(item.re, item.im); break;
     case 'l': io_put_logical(int4(item.integer)); break;
     default: io_put_text(item.text.data(), int4(item.text.size())); break;
     }
@@ -93,6 +95,18 @@ Stored read_items(const char *format, const std::vector<std::string> &records,
         case '8': io_get_int8(&i8); back.values.push_back(std::to_string(i8)); break;
         case 'r': io_get_real4(&r4); back.values.push_back(real_text(r4)); break;
         case 'd': io_get_real8(&r8); back.values.push_back(real_text(r8)); break;
+        case 'c': {
+            real4 parts[2] = {7, 7};
+            io_get_complex8(parts);
+            back.values.push_back(real_text(parts[0]) + "," + real_text(parts[1]));
+            break;
+        }
+        case 'z': {
+            double parts[2] = {7, 7};
+            io_get_complex16(parts);
+            back.values.push_back(real_text(parts[0]) + "," + real_text(parts[1]));
+            break;
+        }
         case 'l': io_get_logical(&i4); back.values.push_back(std::to_string(i4)); break;
         default:
             io_get_text(text.data(), int4(text.size()));

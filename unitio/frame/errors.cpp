@@ -56,6 +56,7 @@ static const ErrorMessage messages[] = {
     {6504, "character or complex value given for a real item"},
     {6504, "character or complex value given for an integer item", for_integer_item},
     {6504, "complex value given for a character item", for_text_item},
+    {6504, "value given for a complex item is not a complex pair", for_complex_item},
     {6602, "number too wide for the record"},
     {6700, "insufficient memory"},
     {6901, "format: not a valid format"},

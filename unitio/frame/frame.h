@@ -62,7 +62,8 @@ enum MessageFor : uint8_t {
     for_input_call,    // an input item or end call amid an output statement
     for_open_options,  // the options of io_open_with
     for_int2_item,     // a value beyond the range of an int2 input item
-    for_int8_item      // a value beyond the range of an int8 input item
+    for_int8_item,     // a value beyond the range of an int8 input item
+    for_complex_item   // a value for a complex input item
 };
 const char *error_message(int number);
 const char *error_message(int number, MessageFor variant);

@@ -559,6 +559,16 @@ constexpr ValueEnding value_ending;
     return true;
 }
 
+// Blanks and record ends inside parentheses separate the parts of a
+// complex value and nothing else: one blank is kept where a run of them
+// follows a character of the value, so that "(1 5,2)" is no (15,2).
+void mark_blank_in_parentheses() {
+    keep_value_text();
+    if (value_empty() || in.value_streamed || in.value_text[in.value_length - 1] == ' ')
+        return;
+    append_value_char(' ');
+}
+
 // The scanner's loop, byte by byte and run by run, for every value that
 // take_delimited_value leaves.  Apart from scan_list_value, so that the
 // usual value is taken without this loop's frame.
@@ -585,7 +595,11 @@ constexpr ValueEnding value_ending;
                 next_input_char(c);  // the carriage-control column of the record
                 continue;
             }
-            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+            if (in.value_form == form_parenthesised) {
+                mark_blank_in_parentheses();
+                continue;
+            }
+            if (value_empty() && in.repeat_left == 0)
                 continue;
             in.separator = ' ';
             in.record_finished = true;
@@ -609,7 +623,11 @@ constexpr ValueEnding value_ending;
         switch (ch) {
         case ' ':
         case '\t':
-            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+            if (in.value_form == form_parenthesised) {
+                mark_blank_in_parentheses();
+                continue;
+            }
+            if (value_empty() && in.repeat_left == 0)
                 continue;
             in.separator = ' ';
             return;
