@@ -349,6 +349,31 @@ int4 io_put_complex16(double re, double im);
 int4 io_get_complex8(real4 *re_im);
 int4 io_get_complex16(double *re_im);
 
+/* Arrays: one call for `count` elements of one kind, in list-directed
+ * and formatted statements alike.  Each is exactly `count` item calls of
+ * its kind in order (every rule of the statement holds element by
+ * element: fields, records, repeat counts, null values, a slash); the
+ * first element that meets an error (trapped) ends it there, the later
+ * elements neither written nor read, and it returns the status.  A count
+ * of 0 or below is no item.  A complex array holds 2 * count parts, each
+ * element's real part first; a logical array holds int4 values. */
+int4 io_put_int2_array(const int2 *values, int4 count);
+int4 io_put_int4_array(const int4 *values, int4 count);
+int4 io_put_int8_array(const int8 *values, int4 count);
+int4 io_put_real4_array(const real4 *values, int4 count);
+int4 io_put_real8_array(const double *values, int4 count);
+int4 io_put_logical_array(const int4 *values, int4 count);
+int4 io_put_complex8_array(const real4 *values, int4 count);
+int4 io_put_complex16_array(const double *values, int4 count);
+int4 io_get_int2_array(int2 *variables, int4 count);
+int4 io_get_int4_array(int4 *variables, int4 count);
+int4 io_get_int8_array(int8 *variables, int4 count);
+int4 io_get_real4_array(real4 *variables, int4 count);
+int4 io_get_real8_array(double *variables, int4 count);
+int4 io_get_logical_array(int4 *variables, int4 count);
+int4 io_get_complex8_array(real4 *variables, int4 count);
+int4 io_get_complex16_array(double *variables, int4 count);
+
 /* Formatted statements: the records are laid out, or taken apart, by a
  * format, the parenthesised list of edit descriptors of `format_len`
  * characters at `format` (not zero-terminated), as "(1X, 'E=', F10.4, I6)".
