@@ -374,6 +374,58 @@ int4 io_get_logical_array(int4 *variables, int4 count);
 int4 io_get_complex8_array(real4 *variables, int4 count);
 int4 io_get_complex16_array(double *variables, int4 count);
 
+/* Namelist groups (NAMELIST): named variables written to and read from
+ * input decks of assignments.
+ * io_namelist_create: a group named by `group_len` characters at `group`
+ *   (letters, digits and underscores, beginning with a letter, at most 63;
+ *   compared without regard to case); null after a trapped 6412.
+ * io_namelist_add: a variable of `kind`, `count` elements (1 for a
+ *   scalar) from `variable`, each text element `text_length` characters;
+ *   its name as the group's.  A bad name, a name given twice, an unknown
+ *   kind, a count below 1, a null variable or a text length below 1 is
+ *   6412.  Both are statements of one call for io_trap.
+ * io_write_namelist: a WRITE (a formatted one, on a unit) of the records
+ *   " &GROUP", " NAME = values," for each variable in the order added (each
+ *   value its list-directed text without blanks, separated by commas, a
+ *   text in apostrophes with an apostrophe inside doubled; the values of a
+ *   long array go on in records of at most 80 characters that begin with
+ *   a blank, a value never split), and " /".  Names in upper case.
+ * io_read_namelist: a READ.  Records are passed over until one begins
+ *   (after blanks) with "&group" in any case; then assignments "name =
+ *   values" or "name(i) = values" (i from 1: the values go to element i
+ *   and the ones after it), separated by commas or blanks, in any order,
+ *   any of them; the values are list-directed values: repeat counts, null
+ *   values that leave elements unchanged, quoted texts, complex pairs.  A
+ *   "!" outside a quoted text begins a comment to the end of its record.
+ *   The group ends with "/" or "&end"; the rest of that record is passed
+ *   over.  At the end of the data before the group ends, the end of the
+ *   data (6501; io_status_end when trapped).  Errors: 6960 a name not in
+ *   the group (the message names it), 6961 a subscript out of range, 6962
+ *   invalid namelist input (no "=" after a name, a value where a name
+ *   belongs, more values than the variable has elements after the one
+ *   assigned first), and each value's own errors (6103, 6100, 6908, 6504,
+ *   ...).  The variable being assigned when an error comes keeps the
+ *   elements stored before it; the others keep their values.
+ * io_namelist_free: frees the group (null: nothing). */
+enum {
+    io_kind_int2 = 1,
+    io_kind_int4,
+    io_kind_int8,
+    io_kind_real4,
+    io_kind_real8,
+    io_kind_logical,  /* int4 elements */
+    io_kind_complex8, /* two real4 parts an element */
+    io_kind_complex16,
+    io_kind_text
+};
+typedef struct io_namelist io_namelist;
+io_namelist *io_namelist_create(const char *group, int4 group_len);
+int4 io_namelist_add(io_namelist *g, const char *name, int4 name_len, int4 kind, void *variable,
+                     int4 count, int4 text_length);
+int4 io_write_namelist(int4 unit, const io_namelist *g);
+int4 io_read_namelist(int4 unit, const io_namelist *g);
+void io_namelist_free(io_namelist *g);
+
 /* Formatted statements: the records are laid out, or taken apart, by a
  * format, the parenthesised list of edit descriptors of `format_len`
  * characters at `format` (not zero-terminated), as "(1X, 'E=', F10.4, I6)".
@@ -474,6 +526,9 @@ enum {
     io_error_record_too_long = 6906,      /* a formatted record over 2147483647 characters */
     io_error_invalid_logical = 6908,      /* an input value that is no logical value */
     io_error_internal_file_full = 6909,   /* an internal file too small for the output */
+    io_error_namelist_name = 6960,        /* a name not in the namelist group */
+    io_error_namelist_subscript = 6961,   /* a subscript out of range in namelist input */
+    io_error_namelist_input = 6962,       /* invalid namelist input */
     io_error_statement_in_progress = 6930, /* a statement begun inside another */
     io_error_no_statement = 6931,         /* an item or end call outside its statement */
     io_error_statement_not_ended = 6932   /* a statement left open at the end of the run */

@@ -87,6 +87,8 @@ const FormatRecordActions input_actions{move_position_right, move_position_to, m
 
 }  // namespace
 
+void formatted_next_input_record() { take_record(); }
+
 void begin_formatted_read(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);
     prepare_input(c);

@@ -72,6 +72,9 @@ static const ErrorMessage messages[] = {
     {6931, "no output statement in progress", for_output_call},
     {6931, "no input statement in progress", for_input_call},
     {6932, "statement not ended"},
+    {6960, "name not in the namelist group"},
+    {6961, "subscript out of range"},
+    {6962, "invalid namelist input"},
 };
 
 const char *error_message(int number, MessageFor variant) {
