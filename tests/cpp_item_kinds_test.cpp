@@ -4,6 +4,7 @@
 // arrays and ranges of them, list-directed, with a format checked when
 // compiled, and with a format given at run time.
 #include <string.h>
+#include <unistd.h>
 
 #include <array>
 #include <complex>
@@ -102,6 +103,41 @@ TEST(CppItemKinds, ATrappedComplexErrorIsItsStatus) {
     unitio::status s = unitio::read(std::string_view("(1,x)"), unitio::on_error) >> p;
     EXPECT_EQ(s.code(), io_error_invalid_real);
     EXPECT_EQ(p, unitio::complex8(7, 7));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CppNamelist, AGroupBuiltOnceIsWrittenAndRead) {
+    unitio::int4 n = 3;
+    unitio::int8 count = -5;
+    real4 v[3] = {1, 2, 3};
+    unitio::real8 d = 0.5;
+    unitio::complex8 c{1, -1};
+    unitio::text<4> title("ab");
+    int4 flag = 1;
+    unitio::namelist group("params");
+    group.add("n", n).add("count", count).add("v", v).add("d", d).add("c", c).add("title", title)
+        .add_logical("flag", flag);
+    char path[] = "/tmp/cpp_namelist_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unitio::open(20, path);
+    EXPECT_EQ(unitio::write(20, group), unitio::status(0));
+    unitio::close(20);
+    n = 0, count = 0, v[0] = v[1] = v[2] = 0, d = 0, c = {}, title = "", flag = 0;
+    unitio::open(20, path);
+    EXPECT_EQ(unitio::read(20, group, unitio::on_error | unitio::on_end), unitio::status(0));
+    unitio::close(20, unitio::delete_file);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(count, -5);
+    EXPECT_EQ(v[2], 3.0f);
+    EXPECT_EQ(double(d), 0.5);
+    EXPECT_EQ(c, unitio::complex8(1, -1));
+    EXPECT_EQ(title, unitio::text<4>("ab"));
+    EXPECT_EQ(flag, 1);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ int4 unitio_main(void);
 /* Trapping the conditions of one statement.  io_trap applies to the
  * next statement begun (io_open, io_open_with, io_begin_read,
  * io_begin_write, io_close, io_rewind, io_backspace, io_endfile,
- * io_flush, io_inquire_unit, io_inquire_file) and to it alone.
+ * io_flush, io_inquire_unit, io_inquire_file, io_namelist_create,
+ * io_namelist_add, io_write_namelist, io_read_namelist) and to it alone.
  * `conditions` combines io_trap_error (an error branch) and io_trap_end
  * (an end-of-file branch); both together are a status variable.
  *

@@ -1003,6 +1003,86 @@ template <std::size_t n, class... Rest> void read(records_view, const char (&)[n
     detail::refuse_literal_format<n>();
 }
 
+// A namelist group (NAMELIST /group/ ...), built once and used by
+// unitio::write(unit, group) and unitio::read(unit, group).  Its
+// variables are added by reference and must outlive it: int2, int4,
+// int8, real4, unitio::real8, unitio::complex8, unitio::complex16 and
+// unitio::text<N> variables, and C arrays and std::arrays of them (a
+// LOGICAL is an int4 variable added with add_logical, since a bool has
+// not the size of the library's logical).  A bad or repeated name is
+// error 6412 when it is added, as in C.
+class namelist {
+  public:
+    explicit namelist(std::string_view group)
+        : group_(io_namelist_create(group.data() ? group.data() : "", detail::text_length(group))) {}
+    namelist(const namelist &) = delete;
+    namelist &operator=(const namelist &) = delete;
+    ~namelist() { io_namelist_free(group_); }
+
+    template <class T> namelist &add(std::string_view name, T &variable) {
+        add_elements(name, variable, 1);
+        return *this;
+    }
+    template <class T, std::size_t N> namelist &add(std::string_view name, T (&variables)[N]) {
+        add_elements(name, variables[0], int4(N));
+        return *this;
+    }
+    template <class T, std::size_t N> namelist &add(std::string_view name, std::array<T, N> &variables) {
+        add_elements(name, variables[0], int4(N));
+        return *this;
+    }
+    namelist &add_logical(std::string_view name, int4 &variable, int4 count = 1) {
+        io_namelist_add(group_, name.data(), detail::text_length(name), io_kind_logical, &variable, count, 0);
+        return *this;
+    }
+    const io_namelist *group() const { return group_; }
+
+  private:
+    template <class T> void add_elements(std::string_view name, T &first, int4 count) {
+        int4 kind = 0, length = 0;
+        void *at = &first;
+        if constexpr (std::same_as<T, int2>)
+            kind = io_kind_int2;
+        else if constexpr (std::same_as<T, int4>)
+            kind = io_kind_int4;
+        else if constexpr (std::same_as<T, int8>)
+            kind = io_kind_int8;
+        else if constexpr (std::same_as<T, real4>)
+            kind = io_kind_real4;
+        else if constexpr (std::same_as<T, real8>)
+            kind = io_kind_real8, at = &first.value;
+        else if constexpr (std::same_as<T, complex8>)
+            kind = io_kind_complex8;
+        else if constexpr (std::same_as<T, complex16>)
+            kind = io_kind_complex16, at = &first.value;
+        else if constexpr (detail::is_text_variable<T>::value)
+            kind = io_kind_text, length = int4(T::size()), at = first.data();
+        else
+            static_assert(detail::always_false<T>, "not a namelist variable: int2, int4, int8, real4, "
+                                                   "unitio::real8, unitio::complex8, unitio::complex16, "
+                                                   "unitio::text<N> or an array of them (a LOGICAL: add_logical)");
+        io_namelist_add(group_, name.data(), detail::text_length(name), kind, at, count, length);
+    }
+    io_namelist *group_;
+};
+
+// WRITE(unit, NML=group) and READ(unit, NML=group): statements of one
+// call; with a trap, their status.
+inline status write(statement_unit unit, const namelist &group) {
+    return status(io_write_namelist(unit.of_output(), group.group()));
+}
+[[nodiscard]] inline status write(statement_unit unit, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_write_namelist(unit.of_output(), group.group()));
+}
+inline status read(statement_unit unit, const namelist &group) {
+    return status(io_read_namelist(unit.of_input(), group.group()));
+}
+[[nodiscard]] inline status read(statement_unit unit, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_read_namelist(unit.of_input(), group.group()));
+}
+
 // The statements of one call.  Without a trap the status is 0, or the
 // run has ended with a report (io_open alone returns 6314 for a unit
 // out of range); with one it is the statement's status.
