@@ -50,24 +50,55 @@ struct Deck {
     }
 };
 
-// A value's characters, grown as needed.
+// A value's characters: in the structure itself while they are few, as
+// the usual value's are, and in storage grown as needed beyond.
 struct Chars {
-    char *chars = nullptr;
+    char small[64];
+    char *chars = small;
     size_t length = 0;
-    size_t capacity = 0;
+    size_t capacity = sizeof small;
     Chars() = default;
     Chars(const Chars &) = delete;
     Chars &operator=(const Chars &) = delete;
-    ~Chars() { plat_release(chars); }
+    ~Chars() {
+        if (chars != small)
+            plat_release(chars);
+    }
+    void add(const char *p, size_t n) {
+        if (capacity - length < n)
+            grow(n);
+        memcpy(chars + length, p, n);
+        length += n;
+    }
     void add(char c) {
-        if (length == capacity) {
-            size_t grown = capacity ? capacity * 2 : 64;
-            chars = static_cast<char *>(grow_storage(chars, length, grown));
-            capacity = grown;
-        }
+        if (length == capacity)
+            grow(1);
         chars[length++] = c;
     }
+    void grow(size_t n) {
+        {
+            size_t grown = capacity * 2;
+            while (grown - length < n)
+                grown *= 2;
+            char *more = static_cast<char *>(grow_storage(nullptr, 0, grown));
+            memcpy(more, chars, length);
+            if (chars != small)
+                plat_release(chars);
+            chars = more;
+            capacity = grown;
+        }
+    }
 };
+
+// The bytes that end a plain run: blank, tab, CR, comma, slash, "!".
+struct PlainEnds {
+    bool stop[256];
+    constexpr PlainEnds() : stop() {
+        for (char c : {' ', '\t', '\r', ',', '/', '!'})
+            stop[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr PlainEnds plain_ends;
 
 enum Form { form_null, form_plain, form_quoted, form_pair };
 
@@ -141,12 +172,12 @@ bool assignment_follows(const Deck &d) {
 // A plain run: up to a blank, comma, slash, "!", "*" (when `star_ends`)
 // or the record's end.
 void take_plain(Deck &d, Chars *text, bool star_ends) {
-    for (int c = d.peek(); c != end_of_record && !is_blank(c) && c != ',' && c != '/' && c != '!' &&
-                           !(star_ends && c == '*');
-         c = d.peek()) {
-        text->add(char(c));
-        ++d.at;
-    }
+    int64_t from = d.at, at = d.at;
+    while (at < d.length && !plain_ends.stop[static_cast<unsigned char>(d.record[at])] &&
+           !(star_ends && d.record[at] == '*'))
+        ++at;
+    text->add(d.record + from, size_t(at - from));
+    d.at = at;
 }
 
 // The next value, its repeat count taken.
@@ -159,7 +190,7 @@ void scan_value(Deck &d, Value *v) {
             return;
         ++d.at;
         int32_t count = 0;
-        int error = decode_int32(v->text.chars ? v->text.chars : "", v->text.length, &count);
+        int error = decode_int32(v->text.chars, v->text.length, &count);
         if (!error && count == 0)
             error = 6502;
         if (error)
@@ -220,7 +251,7 @@ void scan_value(Deck &d, Value *v) {
 
 // The parts of a pair's characters: "re,im" with blanks around each.
 bool split_pair(const Chars &t, const char **re, size_t *re_n, const char **im, size_t *im_n) {
-    const char *chars = t.chars ? t.chars : "";
+    const char *chars = t.chars;
     const char *end = chars + t.length;
     const char *comma = static_cast<const char *>(memchr(chars, ',', t.length));
     if (!comma || memchr(comma + 1, ',', size_t(end - comma - 1)))
@@ -244,7 +275,7 @@ bool split_pair(const Chars &t, const char **re, size_t *re_n, const char **im, 
 // Stores a value into element `e` of `v`.
 void store(const NamelistVariable &v, int64_t e, const Value &value) {
     char *at = static_cast<char *>(v.variable) + size_t(e) * namelist_element_size(v);
-    const char *text = value.text.chars ? value.text.chars : "";
+    const char *text = value.text.chars;
     size_t n = value.text.length;
     switch (v.kind) {
     case io_kind_int2:
@@ -426,7 +457,7 @@ void read_group(const io_namelist *g) {
             while (is_blank(d.peek()))
                 ++d.at;
             int32_t index;
-            if (d.peek() != ')' || decode_int4(digits.chars ? digits.chars : "", digits.length, &index))
+            if (d.peek() != ')' || decode_int4(digits.chars, digits.length, &index))
                 namelist_error(6962, "invalid namelist input: a bad subscript of ", v->name,
                                strlen(v->name));
             ++d.at;
