@@ -5,7 +5,9 @@
 // of 0 or below is no item.
 #include <string.h>
 
+#include <bit>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,65 @@ TEST(ArrayInput, ACountOfZeroOrBelowReadsNothing) {
     EXPECT_EQ(io_end_read(), 0);
     EXPECT_EQ(a[0], 7);
     EXPECT_EQ(a[1], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A real8 array finds and converts its usual values in one pass over
+// their bytes: on files whose values cross the transfer buffer's end, with
+// long and short values, repeat counts, null values, tabs, CR LF and lone
+// CR, quotes, pairs, a slash and bad values, it stores what the item calls
+// store and returns their status.
+TEST(ArrayInput, ARealEightArrayOnAFileStoresWhatItsItemCallsStore) {
+    const char *tokens[] = {"1.2345678901234567e-05", "-0.1", "7", "1e300", "2*3.5", "3*", ",",
+                            ", ,",  "\t",  "\r\n", "\n", "\r", "-2.5000000000000000E+003",
+                            "12345678901234567890123456789012345678901234567890", ".5", "1+2",
+                            "x1", "'1'", "(1,2)", "1e999", "/"};
+    std::mt19937 rng(5);
+    TempDir dir;
+    std::string path = dir.file("values.dat");
+    int stored_runs = 0;
+    for (int run = 0; run < 300; ++run) {
+        std::string text;
+        while (text.size() < 3000) {
+            size_t k = rng() % std::size(tokens);
+            // Bad values, and the slash, now and then only.
+            if (k >= 16 && rng() % 8 != 0)
+                k = rng() % 16;
+            text += tokens[k];
+            text += rng() % 3 ? " " : ",";
+        }
+        text += "\r\n";
+        write_file(path, text);
+        auto read = [&](bool arrays, std::vector<uint64_t> *bits) {
+            std::vector<double> v(400, 7.0);
+            io_open(10, path.data(), int4(path.size()));
+            io_trap(io_trap_error | io_trap_end);
+            io_begin_read(10);
+            int4 s = 0;
+            if (arrays)
+                s = io_get_real8_array(v.data(), int4(v.size()));
+            else
+                for (double &x : v)
+                    if ((s = io_get_real8(&x)) != 0)
+                        break;
+            int4 end = io_end_read();
+            io_close(10, io_keep);
+            for (double x : v)
+                bits->push_back(std::bit_cast<uint64_t>(x));
+            return std::pair{s, end};
+        };
+        std::vector<uint64_t> by_items, by_array;
+        auto items_status = read(false, &by_items);
+        auto array_status = read(true, &by_array);
+        SCOPED_TRACE(text.substr(0, 200));
+        ASSERT_EQ(array_status, items_status);
+        ASSERT_EQ(by_array, by_items);
+        stored_runs += items_status.first == 0;
+    }
+    EXPECT_GT(stored_runs, 30);  // the runs without an error reach the end
 }
 
 }  // namespace
