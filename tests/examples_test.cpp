@@ -95,3 +95,39 @@ TEST(Stations, OnATerminalThePromptIsNotEndedBeforeTheTitleIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+const char circuit_report[] =
+    "RLC series sweep\r\n"
+    "  f/Hz      Re Z        Im Z        |Z|\r\n"
+    " 400.0      50.000    -146.560  1.5485E+02\r\n"
+    " 450.0      50.000     -70.934  8.6785E+01\r\n"
+    " 500.0      50.000      -4.151  5.0172E+01\r\n"
+    " 550.0      50.000      56.203  7.5225E+01\r\n"
+    " 600.0      50.000     111.733  1.2241E+02\r\n"
+    "oscillations:         90000000000\r\n";
+
+TEST(Circuit, ReadsTheDeckNamedOnTheCommandLine) {
+    TempDir dir;
+    write_file(dir.file("sweep.nml"), read_file(example_source("circuit.nml")));
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = {"sweep.nml"};
+    RunResult r = run(example("circuit"), o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, circuit_report);
+}
+
+TEST(Circuit, AMissingDeckIsReported) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = {"none.nml"};
+    RunResult r = run(example("circuit"), o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(none.nml)\r\n- file not found\r\n");
+}
+
+}  // namespace

@@ -150,14 +150,14 @@ test::Item item_of(char k) {
 const MatchCase match_cases[] = {
     {"(F10.4,I6)", "ri"}, {"(F10.4,I6)", "ii"}, {"(F10.4,I6)", "rr"}, {"(I3,2(F5.1,I2))", "irirrir"},
     {"(I3,2(F5.1,I2))", "iririrr"}, {"(I3,2(F5.1,I2))", "iririririri"}, {"(I3,2(F5.1,I2))", "iririi"},
-    {"(3I2,A)", "iiit"}, {"(3I2,A)", "iirt"}, {"(3I2,A)", "iiitiiit"}, {"(3I2,A)", "iiitiiir"},
+    {"(3I2,A)", "iiit"}, {"(3I2,A)", "iirt"}, {"(3I2,A)", "iiitiiit"}, {"(3I2,A)", "iiitiiil"},
     {"(1000000000I1,L1)", "iiiil"}, {"(2(2(I1,L1),A),F3.1)", "ililtililtr"},
     {"(2(2(I1,L1),A),F3.1)", "ililtililtrililtilil"}, {"(2(2(I1,L1),A),F3.1)", "ililtililtrililtr"},
     {"(G10.3)", "irdlt"}, {"('no data')", "r"}, {"('x',2X)", ""}, {"(I1,'x')", "ii"},
     {"(I1,(3X))", "ii"}, {"(I1/(2F3.1))", "irrrrrrrri"}, {"(I1/(2F3.1))", "irrrrrrr"},
     {"(I1,(2F3.1,I1))", "irrirrirri"}, {"(I1,(2F3.1,I1))", "irrirrirrr"}, {"(5F3.1,I1)", "rrrrrirrrrrirrrrr"},
     {"(5F3.1,I1)", "rrrrrirrrrrr"}, {"(2(I1,3F3.1))", "irrrirrrirrrr"}, {"(I1,2(3F3.1,L1))", "irrrlrrrlrrrl"}, {"(2((X)),I5)", "iii"}, {"(2((X)),I5)", "iri"}, {"(L1,E8.1,D8.1)", "lrd"},
-    {"(L1,E8.1,D8.1)", "ldl"}, {"(A,A5)", "tti"}, {"((I1),(F3.1))", "irrr"},
+    {"(L1,E8.1,D8.1)", "ldl"}, {"(A,A5)", "ttl"}, {"((I1),(F3.1))", "irrr"},
     {"((I1),(F3.1))", "irri"}, {"(I5,:,'x')", "ir"}, {"(BZ,SP,1P,I5)", "ii"},
 };
 

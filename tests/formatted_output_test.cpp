@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"I for a real", "(I5)", {R(1.0f)}, 6902, {}},
         ErrorCase{"F for an integer", "(F5.1)", {I(1)}, 6902, {}},
-        ErrorCase{"A for a number", "(A)", {I(1)}, 6902, {}},
+        ErrorCase{"A for a logical", "(A)", {L(true)}, 6902, {}},
         ErrorCase{"L for a number", "(L2)", {D(1.0)}, 6902, {}},
         ErrorCase{"B for a logical", "(B2)", {L(true)}, 6902, {}},
         ErrorCase{"the records before the error are kept", "(I2/F4.1)", {I(1), I(2)}, 6902, {" 1"}},

@@ -42,7 +42,9 @@ extern "C" {
 #define UNITIO_API
 #endif
 
+typedef int16_t int2;   /* 16-bit two's-complement integer (INTEGER*2) */
 typedef int32_t int4;   /* 32-bit two's-complement integer */
+typedef int64_t int8;   /* 64-bit two's-complement integer (INTEGER*8) */
 typedef float real4;    /* IEEE 754 binary32 */
 
 /* The asterisk unit: the console, as named by each kind of statement.
@@ -63,7 +65,8 @@ int4 unitio_main(void);
 /* Trapping the conditions of one statement.  io_trap applies to the
  * next statement begun (io_open, io_open_with, io_begin_read,
  * io_begin_write, io_close, io_rewind, io_backspace, io_endfile,
- * io_flush, io_inquire_unit, io_inquire_file) and to it alone.
+ * io_flush, io_inquire_unit, io_inquire_file, io_namelist_create,
+ * io_namelist_add, io_write_namelist, io_read_namelist) and to it alone.
  * `conditions` combines io_trap_error (an error branch) and io_trap_end
  * (an end-of-file branch); both together are a status variable.
  *
@@ -344,6 +347,129 @@ int4 io_put_logical(int4 value);
 int4 io_get_real8(double *variable);
 int4 io_get_logical(int4 *variable);
 
+/* The other integer kinds, in list-directed and formatted statements
+ * alike, internal files included.
+ * io_put_int2: list-directed, exactly an int4 item (11 columns, 12 after
+ *   a number).
+ * io_put_int8: list-directed, a field of 20 columns (21 after a number),
+ *   as wide as "-9223372036854775808", laid out by the rules of int4
+ *   fields.
+ * io_get_int2, io_get_int8: the syntax of an int4 value, repeat counts and
+ *   null values as for int4, with the kind's own range: 6100 beyond
+ *   -32768 to 32767, or beyond -9223372036854775808 to
+ *   9223372036854775807; a radix value is a pattern of the kind's size
+ *   (16 or 64 bits, 6100 beyond), one with its top bit set negative
+ *   (16#FFFF is -1 for an int2).
+ * Formatted: I, B, O, Z and G take every integer kind; B, O and Z show
+ *   the two's-complement bits of the item's own size for a negative value
+ *   (Z of int2 -1 is FFFF) and read as many. */
+int4 io_put_int2(int2 value);
+int4 io_put_int8(int8 value);
+int4 io_get_int2(int2 *variable);
+int4 io_get_int8(int8 *variable);
+
+/* Complex items (COMPLEX and COMPLEX*16): a real part and an imaginary
+ * part of one kind; an input item stores into 2 elements, re_im[0] the
+ * real part and re_im[1] the imaginary part.
+ * io_put_complex8, io_put_complex16: list-directed, one field "(re,im)"
+ *   with one blank before it, each part the list-directed text of its
+ *   kind without its leading blanks (" (1.000000,-2.500000)"); it counts
+ *   as a number for the blank between numbers (one more after a number)
+ *   and is never split across records.
+ * io_get_complex8, io_get_complex16: list-directed, "(re, im)" with
+ *   optional blanks, a record end allowed before or after each part;
+ *   each part is read as a real of the item's kind; "r*(re,im)" repeats
+ *   it and a null value leaves both parts unchanged.  A value that is no
+ *   such pair (a number, a text, "(1)", "(1,2,3)", a "/" before the ")")
+ *   is 6504; a bad part is the part's own error (6103, 6102, 6104), and
+ *   neither part is stored.  A pair longer than 519 characters inside its
+ *   parentheses is 6103.
+ * Formatted: a complex item takes two real data edit descriptors, the
+ *   real part then the imaginary part; control descriptors between them
+ *   act as usual.  A part that fails leaves the parts edited before it
+ *   as they are (on input, the real part stored). */
+int4 io_put_complex8(real4 re, real4 im);
+int4 io_put_complex16(double re, double im);
+int4 io_get_complex8(real4 *re_im);
+int4 io_get_complex16(double *re_im);
+
+/* Arrays: one call for `count` elements of one kind, in list-directed
+ * and formatted statements alike.  Each is exactly `count` item calls of
+ * its kind in order (every rule of the statement holds element by
+ * element: fields, records, repeat counts, null values, a slash); the
+ * first element that meets an error (trapped) ends it there, the later
+ * elements neither written nor read, and it returns the status.  A count
+ * of 0 or below is no item.  A complex array holds 2 * count parts, each
+ * element's real part first; a logical array holds int4 values. */
+int4 io_put_int2_array(const int2 *values, int4 count);
+int4 io_put_int4_array(const int4 *values, int4 count);
+int4 io_put_int8_array(const int8 *values, int4 count);
+int4 io_put_real4_array(const real4 *values, int4 count);
+int4 io_put_real8_array(const double *values, int4 count);
+int4 io_put_logical_array(const int4 *values, int4 count);
+int4 io_put_complex8_array(const real4 *values, int4 count);
+int4 io_put_complex16_array(const double *values, int4 count);
+int4 io_get_int2_array(int2 *variables, int4 count);
+int4 io_get_int4_array(int4 *variables, int4 count);
+int4 io_get_int8_array(int8 *variables, int4 count);
+int4 io_get_real4_array(real4 *variables, int4 count);
+int4 io_get_real8_array(double *variables, int4 count);
+int4 io_get_logical_array(int4 *variables, int4 count);
+int4 io_get_complex8_array(real4 *variables, int4 count);
+int4 io_get_complex16_array(double *variables, int4 count);
+
+/* Namelist groups (NAMELIST): named variables written to and read from
+ * input decks of assignments.
+ * io_namelist_create: a group named by `group_len` characters at `group`
+ *   (letters, digits and underscores, beginning with a letter, at most 63;
+ *   compared without regard to case); null after a trapped 6412.
+ * io_namelist_add: a variable of `kind`, `count` elements (1 for a
+ *   scalar) from `variable`, each text element `text_length` characters;
+ *   its name as the group's.  A bad name, a name given twice, an unknown
+ *   kind, a count below 1, a null variable or a text length below 1 is
+ *   6412.  Both are statements of one call for io_trap.
+ * io_write_namelist: a WRITE (a formatted one, on a unit) of the records
+ *   " &GROUP", " NAME = values," for each variable in the order added (each
+ *   value its list-directed text without blanks, separated by commas, a
+ *   text in apostrophes with an apostrophe inside doubled; the values of a
+ *   long array go on in records of at most 80 characters that begin with
+ *   a blank, a value never split), and " /".  Names in upper case.
+ * io_read_namelist: a READ.  Records are passed over until one begins
+ *   (after blanks) with "&group" in any case; then assignments "name =
+ *   values" or "name(i) = values" (i from 1: the values go to element i
+ *   and the ones after it), separated by commas or blanks, in any order,
+ *   any of them; the values are list-directed values: repeat counts, null
+ *   values that leave elements unchanged, quoted texts, complex pairs.  A
+ *   "!" outside a quoted text begins a comment to the end of its record.
+ *   The group ends with "/" or "&end"; the rest of that record is passed
+ *   over.  At the end of the data before the group ends, the end of the
+ *   data (6501; io_status_end when trapped).  Errors: 6960 a name not in
+ *   the group (the message names it), 6961 a subscript out of range, 6962
+ *   invalid namelist input (no "=" after a name, a value where a name
+ *   belongs, more values than the variable has elements after the one
+ *   assigned first), and each value's own errors (6103, 6100, 6908, 6504,
+ *   ...).  The variable being assigned when an error comes keeps the
+ *   elements stored before it; the others keep their values.
+ * io_namelist_free: frees the group (null: nothing). */
+enum {
+    io_kind_int2 = 1,
+    io_kind_int4,
+    io_kind_int8,
+    io_kind_real4,
+    io_kind_real8,
+    io_kind_logical,  /* int4 elements */
+    io_kind_complex8, /* two real4 parts an element */
+    io_kind_complex16,
+    io_kind_text
+};
+typedef struct io_namelist io_namelist;
+io_namelist *io_namelist_create(const char *group, int4 group_len);
+int4 io_namelist_add(io_namelist *g, const char *name, int4 name_len, int4 kind, void *variable,
+                     int4 count, int4 text_length);
+int4 io_write_namelist(int4 unit, const io_namelist *g);
+int4 io_read_namelist(int4 unit, const io_namelist *g);
+void io_namelist_free(io_namelist *g);
+
 /* Formatted statements: the records are laid out, or taken apart, by a
  * format, the parenthesised list of edit descriptors of `format_len`
  * characters at `format` (not zero-terminated), as "(1X, 'E=', F10.4, I6)".
@@ -382,6 +508,13 @@ int4 io_get_logical(int4 *variable);
  * as on output (reading /dev/zero ends so); the next READ passes over
  * what is left of it.  What a statement needed for a long record is
  * released when the statement ends.
+ *
+ * Characters in numeric items: under A or Aw an int2, int4, int8, real4
+ * or real8 item is taken as the characters of its bytes in memory order
+ * (2, 4 or 8 of them), as legacy programs keep text in numeric variables:
+ * output writes them as a text of that length, input stores characters
+ * into the variable's bytes by the rules of A for a text of its size.  A
+ * logical item under A is 6902.
  *
  * Errors: 6901 not a valid format (at the begin call, the message names
  * the column), 6902 an item that does not fit its descriptor, 6903 no data
@@ -458,6 +591,9 @@ enum {
     io_error_position_not_kept = 6907,    /* T or TL back beyond io_record_reach_back */
     io_error_invalid_logical = 6908,      /* an input value that is no logical value */
     io_error_internal_file_full = 6909,   /* an internal file too small for the output */
+    io_error_namelist_name = 6960,        /* a name not in the namelist group */
+    io_error_namelist_subscript = 6961,   /* a subscript out of range in namelist input */
+    io_error_namelist_input = 6962,       /* invalid namelist input */
     io_error_statement_in_progress = 6930, /* a statement begun inside another */
     io_error_no_statement = 6931,         /* an item or end call outside its statement */
     io_error_statement_not_ended = 6932   /* a statement left open at the end of the run */
@@ -471,6 +607,19 @@ double math_sin(double x);
 double math_cos(double x);
 double math_pow(double x, double y);
 int4 math_trunc_int4(double v);
+
+/* Command-line arguments (GETARG, GET_COMMAND_ARGUMENT).  These read
+ * what the process frame holds (unitio_set_command_line, which the
+ * library's own `main` calls); they are not statements, may be called at
+ * any time and raise nothing.  Every word stays an argument, also when a
+ * unit used without io_open took it as its file name.
+ * io_argument_count: the arguments after the program name.
+ * io_argument: copies argument n (0 is the program name, 1 the first
+ *   argument) into the `length` characters at `buffer`, padded with
+ *   blanks or cut, and returns the argument's full length; -1 when there
+ *   is no argument n, the buffer then all blanks. */
+int4 io_argument_count(void);
+int4 io_argument(int4 n, char *buffer, int4 length);
 
 /* Process frame.  The library's own `main` calls these; a program that
  * brings its own `main` calls unitio_set_command_line and rt_startup

@@ -39,14 +39,23 @@
 // Items pick their call by type: texts (string literals, std::string,
 // std::string_view, unitio::text<N>) go to io_put_text with their exact
 // length; int4 to io_put_int4; real4 to io_put_real4; unitio::real8 to
-// io_put_real8; bool to io_put_logical.  A double item does not compile:
+// io_put_real8; bool to io_put_logical; unitio::int2 and unitio::int8
+// (std::int16_t and std::int64_t, a short and a long as they are) to
+// io_put_int2 and io_put_int8; unitio::complex8 (std::complex<float>) to
+// io_put_complex8, unitio::complex16 to io_put_complex16 (a
+// std::complex<double> does not compile, as a double does not).  A double item does not compile:
 // C++ makes `2.0 * a` a double where the program meant a real4, and
 // taking it as a real8 silently would change the printed field; declare
 // the variable unitio::real8, or write static_cast<real4>(v) (see
 // unitio::real8 below).  A char item does not compile either (it would
-// print as an integer).  Other integer types than int4 are ambiguous and
-// need a cast.  An input item is a real4, int4, unitio::real8, bool or
-// unitio::text<N> variable.  A C array, std::array, std::span or any
+// print as an integer).  Other integer types than int2, int4 and int8
+// are ambiguous and need a cast.  An input item is a real4, int2, int4,
+// int8, unitio::real8, unitio::complex8, unitio::complex16, bool or
+// unitio::text<N> variable.  In a _fmt format an int2 or int8 is checked
+// as an int4 is, and a complex item as two real items (its parts), so
+// that a complex item whose second part meets I is refused; A of a
+// numeric item, which the library takes as the item's bytes, is still
+// refused at compile time (a std::string_view format takes it).  A C array, std::array, std::span or any
 // contiguous range of items is one item per element, in order, for output
 // and input: the implied loop of an item list.
 //
@@ -94,6 +103,7 @@
 #else
 
 #include <array>
+#include <complex>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -108,7 +118,9 @@
 
 namespace unitio {
 
+using ::int2;
 using ::int4;
+using ::int8;
 using ::real4;
 
 // A double-precision variable (DOUBLE PRECISION), the real8 item of
@@ -131,6 +143,25 @@ struct real8 {
     constexpr operator double() const { return value; }
 };
 static_assert(sizeof(real8) == sizeof(double));
+
+// A complex item (COMPLEX): std::complex<float>, a real4 pair.
+using complex8 = std::complex<float>;
+
+// A double-precision complex variable (COMPLEX*16), the item of
+// io_put_complex16 and io_get_complex16.  A holder of a
+// std::complex<double>, as unitio::real8 is of a double, and for the same
+// reason: a std::complex<double> expression is not an item, so that a
+// double-precision result is never written by accident.
+struct complex16 {
+    std::complex<double> value;
+    constexpr complex16() = default;
+    constexpr complex16(std::complex<double> v) : value(v) {}
+    constexpr complex16(double re, double im) : value(re, im) {}
+    constexpr operator std::complex<double>() const { return value; }
+    constexpr double real() const { return value.real(); }
+    constexpr double imag() const { return value.imag(); }
+};
+static_assert(sizeof(complex16) == 2 * sizeof(double));
 
 // The result of a statement: 0 when nothing failed, io_status_end for
 // the end of the data in a READ, or the F number of an error (6103 ...).
@@ -266,11 +297,14 @@ template <class T>
 concept text_item = std::convertible_to<const T &, std::string_view> && !std::same_as<T, std::nullptr_t> &&
                     !std::is_arithmetic_v<T>;
 template <class T>
+concept other_kind = std::same_as<T, int2> || std::same_as<T, int8> || std::same_as<T, complex8> ||
+                     std::same_as<T, complex16>;
+template <class T>
 concept output_scalar = std::same_as<T, int4> || std::same_as<T, real4> || std::same_as<T, real8> ||
-                        std::same_as<T, bool> || text_item<T>;
+                        std::same_as<T, bool> || other_kind<T> || text_item<T>;
 template <class T>
 concept input_scalar = std::same_as<T, int4> || std::same_as<T, real4> || std::same_as<T, real8> ||
-                       std::same_as<T, bool> || is_text_variable<T>::value;
+                       std::same_as<T, bool> || other_kind<T> || is_text_variable<T>::value;
 
 // An array or range of items: one item per element, in order (the
 // counterpart of an implied loop in an item list).  A text is one item,
@@ -294,6 +328,14 @@ template <class T> void put_item(const T &v) {
         io_put_real8(v.value);
     else if constexpr (std::same_as<T, bool>)
         io_put_logical(v ? 1 : 0);
+    else if constexpr (std::same_as<T, int2>)
+        io_put_int2(v);
+    else if constexpr (std::same_as<T, int8>)
+        io_put_int8(v);
+    else if constexpr (std::same_as<T, complex8>)
+        io_put_complex8(v.real(), v.imag());
+    else if constexpr (std::same_as<T, complex16>)
+        io_put_complex16(v.real(), v.imag());
     else {
         std::string_view t = v;
         io_put_text(t.data(), text_length(t));
@@ -315,6 +357,19 @@ template <class T> void get_item(T &v) {
         int4 logical = v ? 1 : 0;  // a null value leaves the variable as it was
         io_get_logical(&logical);
         v = logical != 0;
+    } else if constexpr (std::same_as<T, int2>)
+        io_get_int2(&v);
+    else if constexpr (std::same_as<T, int8>)
+        io_get_int8(&v);
+    else if constexpr (std::same_as<T, complex8> || std::same_as<T, complex16>) {
+        // Both parts, the real one first; a null value leaves them.
+        using part = std::conditional_t<std::same_as<T, complex8>, float, double>;
+        part parts[2] = {part(v.real()), part(v.imag())};
+        if constexpr (std::same_as<T, complex8>)
+            io_get_complex8(parts);
+        else
+            io_get_complex16(parts);
+        v = T(parts[0], parts[1]);
     } else
         io_get_text(v.data(), static_cast<int4>(T::size()));
 }
@@ -323,18 +378,28 @@ template <class R> void get_items(R &r) {
         get_item<std::ranges::range_value_t<R>>(v);
 }
 
-// The kind of an item type, for matching it with its descriptor.
+// The kind of an item type, for matching it with its descriptor.  The
+// compile-time check knows the kinds of int4 items and real parts: an
+// int2 or int8 is matched as an int4 (I, B, O, Z and G take it, the real
+// descriptors and L do not; A, which the library takes for the bytes of
+// numeric items, is refused here as for an int4), and a complex item as
+// two real items of its parts' kind (items_per).
 template <class T> constexpr item_kind kind_of() {
-    if constexpr (std::same_as<T, int4>)
+    if constexpr (std::same_as<T, int4> || std::same_as<T, int2> || std::same_as<T, int8>)
         return item_kind::int4;
-    else if constexpr (std::same_as<T, real4>)
+    else if constexpr (std::same_as<T, real4> || std::same_as<T, complex8>)
         return item_kind::real4;
-    else if constexpr (std::same_as<T, real8>)
+    else if constexpr (std::same_as<T, real8> || std::same_as<T, complex16>)
         return item_kind::real8;
     else if constexpr (std::same_as<T, bool>)
         return item_kind::logical;
     else
         return item_kind::text;
+}
+
+// How many data edit descriptors one item of type T takes.
+template <class T> constexpr std::int64_t items_per() {
+    return std::same_as<T, complex8> || std::same_as<T, complex16> ? 2 : 1;
 }
 
 // How many items a range makes, when its type says: a C array,
@@ -365,9 +430,14 @@ template <class T> void refuse_output_item() {
                                        "double-precision item, or write static_cast<real4>(v)");
     else if constexpr (std::same_as<T, char>)
         static_assert(always_false<T>, "a char is not an item: a one-character text is \"c\", not 'c'");
+    else if constexpr (std::same_as<T, std::complex<double>>)
+        static_assert(always_false<T>, "a std::complex<double> is not an item: declare the variable "
+                                       "unitio::complex16 for a double-precision complex item, or write "
+                                       "unitio::complex8(v)");
     else
-        static_assert(always_false<T>, "not an output item: a text, int4, real4, unitio::real8, bool, or a "
-                                       "contiguous range of them (other integer types need a cast)");
+        static_assert(always_false<T>, "not an output item: a text, int2, int4, int8, real4, unitio::real8, "
+                                       "unitio::complex8, unitio::complex16, bool, or a contiguous range of "
+                                       "them (other integer types need a cast)");
 }
 // A comma after a statement, as in the old source's item lists
 // (`write(6, f) << "N, X =", n, x`), would end the statement before the
@@ -380,9 +450,13 @@ template <class T> void refuse_comma() {
 template <class T> void refuse_input_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an input variable: declare it unitio::real8");
+    else if constexpr (std::same_as<T, std::complex<double>>)
+        static_assert(always_false<T>, "a std::complex<double> is not an input variable: declare it "
+                                       "unitio::complex16");
     else
-        static_assert(always_false<T>, "not an input variable: int4, real4, unitio::real8, bool, "
-                                       "unitio::text<N>, or a contiguous range of them");
+        static_assert(always_false<T>, "not an input variable: int2, int4, int8, real4, unitio::real8, "
+                                       "unitio::complex8, unitio::complex16, bool, unitio::text<N>, or a "
+                                       "contiguous range of them");
 }
 
 }  // namespace detail
@@ -417,7 +491,17 @@ template <bool trapped> class output_statement : detail::statement_end<detail::c
         detail::put_items(r);
         return static_cast<output_statement &&>(*this);
     }
+    // The other kinds: int2, int8, complex8, complex16.
+    template <detail::other_kind K> output_statement &&operator<<(K v) && requires(!trapped) {
+        detail::put_item<K>(v);
+        return static_cast<output_statement &&>(*this);
+    }
+    template <detail::other_kind K> [[nodiscard]] output_statement &&operator<<(K v) && requires(trapped) {
+        detail::put_item<K>(v);
+        return static_cast<output_statement &&>(*this);
+    }
     void operator<<(double) && = delete;  // not a real8 item: see unitio::real8
+    void operator<<(std::complex<double>) && = delete;  // not a complex16 item: see unitio::complex16
     void operator<<(char) && = delete;    // a one-character text is "c", not 'c'
     void operator<<(std::nullptr_t) && = delete;
 
@@ -468,6 +552,10 @@ template <bool trapped> class input_statement : detail::statement_end<detail::ca
     input_statement &&operator>>(bool &v) && requires(!trapped) { return get(v); }
     [[nodiscard]] input_statement &&operator>>(real8 &v) && requires(trapped) { return get(v); }
     [[nodiscard]] input_statement &&operator>>(bool &v) && requires(trapped) { return get(v); }
+    template <detail::other_kind K> input_statement &&operator>>(K &v) && requires(!trapped) { return get(v); }
+    template <detail::other_kind K> [[nodiscard]] input_statement &&operator>>(K &v) && requires(trapped) {
+        return get(v);
+    }
     template <detail::input_range R> input_statement &&operator>>(R &&r) && requires(!trapped) {
         detail::get_items(r);
         return static_cast<input_statement &&>(*this);
@@ -682,12 +770,13 @@ template <class Statement, format_chars chars, std::int64_t position> class chec
         if constexpr (Statement::input) {
             static_assert(always_false<T>, "an output item in an input statement: use >>");
         } else if constexpr (output_scalar<T>) {
-            constexpr std::int64_t next = checked<1, kind_of<T>()>();
+            constexpr std::int64_t next = checked<items_per<T>(), kind_of<T>()>();
             put_item<T>(item);
             return checked_items<Statement, chars, next>(statement_);
         } else if constexpr (output_range<T>) {
             using E = std::remove_cv_t<std::ranges::range_value_t<const T>>;
-            constexpr std::int64_t next = checked<items_in_type<T>(), kind_of<E>()>();
+            constexpr std::int64_t count = items_in_type<T>();
+            constexpr std::int64_t next = checked<count < 0 ? -1 : count * items_per<E>(), kind_of<E>()>();
             put_items(item);
             return checked_items<Statement, chars, next>(statement_);
         } else {
@@ -700,12 +789,13 @@ template <class Statement, format_chars chars, std::int64_t position> class chec
             static_assert(always_false<T>, "an input variable in an output statement: use <<");
         } else if constexpr (input_scalar<T> && std::is_lvalue_reference_v<Item> &&
                              !std::is_const_v<std::remove_reference_t<Item>>) {
-            constexpr std::int64_t next = checked<1, kind_of<T>()>();
+            constexpr std::int64_t next = checked<items_per<T>(), kind_of<T>()>();
             get_item<T>(item);
             return checked_items<Statement, chars, next>(statement_);
         } else if constexpr (input_range<Item>) {
             using E = std::ranges::range_value_t<Item>;
-            constexpr std::int64_t next = checked<items_in_type<T>(), kind_of<E>()>();
+            constexpr std::int64_t count = items_in_type<T>();
+            constexpr std::int64_t next = checked<count < 0 ? -1 : count * items_per<E>(), kind_of<E>()>();
             get_items(item);
             return checked_items<Statement, chars, next>(statement_);
         } else {
@@ -923,6 +1013,86 @@ template <detail::format_chars chars>
 }
 template <std::size_t n, class... Rest> void read(records_view, const char (&)[n], Rest &&...) {
     detail::refuse_literal_format<n>();
+}
+
+// A namelist group (NAMELIST /group/ ...), built once and used by
+// unitio::write(unit, group) and unitio::read(unit, group).  Its
+// variables are added by reference and must outlive it: int2, int4,
+// int8, real4, unitio::real8, unitio::complex8, unitio::complex16 and
+// unitio::text<N> variables, and C arrays and std::arrays of them (a
+// LOGICAL is an int4 variable added with add_logical, since a bool has
+// not the size of the library's logical).  A bad or repeated name is
+// error 6412 when it is added, as in C.
+class namelist {
+  public:
+    explicit namelist(std::string_view group)
+        : group_(io_namelist_create(group.data() ? group.data() : "", detail::text_length(group))) {}
+    namelist(const namelist &) = delete;
+    namelist &operator=(const namelist &) = delete;
+    ~namelist() { io_namelist_free(group_); }
+
+    template <class T> namelist &add(std::string_view name, T &variable) {
+        add_elements(name, variable, 1);
+        return *this;
+    }
+    template <class T, std::size_t N> namelist &add(std::string_view name, T (&variables)[N]) {
+        add_elements(name, variables[0], int4(N));
+        return *this;
+    }
+    template <class T, std::size_t N> namelist &add(std::string_view name, std::array<T, N> &variables) {
+        add_elements(name, variables[0], int4(N));
+        return *this;
+    }
+    namelist &add_logical(std::string_view name, int4 &variable, int4 count = 1) {
+        io_namelist_add(group_, name.data(), detail::text_length(name), io_kind_logical, &variable, count, 0);
+        return *this;
+    }
+    const io_namelist *group() const { return group_; }
+
+  private:
+    template <class T> void add_elements(std::string_view name, T &first, int4 count) {
+        int4 kind = 0, length = 0;
+        void *at = &first;
+        if constexpr (std::same_as<T, int2>)
+            kind = io_kind_int2;
+        else if constexpr (std::same_as<T, int4>)
+            kind = io_kind_int4;
+        else if constexpr (std::same_as<T, int8>)
+            kind = io_kind_int8;
+        else if constexpr (std::same_as<T, real4>)
+            kind = io_kind_real4;
+        else if constexpr (std::same_as<T, real8>)
+            kind = io_kind_real8, at = &first.value;
+        else if constexpr (std::same_as<T, complex8>)
+            kind = io_kind_complex8;
+        else if constexpr (std::same_as<T, complex16>)
+            kind = io_kind_complex16, at = &first.value;
+        else if constexpr (detail::is_text_variable<T>::value)
+            kind = io_kind_text, length = int4(T::size()), at = first.data();
+        else
+            static_assert(detail::always_false<T>, "not a namelist variable: int2, int4, int8, real4, "
+                                                   "unitio::real8, unitio::complex8, unitio::complex16, "
+                                                   "unitio::text<N> or an array of them (a LOGICAL: add_logical)");
+        io_namelist_add(group_, name.data(), detail::text_length(name), kind, at, count, length);
+    }
+    io_namelist *group_;
+};
+
+// WRITE(unit, NML=group) and READ(unit, NML=group): statements of one
+// call; with a trap, their status.
+inline status write(statement_unit unit, const namelist &group) {
+    return status(io_write_namelist(unit.of_output(), group.group()));
+}
+[[nodiscard]] inline status write(statement_unit unit, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_write_namelist(unit.of_output(), group.group()));
+}
+inline status read(statement_unit unit, const namelist &group) {
+    return status(io_read_namelist(unit.of_input(), group.group()));
+}
+[[nodiscard]] inline status read(statement_unit unit, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_read_namelist(unit.of_input(), group.group()));
 }
 
 // The statements of one call.  Without a trap the status is 0, or the

@@ -123,6 +123,31 @@ void program() {
     unitio::write(record) << unitio::real8(2.0 * mean);
 #endif
 
+#elif defined(CASE_complex_against_one_real_descriptor)
+    // A complex item takes two real descriptors: its second part meets I.
+    // CASE_complex_against_one_real_descriptor says: item 2 (real4) does not fit I6
+#ifdef MISUSE
+    unitio::write(record, "(F10.4,I6)"_fmt) << unitio::complex8(mean, 1.0f);
+#else
+    unitio::write(record, "(F10.4,F6.1,I6)"_fmt) << unitio::complex8(mean, 1.0f) << count;
+#endif
+
+#elif defined(CASE_complex_double_expression_item)
+    // CASE_complex_double_expression_item says: a std::complex<double> is not an item
+#ifdef MISUSE
+    unitio::write(record, "(2F10.4)"_fmt) << std::complex<double>(mean, 2.0);
+#else
+    unitio::write(record, "(2F10.4)"_fmt) << unitio::complex16(mean, 2.0);
+#endif
+
+#elif defined(CASE_int8_against_a_real_descriptor)
+    // CASE_int8_against_a_real_descriptor says: item 1 (int4) does not fit F10.4
+#ifdef MISUSE
+    unitio::write(record, "(F10.4)"_fmt) << unitio::int8(count);
+#else
+    unitio::write(record, "(I20)"_fmt) << unitio::int8(count);
+#endif
+
 #elif defined(CASE_literal_format_without_suffix)
     // A literal without _fmt would be checked only when the statement runs.
     // CASE_literal_format_without_suffix says: write it as "(...)"_fmt

@@ -42,6 +42,24 @@ void program() {
     unitio::write(10) << x;
 #endif
 
+#elif defined(CASE_complex_double_item)
+    // A std::complex<double> expression is not a complex16 item, as a
+    // double is not a real8 one.
+    std::complex<double> z(1.0, 2.0);
+#ifdef MISUSE
+    unitio::write(10) << z;
+#else
+    unitio::write(10) << unitio::complex16(z);
+#endif
+
+#elif defined(CASE_complex_double_variable)
+#ifdef MISUSE
+    std::complex<double> z;
+#else
+    unitio::complex16 z;
+#endif
+    unitio::read(10) >> z;
+
 #elif defined(CASE_double_variable)
 #ifdef MISUSE
     double v;

@@ -25,18 +25,39 @@
 
 namespace unitio::detail {
 
-enum ItemType : uint8_t { type_int4, type_real4, type_real8, type_logical, type_text };
+enum ItemType : uint8_t {
+    type_int4, type_real4, type_real8, type_logical, type_text,
+    type_int2, type_int8  // the other integer kinds
+};
 
 struct OutputValue {
     ItemType type;
-    int32_t integer;     // int4; logical: 0 false, else true
-    uint64_t real_bits;  // real4 (widened exactly) and real8: the binary64 bit pattern
+    int32_t integer;     // int4 and int2; logical: 0 false, else true
+    uint64_t real_bits;  // real4 (widened exactly) and real8: the binary64 bit pattern;
+                         // int8: its two's-complement bits
     const char *text;    // text
     int64_t length;
 };
 
+inline bool is_integer_type(ItemType type) {
+    return type == type_int4 || type == type_int2 || type == type_int8;
+}
+
+// The bytes of a numeric item in memory, which A and Aw take as its
+// characters (legacy programs keep text in numeric variables); 0 for a
+// logical or text item, which A does not take so.
+inline int numeric_item_size(ItemType type) {
+    switch (type) {
+    case type_int2: return 2;
+    case type_int4: case type_real4: return 4;
+    case type_int8: case type_real8: return 8;
+    default: return 0;
+    }
+}
+
 // F6902 unless an item of `type` fits a descriptor `op`: I, B, O, Z take
-// int4 items, F, E, ES, EN, D reals, L logicals, A texts, G every item.
+// the integer kinds, F, E, ES, EN, D reals, L logicals, A texts and
+// numeric items (as the characters of their bytes), G every item.
 void check_item_fits(FormatOp op, ItemType type);
 
 // The binary64 bit pattern of a real4, widened exactly with integer
@@ -56,6 +77,24 @@ inline uint64_t widened_real4_bits(uint32_t bits) {
         return sign | (uint64_t(1023 - 126 - shift) << 52) | (fraction << 29);
     }
     return sign | (uint64_t(biased - 127 + 1023) << 52) | (fraction << 29);
+}
+
+// The real4 whose exact widening is `bits` (widened_real4_bits undone),
+// with integer operations.
+inline uint32_t narrowed_real4_bits(uint64_t bits) {
+    uint32_t sign = uint32_t(bits >> 63) << 31;
+    int biased = int((bits >> 52) & 0x7ff);
+    uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    if (biased == 0x7ff)
+        return sign | (uint32_t(0xff) << 23) | uint32_t(fraction >> 29);
+    if (biased == 0)
+        return sign;  // a zero (a real4 widens to no binary64 subnormal)
+    int exponent = biased - 1023;
+    if (exponent >= -126)
+        return sign | (uint32_t(exponent + 127) << 23) | uint32_t(fraction >> 29);
+    // A real4 subnormal: its implicit bit moves into the fraction.
+    uint64_t significand = (uint64_t(1) << 52) | fraction;
+    return sign | uint32_t(significand >> (29 + (-126 - exponent)));
 }
 
 // Places the field of `value` under `descriptor` at `position` of the

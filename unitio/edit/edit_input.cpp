@@ -30,8 +30,11 @@ namespace {
 
 // An integer field holds an integer value, never a repeat count: its
 // errors say so, as those of a list-directed integer item do.
-[[noreturn]] void bad_integer_field(int number) {
-    rt_io_error_for(number, statement.kind, for_integer_item);
+[[noreturn]] void bad_integer_field(int number, int bits = 32) {
+    MessageFor variant = number == 6100 && bits == 16   ? for_int2_item
+                         : number == 6100 && bits == 64 ? for_int8_item
+                                                        : for_integer_item;
+    rt_io_error_for(number, statement.kind, variant);
 }
 
 /* 2. Numeric fields. ----------------------------------------------------- */
@@ -94,14 +97,18 @@ int64_t clean_numeric(const Field &f, bool blank_zero, bool *any, Take take) {
     return blank_zero && nonblank ? beyond : 0;
 }
 
-// Iw and the integer forms of Bw, Ow, Zw.
-template <class Field>
-void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variable) {
+// Iw and the integer forms of Bw, Ow, Zw, for an integer of `bits` bits
+// (16, 32 or 64): I takes its range, B, O and Z its two's-complement
+// pattern.  Stores the value through `store`.
+template <class Field, class Store>
+void read_integer(const Field &f, FormatOp op, bool blank_zero, int bits, Store store) {
     int base = op == op_b ? 2 : op == op_o ? 8 : op == op_z ? 16 : 10;
     uint64_t magnitude = 0;
     bool negative = false, digit_seen = false, sign_allowed = base == 10, overflow = false;
     int error = 0;
-    const uint64_t limit = base == 10 ? uint64_t(1) << 31 : uint64_t(0xFFFFFFFF);
+    const uint64_t limit = base == 10  ? uint64_t(1) << (bits - 1)
+                           : bits == 64 ? ~uint64_t(0)
+                                        : (uint64_t(1) << bits) - 1;
     bool any;
     int64_t zeros = clean_numeric(f, blank_zero, &any, [&](const char *p, int n) {
         for (int i = 0; i < n && !error; ++i) {
@@ -121,15 +128,16 @@ void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variabl
             }
             sign_allowed = false;
             digit_seen = true;
-            magnitude = magnitude * unsigned(base) + unsigned(v);
-            if (magnitude > limit)
-                overflow = true, magnitude = limit + 1;
+            if (overflow || magnitude > (limit - unsigned(v)) / unsigned(base))
+                overflow = true;
+            else
+                magnitude = magnitude * unsigned(base) + unsigned(v);
         }
     });
     if (error)
         bad_integer_field(error);
     if (!any) {
-        *variable = 0;
+        store(0);
         return;
     }
     // Blanks past the record's end that BZ makes zeros are digits, as
@@ -140,14 +148,17 @@ void read_integer(const Field &f, FormatOp op, bool blank_zero, int32_t *variabl
         bad_integer_field(6101);
     // Zeros that blanks past the record's end make (BZ).
     for (int64_t i = 0; i < zeros && magnitude != 0 && !overflow; ++i) {
-        magnitude *= unsigned(base);
-        if (magnitude > limit)
+        if (magnitude > limit / unsigned(base))
             overflow = true;
+        else
+            magnitude *= unsigned(base);
     }
     if (overflow || (base == 10 && !negative && magnitude > limit - 1))
-        bad_integer_field(6100);
-    uint32_t bits = uint32_t(magnitude);
-    *variable = int32_t(negative ? 0u - bits : bits);
+        bad_integer_field(6100, bits);
+    uint64_t pattern = negative ? 0 - magnitude : magnitude;
+    if (bits < 64 && base != 10 && (pattern >> (bits - 1) & 1))
+        pattern |= ~uint64_t(0) << bits;  // the pattern's top bit is its sign
+    store(int64_t(pattern));
 }
 
 // F, E, ES, EN, D and G with a real item: the list-directed syntax with
@@ -254,9 +265,19 @@ struct StreamedText : StreamedField {
 // The value of `t` from its field, whatever holds the field's characters.
 template <class Field>
 void edit_field(const FormatItem &d, const InputTarget &t, const FormatState &s, const Field &f) {
+    FormatOp op = d.op == op_g ? op_i : d.op;
     switch (t.type) {
     case type_int4:
-        read_integer(f, d.op == op_g ? op_i : d.op, s.blank_zero, static_cast<int32_t *>(t.variable));
+        read_integer(f, op, s.blank_zero, 32,
+                     [&](int64_t v) { *static_cast<int32_t *>(t.variable) = int32_t(v); });
+        break;
+    case type_int2:
+        read_integer(f, op, s.blank_zero, 16,
+                     [&](int64_t v) { *static_cast<int16_t *>(t.variable) = int16_t(v); });
+        break;
+    case type_int8:
+        read_integer(f, op, s.blank_zero, 64,
+                     [&](int64_t v) { *static_cast<int64_t *>(t.variable) = v; });
         break;
     case type_logical:
         read_logical(f, static_cast<int32_t *>(t.variable));
@@ -274,6 +295,14 @@ void edit_input(const FormatItem &d, const InputTarget &t, const FormatState &s,
     FormatOp op = d.op;
     check_item_fits(op, t.type);
     int64_t w = op == op_a && !d.has_width ? t.length : d.w;
+    if (op == op_a && t.type != type_text) {
+        // The characters of a numeric variable's bytes, as a text of its size.
+        int64_t size = numeric_item_size(t.type);
+        TextPart part = text_part(position, d.has_width ? d.w : size, size);
+        InputField f = field_of(record, length, part.from, part.n);
+        read_text(WholeText{{f}}, static_cast<char *>(t.variable), size);
+        return;
+    }
     if (t.type == type_text) {
         if (t.length > 0) {
             TextPart part = text_part(position, w, t.length);
@@ -291,6 +320,12 @@ void edit_input(const FormatItem &d, const InputTarget &t, const FormatState &s,
 void edit_input_streamed(const FormatItem &d, const InputTarget &t, const FormatState &s,
                          int64_t position, int64_t w) {
     check_item_fits(d.op, t.type);
+    if (d.op == op_a && t.type != type_text) {
+        int64_t size = numeric_item_size(t.type);
+        TextPart part = text_part(position, w, size);
+        read_text(StreamedText{{part.from, part.n}}, static_cast<char *>(t.variable), size);
+        return;
+    }
     if (t.type == type_text) {
         if (t.length > 0) {
             TextPart part = text_part(position, w, t.length);

@@ -83,18 +83,22 @@ void put_sign(FieldOut &out, Sign s) {
 
 /* 2. Integers. ----------------------------------------------------------- */
 
-void edit_integer(FieldOut &out, const FormatItem &d, int32_t value, bool plus) {
+// An integer of `bits` bits (16, 32 or 64): I shows its sign and decimal
+// digits, B, O and Z the digits of its two's-complement pattern of that
+// size.
+void edit_integer(FieldOut &out, const FormatItem &d, int64_t value, int bits, bool plus) {
     int64_t w = d.w;
-    uint32_t magnitude = uint32_t(value);
+    uint64_t magnitude = uint64_t(value);
+    if (bits < 64)
+        magnitude &= (uint64_t(1) << bits) - 1;
     Sign sign{0, 0};
-    int base = 10;
+    unsigned base = 10;
     switch (d.op) {
     case op_b: base = 2; break;
     case op_o: base = 8; break;
     case op_z: base = 16; break;
     default:
-        if (value < 0)
-            magnitude = 0u - magnitude;
+        magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
         sign = sign_of(value < 0, plus);
         break;
     }
@@ -102,12 +106,12 @@ void edit_integer(FieldOut &out, const FormatItem &d, int32_t value, bool plus) 
         out.fill(' ', w);  // Iw.0 of zero: no digit at all
         return;
     }
-    char digits[32];
+    char digits[64];
     int n = 0;
     static const char symbols[] = "0123456789ABCDEF";
     do {
-        digits[31 - n++] = symbols[magnitude % unsigned(base)];
-        magnitude /= unsigned(base);
+        digits[63 - n++] = symbols[magnitude % base];
+        magnitude /= base;
     } while (magnitude);
     int64_t shown = d.has_minimum && d.d > n ? d.d : n;
     int64_t length = sign.length + shown;
@@ -118,7 +122,7 @@ void edit_integer(FieldOut &out, const FormatItem &d, int32_t value, bool plus) 
     out.fill(' ', w - length);
     put_sign(out, sign);
     out.fill('0', shown - n);
-    out.put(digits + 32 - n, n);
+    out.put(digits + 64 - n, n);
 }
 
 /* 3. Reals. -------------------------------------------------------------- */
@@ -430,8 +434,10 @@ static const char *descriptor_name(FormatOp op) {
 }
 
 [[noreturn]] static void item_does_not_fit(FormatOp op, ItemType type) {
-    static const char *const items[] = {"an integer item", "a real item", "a double precision item",
-                                        "a logical item", "a character item"};
+    static const char *const items[] = {"an integer item",  "a real item",
+                                        "a double precision item", "a logical item",
+                                        "a character item", "an integer*2 item",
+                                        "an integer*8 item"};
     char text[96];
     size_t n = 0;
     for (const char *part : {"format: ", descriptor_name(op), " edit descriptor for ", items[type]}) {
@@ -446,10 +452,10 @@ void check_item_fits(FormatOp op, ItemType type) {
     bool real = type == type_real4 || type == type_real8;
     bool fits;
     switch (op) {
-    case op_i: case op_b: case op_o: case op_z: fits = type == type_int4; break;
+    case op_i: case op_b: case op_o: case op_z: fits = is_integer_type(type); break;
     case op_f: case op_e: case op_es: case op_en: case op_d: fits = real; break;
     case op_l: fits = type == type_logical; break;
-    case op_a: fits = type == type_text; break;
+    case op_a: fits = type == type_text || numeric_item_size(type) != 0; break;
     default: fits = true; break;  // G takes every item
     }
     if (!fits)
@@ -469,11 +475,34 @@ int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {
     return edit_real(field, edit, bits);
 }
 
+// A or Aw of a numeric item: the characters of its bytes in memory, as
+// a text of that many characters.
+static int64_t edit_numeric_as_text(const FormatItem &d, const OutputValue &v, OutputRecord *record,
+                                    int64_t position) {
+    unsigned char bytes[8];
+    int size = numeric_item_size(v.type);
+    if (v.type == type_real4) {
+        uint32_t bits = narrowed_real4_bits(v.real_bits);
+        memcpy(bytes, &bits, 4);
+    } else if (v.type == type_real8 || v.type == type_int8) {
+        memcpy(bytes, &v.real_bits, 8);
+    } else if (v.type == type_int2) {
+        int16_t value = int16_t(v.integer);
+        memcpy(bytes, &value, 2);
+    } else {
+        memcpy(bytes, &v.integer, 4);
+    }
+    OutputValue as_text{type_text, 0, 0, reinterpret_cast<const char *>(bytes), size};
+    return edit_output(d, as_text, FormatState{}, record, position);
+}
+
 // Every field, the one-pass paths' cases too.
 int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState &state,
                     OutputRecord *record, int64_t position) {
     FormatOp op = d.op;
     check_item_fits(op, v.type);
+    if (op == op_a && v.type != type_text)
+        return edit_numeric_as_text(d, v, record, position);
     int64_t w = op == op_a && !d.has_width ? v.length : d.w;
     if (w <= 0)
         return position;  // A of an empty text
@@ -484,15 +513,20 @@ int64_t edit_output(const FormatItem &d, const OutputValue &v, const FormatState
         out.at = record_room(record, position, w);
     switch (v.type) {
     case type_int4:
+    case type_int2:
+    case type_int8: {
+        int bits = v.type == type_int2 ? 16 : v.type == type_int8 ? 64 : 32;
+        int64_t value = v.type == type_int8 ? int64_t(v.real_bits) : v.integer;
         if (op == op_g) {
             FormatItem as_i = d;
             as_i.op = op_i;
             as_i.has_minimum = false;
-            edit_integer(out, as_i, v.integer, state.sign_plus);
+            edit_integer(out, as_i, value, bits, state.sign_plus);
         } else {
-            edit_integer(out, d, v.integer, state.sign_plus);
+            edit_integer(out, d, value, bits, state.sign_plus);
         }
         break;
+    }
     case type_logical:
         edit_logical(out, w, v.integer);
         break;

@@ -97,6 +97,11 @@ void formatted_get(const InputTarget &target);
 // Real items, which have a path of their own for the usual fields.
 void formatted_get_real(ItemType type, void *variable);
 void end_formatted_read();
+// Makes the next record of the formatted input statement in progress its
+// current record (formatted.in_record, in_length), from its start; at the
+// end of the data, F6501.  For statements that take records whole, as a
+// namelist READ does.
+void formatted_next_input_record();
 
 // Edits the field of `target` under `descriptor` from the current input
 // record at the statement's position (edit_input.cpp).

@@ -289,6 +289,8 @@ void release_input_record() {
     }
 }
 
+void formatted_next_input_record() { take_record(); }
+
 void begin_formatted_read(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);
     prepare_input(c);
@@ -300,16 +302,19 @@ void formatted_get_real(ItemType type, void *variable) {
                                                     &formatted.position, record_length_max);
     // A window's record shows as an empty one here: no usual field.
     InputField field = field_of(formatted.in_record, formatted.in_length, formatted.position, d->w);
+    int64_t width = d->op == op_a && !d->has_width ? numeric_item_size(type) : d->w;
     if (!(d->one_pass == one_pass_real &&
           read_usual_real(field, *d, formatted.format, type, variable)))
-        get_field(*d, InputTarget{type, variable, 0}, d->w);
-    formatted.position = saturated_position(formatted.position + d->w);
+        get_field(*d, InputTarget{type, variable, 0}, width);
+    formatted.position = saturated_position(formatted.position + width);
 }
 
 void formatted_get(const InputTarget &target) {
     const FormatItem *d = next_data_descriptor_fast(&formatted.format, input_actions,
                                                     &formatted.position, record_length_max);
-    int64_t width = d->op == op_a && !d->has_width ? target.length : d->w;
+    int64_t width = d->w;
+    if (d->op == op_a && !d->has_width)
+        width = target.type == type_text ? target.length : numeric_item_size(target.type);
     get_field(*d, target, width);
     formatted.position = saturated_position(formatted.position + width);
 }

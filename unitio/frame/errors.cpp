@@ -25,6 +25,8 @@ struct ErrorMessage {
 static const ErrorMessage messages[] = {
     {6100, "integer overflow in repeat count"},
     {6100, "integer value beyond the range of int4", for_integer_item},
+    {6100, "integer value beyond the range of int2", for_int2_item},
+    {6100, "integer value beyond the range of int8", for_int8_item},
     {6101, "invalid character in repeat count"},
     {6101, "invalid character in integer value", for_integer_item},
     {6102, "real value beyond the range of double precision"},
@@ -57,6 +59,7 @@ static const ErrorMessage messages[] = {
     {6504, "character or complex value given for a real item"},
     {6504, "character or complex value given for an integer item", for_integer_item},
     {6504, "complex value given for a character item", for_text_item},
+    {6504, "value given for a complex item is not a complex pair", for_complex_item},
     {6602, "number too wide for the record"},
     {6700, "insufficient memory"},
     {6901, "format: not a valid format"},
@@ -73,6 +76,9 @@ static const ErrorMessage messages[] = {
     {6931, "no output statement in progress", for_output_call},
     {6931, "no input statement in progress", for_input_call},
     {6932, "statement not ended"},
+    {6960, "name not in the namelist group"},
+    {6961, "subscript out of range"},
+    {6962, "invalid namelist input"},
 };
 
 const char *error_message(int number, MessageFor variant) {

@@ -30,6 +30,12 @@ extern "C" UNITIO_API void unitio_set_command_line(int argc, char **argv) {
     command_line_words = argv;
 }
 
+int command_line_word_count() { return command_line_count; }
+
+const char *command_line_word(int n) {
+    return n >= 0 && n < command_line_count ? command_line_words[n] : nullptr;
+}
+
 const char *next_command_line_word() {
     if (command_line_cursor >= command_line_count)
         return nullptr;

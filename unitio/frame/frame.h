@@ -63,7 +63,10 @@ enum MessageFor : uint8_t {
     for_open_options,  // the options of io_open_with
     for_output_designator,  // io_unit_star_out given to an input statement
     for_input_designator,   // io_unit_star_in given to an output statement
-    for_dangling_link       // a name to be created that is a symbolic link to nothing
+    for_dangling_link,      // a name to be created that is a symbolic link to nothing
+    for_int2_item,          // a value beyond the range of an int2 input item
+    for_int8_item,          // a value beyond the range of an int8 input item
+    for_complex_item        // a value for a complex input item
 };
 const char *error_message(int number);
 const char *error_message(int number, MessageFor variant);
@@ -90,6 +93,10 @@ int4 report_misuse(int number, StatementKind kind, MessageFor variant);
 // Command-line words, taken in order as names for blank file names.
 // Returns null when no word is left; otherwise advances the cursor.
 const char *next_command_line_word();
+// The whole command line as the frame holds it: its word count (the
+// program name included) and word n, null beyond the last.
+int command_line_word_count();
+const char *command_line_word(int n);
 
 }  // namespace unitio::detail
 

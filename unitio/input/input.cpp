@@ -566,6 +566,16 @@ constexpr ValueEnding value_ending;
     return true;
 }
 
+// Blanks and record ends inside parentheses separate the parts of a
+// complex value and nothing else: one blank is kept where a run of them
+// follows a character of the value, so that "(1 5,2)" is no (15,2).
+void mark_blank_in_parentheses() {
+    keep_value_text();
+    if (value_empty() || in.value_streamed || in.value_text[in.value_length - 1] == ' ')
+        return;
+    append_value_char(' ');
+}
+
 // The scanner's loop, byte by byte and run by run, for every value that
 // take_delimited_value leaves.  Apart from scan_list_value, so that the
 // usual value is taken without this loop's frame.
@@ -592,7 +602,11 @@ constexpr ValueEnding value_ending;
                 next_input_char(c);  // the carriage-control column of the record
                 continue;
             }
-            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+            if (in.value_form == form_parenthesised) {
+                mark_blank_in_parentheses();
+                continue;
+            }
+            if (value_empty() && in.repeat_left == 0)
                 continue;
             in.separator = ' ';
             in.record_finished = true;
@@ -616,7 +630,11 @@ constexpr ValueEnding value_ending;
         switch (ch) {
         case ' ':
         case '\t':
-            if ((value_empty() && in.repeat_left == 0) || in.value_form == form_parenthesised)
+            if (in.value_form == form_parenthesised) {
+                mark_blank_in_parentheses();
+                continue;
+            }
+            if (value_empty() && in.repeat_left == 0)
                 continue;
             in.separator = ' ';
             return;
@@ -972,6 +990,25 @@ extern "C" UNITIO_API int4 io_get_real8(double *variable) {
 extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {
     return get_item([&](Connection *c) { read_list_logical(c, variable); }, type_logical, variable);
 }
+
+ListValue next_list_value() {
+    if (!statement.started)
+        start_input_statement();
+    Connection *c = statement.connection;
+    ListValue v{};
+    v.taken = take_item_value(c);
+    v.form = in.value_form == form_plain          ? ListValue::plain
+             : in.value_form == form_parenthesised ? ListValue::parenthesised
+                                                   : ListValue::quoted;
+    v.chars = value_chars();
+    v.length = in.value_streamed ? size_t(value_text_capacity) : size_t(in.value_length);
+    v.streamed = in.value_streamed;
+    v.closed = in.separator != '/';
+    v.count = &in.count;
+    return v;
+}
+
+void list_item_error(int number, MessageFor item) { item_error(number, item); }
 
 extern "C" UNITIO_API int4 io_end_read(void) {
     return end_call<state_input>([] {

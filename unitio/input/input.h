@@ -13,7 +13,11 @@
 #ifndef UNITIO_INPUT_INPUT_H
 #define UNITIO_INPUT_INPUT_H
 
+#include <stddef.h>
+
 #include "unitio/connection/connection.h"
+#include "unitio/frame/frame.h"
+#include "unitio/number/decode.h"
 
 namespace unitio::detail {
 
@@ -40,6 +44,24 @@ void drop_rest_of_typed_line(Connection *c);
 // Reads one line from a device connection for the file-name prompt:
 // the characters before its line end, at most `capacity`.
 size_t read_console_line(Connection *c, char *line, size_t capacity);
+
+// The value of the next item of a list-directed input statement, for the
+// item calls of the other kinds (item_kinds.cpp): the statement started at
+// its first item, a repeat or a new value taken, by the rules of every
+// list-directed item.
+struct ListValue {
+    bool taken;  // false: a null value, or an item after a slash (the variable keeps its value)
+    enum Form { plain, parenthesised, quoted } form;
+    const char *chars;  // the value's characters: of a parenthesised value, those
+    size_t length;      // inside the parentheses, blanks and record ends left out
+    bool streamed;      // a plain value longer than the scanner holds: `chars` is its
+                        // start, `count` has taken all of it
+    bool closed;        // a parenthesised value ended by its ")" (not by a "/")
+    const Int32Decoder *count;
+};
+ListValue next_list_value();
+// An error of a value for an input item, in the words of its kind.
+[[noreturn]] void list_item_error(int number, MessageFor item);
 
 }  // namespace unitio::detail
 

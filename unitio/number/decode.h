@@ -55,6 +55,11 @@ int decode_int32(const char *text, size_t len, int32_t *out);
 // An integer value of an input item: the form of a repeat count, which
 // must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).
 int decode_int4(const char *text, size_t len, int32_t *out);
+// The same for an integer of `bits` bits (16, 32 or 64), the value sign-
+// extended into *out: decimal values in the kind's range, radix values a
+// pattern of `bits` bits (one with its top bit set negative), F6100
+// beyond either.
+int decode_integer(const char *text, size_t len, int bits, int64_t *out);
 
 // For a scanner that has not yet found where a value ends: `text` has at
 // least 16 readable bytes.  When the bytes from `text` on are a run of
@@ -90,6 +95,7 @@ void int32_decoder_start(Int32Decoder *d);
 void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len);
 int int32_decoder_finish(const Int32Decoder *d, int32_t *out);
 int int4_decoder_finish(const Int32Decoder *d, int32_t *out);
+int integer_decoder_finish(const Int32Decoder *d, int bits, int64_t *out);
 
 }  // namespace unitio::detail
 

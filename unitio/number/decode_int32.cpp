@@ -14,10 +14,6 @@ namespace unitio::detail {
 
 namespace {
 
-// Any magnitude above 2^32 - 1 is too large for both forms; the
-// accumulation stops growing here so that any number of digits fits.
-constexpr uint64_t magnitude_limit = uint64_t(1) << 33;
-
 constexpr uint64_t decimal_max = 2147483647;
 constexpr uint64_t radix_max = 0xFFFFFFFF;
 
@@ -32,10 +28,16 @@ unsigned digit_value(char c) {
     return 36;
 }
 
+// The accumulation stops growing at 2^64 - 1, so that any number of
+// digits fits: any magnitude beyond 64 bits is too large for every kind.
 void accumulate(Int32Decoder *d, unsigned digit) {
-    d->magnitude = d->magnitude * d->base + digit;
-    if (d->magnitude > magnitude_limit)
-        d->magnitude = magnitude_limit;
+    uint64_t m;
+    if (__builtin_mul_overflow(d->magnitude, uint64_t(d->base), &m) ||
+        __builtin_add_overflow(m, uint64_t(digit), &m)) {
+        m = ~uint64_t(0);
+        d->beyond_64_bits = true;
+    }
+    d->magnitude = m;
     d->digits_seen = true;
 }
 
@@ -52,6 +54,7 @@ void start_radix_digits(Int32Decoder *d) {
     }
     d->base = d->digits_seen ? uint8_t(d->magnitude) : 16;
     d->magnitude = 0;
+    d->beyond_64_bits = false;
     d->digits_seen = false;
     d->position = int32_in_radix;
 }
@@ -65,6 +68,7 @@ void int32_decoder_start(Int32Decoder *d) {
     d->digits_seen = false;
     d->error = 0;
     d->magnitude = 0;
+    d->beyond_64_bits = false;
 }
 
 void int32_decoder_feed(Int32Decoder *d, const char *text, size_t len) {
@@ -135,4 +139,32 @@ int decode_int4(const char *text, size_t len, int32_t *out) {
     int32_decoder_feed(&d, text, len);
     return int4_decoder_finish(&d, out);
 }
+int integer_decoder_finish(const Int32Decoder *d, int bits, int64_t *out) {
+    if (d->error != 0)
+        return d->error;
+    if (!d->digits_seen)
+        return err_repeat_not_digit;
+    bool radix = d->position == int32_in_radix;
+    uint64_t decimal_limit = (uint64_t(1) << (bits - 1)) - 1 + d->negative;
+    uint64_t radix_limit = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+    if (d->beyond_64_bits || d->magnitude > (radix ? radix_limit : decimal_limit))
+        return err_repeat_too_large;
+    // A radix pattern whose top bit is set is negative, before the sign
+    // applies, as for int4.
+    uint64_t pattern = d->magnitude;
+    if (radix && bits < 64 && (pattern >> (bits - 1) & 1))
+        pattern |= ~uint64_t(0) << bits;
+    if (d->negative)
+        pattern = 0 - pattern;
+    *out = int64_t(pattern);
+    return 0;
+}
+
+int decode_integer(const char *text, size_t len, int bits, int64_t *out) {
+    Int32Decoder d;
+    int32_decoder_start(&d);
+    int32_decoder_feed(&d, text, len);
+    return integer_decoder_finish(&d, bits, out);
+}
+
 }  // namespace unitio::detail

@@ -82,8 +82,9 @@ struct Int32Decoder {
     uint8_t base;                  // 10 before the "#", the base after it
     bool digits_seen;              // a digit was read in the current part
     int error;                     // first error met (F number), or 0
-    uint64_t magnitude;            // digits' value; stops at 2^33, which is
-                                   // too large for either form anyway
+    uint64_t magnitude;            // digits' value, while it fits in 64 bits
+    bool beyond_64_bits;           // the digits' value does not: magnitude is
+                                   // then 2^64 - 1, too large for every kind
 };
 
 // Rounds a binary64 (given by its bit pattern) to the nearest real4,

@@ -238,6 +238,18 @@ static void place_text(Connection *c, const char *text, size_t length) {
     place(text + sizeof text - length, length);
 }
 
+void place_number_text(Connection *c, const char *text, int length, int width) {
+    if (out.value_written)
+        width += 1;
+    if (width >= record_budget) [[unlikely]]
+        rt_io_error(6602, statement.kind);
+    out.value_written = true;
+    if (width >= columns_left())
+        start_number_record(c);
+    out.pending_blanks += width - length;
+    place(text, length);
+}
+
 void lay_out_items(Connection *c, const unsigned char *item, const unsigned char *end) {
     while (item < end) {
         uint32_t word;  // a number's value, or a text's length
@@ -259,6 +271,9 @@ void lay_out_items(Connection *c, const unsigned char *item, const unsigned char
             break;
         case item_logical:
             place_other_number(c, item_logical, item + 1);
+            break;
+        default:
+            item += lay_out_other_kind(c, item);
             break;
         }
         item += item_head_bytes;

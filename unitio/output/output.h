@@ -28,6 +28,15 @@ void end_layout(Connection *c);
 // returns the handle the record goes to.
 int begin_device_record(Connection *c, char first);
 
+// Places a number's text of `length` characters right-justified in a
+// field of `width` columns (one more after a number), in a new record
+// when the one being made has no room for it; F6602 for a field that no
+// record has room for.
+void place_number_text(Connection *c, const char *text, int length, int width);
+// Lays out a stored item of the kinds of item_kinds.cpp (int8, complex)
+// at `item` and returns the bytes it takes beyond item_head_bytes.
+int lay_out_other_kind(Connection *c, const unsigned char *item);
+
 }  // namespace unitio::detail
 
 #endif

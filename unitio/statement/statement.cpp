@@ -304,6 +304,12 @@ void append_real8(uint64_t bits) {
     memcpy(at + 1, &bits, sizeof bits);
 }
 
+void append_item_bytes(ItemKind kind, const void *value, size_t size) {
+    unsigned char *at = item_room(1 + size);
+    at[0] = kind;
+    memcpy(at + 1, value, size);
+}
+
 void put_formatted(ItemType type, int32_t integer, uint64_t real_bits, const char *text,
                    int4 len) {
     formatted_put(OutputValue{type, integer, real_bits, text, len > 0 ? len : 0});

@@ -43,8 +43,13 @@ enum StatementKind {
 // The items of an output statement lie one after another in one store,
 // 5 bytes for a number: a kind byte, then the int4 or real4 value (a
 // logical's 0 or 1; a real8 takes 4 bytes more); a text is its kind byte,
-// its length in 4 bytes and its characters.
-enum ItemKind : uint8_t { item_text, item_int4, item_real4, item_real8, item_logical };
+// its length in 4 bytes and its characters.  The other kinds are their
+// kind byte and their value's bytes (an int2 is stored as an int4): an
+// int8 in 8, a complex8 its two real4 parts, a complex16 its two real8s.
+enum ItemKind : uint8_t {
+    item_text, item_int4, item_real4, item_real8, item_logical,
+    item_int8, item_complex8, item_complex16
+};
 enum { item_head_bytes = 5 };
 
 // Where the statement in progress stands.  The item and end calls each
@@ -87,6 +92,9 @@ extern Statement statement;
 void append_item(ItemKind kind, uint32_t word);  // an int4, real4 or logical
 void append_text(const char *text, int4 len);
 void append_real8(uint64_t bits);
+// An item of the other kinds: its kind byte and its `size` (at least 4)
+// bytes of value.
+void append_item_bytes(ItemKind kind, const void *value, size_t size);
 void lay_out_stored(Connection *c);
 inline Connection *laying_out() {
     Connection *c = statement.streaming;

@@ -1,0 +1,146 @@
+// The output item calls of the other item kinds: int2, int8 and complex.
+// In a list-directed statement an int2 is an int4; an int8 has a field as
+// wide as its longest text, "-9223372036854775808", laid out by the rules
+// of int4 fields; a complex item is one field " (re,im)", its text and a
+// blank before it, each part the list-directed text of its kind without its leading
+// blanks, a number for the separating blank and never split.  In a
+// formatted statement each integer is edited by its descriptor with its
+// own size, and a complex item by two descriptors, its real part then its
+// imaginary part.
+#include <string.h>
+
+#include <bit>
+
+#include "unitio/edit/edit.h"
+#include "unitio/format/formatted.h"
+#include "unitio/number/number_text.h"
+#include "unitio/output/output.h"
+#include "unitio/statement/statement.h"
+
+namespace unitio::detail {
+
+namespace {
+
+enum { int8_field = 20, int8_text_max = 20 };
+
+// The decimal text of an int8, ending just before `end`; returns its length.
+int int8_text_ending_at(int64_t value, char *end) {
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    char *p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        *--p = '-';
+    return int(end - p);
+}
+
+void place_int8(Connection *c, int64_t value) {
+    char text[int8_text_max];
+    int length = int8_text_ending_at(value, text + sizeof text);
+    place_number_text(c, text + sizeof text - length, length, int8_field);
+}
+
+// "(re,im)": each part's text without blanks.
+enum { complex_text_max = 2 * real8_text_max + 3 };
+
+// Appends the text of one part at `text`; returns its length.
+int part_text(float value, char *text) {
+    char part[real4_text_max];
+    int length = real4_text_ending_at(value, part + sizeof part);
+    memcpy(text, part + sizeof part - length, size_t(length));
+    return length;
+}
+int part_text(double value, char *text) {
+    char part[real8_text_max];
+    int length = real8_text_ending_at(value, part + sizeof part);
+    memcpy(text, part + sizeof part - length, size_t(length));
+    return length;
+}
+
+template <class Part> void place_complex(Connection *c, Part re, Part im) {
+    char text[complex_text_max];
+    int n = 0;
+    text[n++] = '(';
+    n += part_text(re, text + n);
+    text[n++] = ',';
+    n += part_text(im, text + n);
+    text[n++] = ')';
+    // One blank before it in its field, so that a pair that begins a
+    // record is not taken as line control on the console.
+    place_number_text(c, text, n, n + 1);
+}
+
+}  // namespace
+
+int lay_out_other_kind(Connection *c, const unsigned char *item) {
+    switch (static_cast<ItemKind>(item[0])) {
+    case item_int8: {
+        int64_t value;
+        memcpy(&value, item + 1, sizeof value);
+        place_int8(c, value);
+        return 8 - 4;
+    }
+    case item_complex8: {
+        float parts[2];
+        memcpy(parts, item + 1, sizeof parts);
+        place_complex(c, parts[0], parts[1]);
+        return 8 - 4;
+    }
+    case item_complex16: {
+        double parts[2];
+        memcpy(parts, item + 1, sizeof parts);
+        place_complex(c, parts[0], parts[1]);
+        return 16 - 4;
+    }
+    default:
+        return 0;
+    }
+}
+
+extern "C" UNITIO_API int4 io_put_int2(int2 value) {
+    if (statement.state == state_output && statement.formatted) {
+        return item_call<state_output>(
+            [&] { formatted_put(OutputValue{type_int2, value, 0, nullptr, 0}); });
+    }
+    return io_put_int4(value);  // the same field, the same call otherwise
+}
+
+extern "C" UNITIO_API int4 io_put_int8(int8 value) {
+    return item_call<state_output>([&] {
+        if (Connection *c = laying_out())
+            return place_int8(c, value);
+        if (statement.formatted) [[unlikely]]
+            return formatted_put(OutputValue{type_int8, 0, uint64_t(value), nullptr, 0});
+        append_item_bytes(item_int8, &value, sizeof value);
+    });
+}
+
+extern "C" UNITIO_API int4 io_put_complex8(real4 re, real4 im) {
+    return item_call<state_output>([&] {
+        if (Connection *c = laying_out())
+            return place_complex(c, re, im);
+        if (statement.formatted) [[unlikely]] {
+            formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(re)));
+            return formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(im)));
+        }
+        float parts[2] = {re, im};
+        append_item_bytes(item_complex8, parts, sizeof parts);
+    });
+}
+
+extern "C" UNITIO_API int4 io_put_complex16(double re, double im) {
+    return item_call<state_output>([&] {
+        if (Connection *c = laying_out())
+            return place_complex(c, re, im);
+        if (statement.formatted) [[unlikely]] {
+            formatted_put_real(type_real8, std::bit_cast<uint64_t>(re));
+            return formatted_put_real(type_real8, std::bit_cast<uint64_t>(im));
+        }
+        double parts[2] = {re, im};
+        append_item_bytes(item_complex16, parts, sizeof parts);
+    });
+}
+
+}  // namespace unitio::detail
