@@ -23,6 +23,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -54,6 +55,13 @@ void report_write_outcome(const Connection *c, WriteOutcome outcome) {
 // Notes the end of the last line among `n` bytes written from the start
 // of the buffer.
 static void note_line_ends_written(Connection *c, size_t n) {
+    if (c->form.unformatted) {
+        // Unformatted records hold any bytes: the last whole one is known
+        // by its end, once all of the buffer is written.
+        if (n == static_cast<size_t>(c->fill))
+            c->line_end_written = c->form.whole_end;
+        return;
+    }
     if (const void *lf = memrchr(c->buffer, '\n', n))
         c->line_end_written = c->buffer_offset + (static_cast<const char *>(lf) - c->buffer) + 1;
 }
@@ -97,6 +105,7 @@ static void settle_failed_write(Connection *c, size_t written) {
 }
 
 void take_back_statement_records() {
+    take_back_unformatted_record();
     Connection *c = statement.streaming;
     if (!c)
         return;

@@ -69,6 +69,10 @@ static const ErrorMessage messages[] = {
     {6931, "no output statement in progress", for_output_call},
     {6931, "no input statement in progress", for_input_call},
     {6932, "statement not ended"},
+    {6950, "statement does not fit the file's form or access"},
+    {6951, "direct or stream access to a file that cannot seek"},
+    {6952, "input record too short"},
+    {6953, "invalid unformatted record"},
 };
 
 const char *error_message(int number, MessageFor variant) {

@@ -23,6 +23,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 #include <string.h>
 
@@ -933,6 +934,8 @@ void recover_list_input(Connection *c, int status) {
 template <class Read>
 static int4 get_item(Read read, ItemType type, void *variable, int64_t length = 0) {
     return item_call<state_input>([&] {
+        if (statement.unformatted) [[unlikely]]
+            return get_unformatted(type, variable, length);
         if (statement.formatted) [[unlikely]]
             return get_formatted(type, variable, length);
         if (!statement.started)
@@ -964,6 +967,10 @@ extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {
 
 extern "C" UNITIO_API int4 io_end_read(void) {
     return end_call<state_input>([] {
+        if (statement.unformatted) {
+            end_unformatted_read();
+            return;
+        }
         if (statement.formatted) {
             end_formatted_read();
             return;

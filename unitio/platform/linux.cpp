@@ -484,6 +484,11 @@ void plat_note_pipe_positioning() {
 
 int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
 
+int64_t plat_size(int handle) {
+    struct stat st;
+    return SYS.fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 bool plat_is_regular_file(int handle) {
     struct stat st;
     return SYS.fstat(handle, &st) == 0 && S_ISREG(st.st_mode);

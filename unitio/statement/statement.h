@@ -69,6 +69,9 @@ struct Statement {
     Connection *connection;  // the resolved connection, once resolved
     bool formatted;          // items are edited by a format as they come
     bool internal;           // on an internal file, not a unit
+    bool unformatted;        // items are bytes (unformatted/): an unformatted,
+                             // direct unformatted or stream statement
+    uint8_t access;          // the access it is for: sequential, direct or stream
     unsigned char *items;    // output: the items collected so far
     Connection *streaming;   // output on a file laid out as its items come
     size_t item_bytes;       // bytes of the store in use
