@@ -440,6 +440,24 @@ int4 io_begin_read_unformatted(int4 unit);
 int4 io_put_array(const void *elements, int4 count, int4 size);
 int4 io_get_array(void *elements, int4 count, int4 size);
 
+/* Stream statements, on a unit connected io_form_unformatted |
+ * io_access_stream: the file is a sequence of bytes numbered from 1,
+ * without markers or records.  A statement starts at byte `position`, or,
+ * given 0, where the statement before it ended (at 1 at first and after
+ * io_rewind); a position below 0 is 6954.  Items are bytes as in
+ * unformatted records.  Output is written at the end call (a statement
+ * larger than a MiB in pieces of one); writing past the end extends the
+ * file, and a gap reads as zero bytes.  An input item that meets the end
+ * of the file is the end of the data (6501, io_status_end when trapped)
+ * and stores nothing; the next statement at 0 starts where that item
+ * did.  A WRITE that fails or is abandoned leaves the file no longer than
+ * it was (bytes it overwrote within the file stay overwritten), and the
+ * position where it began.  io_rewind goes to byte 1,
+ * io_endfile cuts the file at the position, io_backspace is 6950.
+ * INQUIRE answers the position (the next byte) and the size. */
+int4 io_begin_write_stream(int4 unit, int64_t position);
+int4 io_begin_read_stream(int4 unit, int64_t position);
+
 /* The status of a statement as text: stores the message of the F number
  * `status` (its report's text; for io_status_end, that of 6501, the end
  * of the data) in the `length` characters at `buffer`, padded with
@@ -494,7 +512,8 @@ enum {
     io_error_wrong_form = 6950,           /* a statement not of its unit's form or access */
     io_error_cannot_seek = 6951,          /* direct or stream access to what cannot seek */
     io_error_record_too_short = 6952,     /* an unformatted item beyond its record's end */
-    io_error_invalid_record = 6953        /* an unformatted record whose markers lie */
+    io_error_invalid_record = 6953,       /* an unformatted record whose markers lie */
+    io_error_record_number = 6954         /* a record number below 1, a stream position below 0 */
 };
 
 /* Intrinsic functions.  Arguments and results are binary64 so that an

@@ -8,6 +8,7 @@
 //                        rewind unformatted stream direct big lf
 //   opend U OPTS RECL NAME  io_open_direct
 //   wu U | ru U          io_begin_write_unformatted | io_begin_read_unformatted
+//   ws U POS | rs U POS  io_begin_write_stream | io_begin_read_stream
 //   w U | rl U           list-directed io_begin_write | io_begin_read
 //   wf U FMT | rf U FMT  formatted io_begin_write_formatted | io_begin_read_formatted
 //   ew | er              io_end_write | io_end_read
@@ -145,6 +146,10 @@ void run(const std::string &command) {
         status(op, io_begin_write_unformatted(i4(1)));
     } else if (op == "ru") {
         status(op, io_begin_read_unformatted(i4(1)));
+    } else if (op == "ws") {
+        status(op, io_begin_write_stream(i4(1), n(2)));
+    } else if (op == "rs") {
+        status(op, io_begin_read_stream(i4(1), n(2)));
     } else if (op == "w") {
         status(op, io_begin_write(i4(1)));
     } else if (op == "rl") {

@@ -73,6 +73,7 @@ static const ErrorMessage messages[] = {
     {6951, "direct or stream access to a file that cannot seek"},
     {6952, "input record too short"},
     {6953, "invalid unformatted record"},
+    {6954, "record number out of range"},
 };
 
 const char *error_message(int number, MessageFor variant) {

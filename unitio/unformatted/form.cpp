@@ -76,7 +76,6 @@ bool rewind_by_form(Connection *c) {
         return true;  // records are taken by number: nothing to do
     case access_stream:
         c->form.stream_position = 0;
-        c->end_of_file = false;
         return true;
     case access_sequential:
         break;
@@ -97,7 +96,6 @@ bool endfile_by_form(Connection *c) {
     case access_stream:
         report_write_outcome(c, plat_cut(c->handle, c->form.stream_position));
         empty_buffer_at(c, c->form.stream_position);
-        c->end_of_file = true;
         return true;
     case access_sequential:
         break;

@@ -74,6 +74,19 @@ int64_t file_size(const Connection *c);
 // Leaves write state for reading: output still held is written first.
 void switch_to_input(Connection *c);
 
+// Bytes held in memory until their statement ends (a record on a pipe,
+// a stream statement's items); grows as needed, F6700 when it cannot.
+struct ByteStore {
+    unsigned char *bytes;
+    size_t count, capacity;
+};
+void store_bytes(ByteStore *s, const unsigned char *bytes, size_t n);
+
+// Writes `n` bytes at `at` of a file that can seek; `old_size` is the
+// file's size before the statement.  On a failure whatever of them went
+// beyond old_size is cut off again before the failure is reported.
+void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size);
+
 /* Per access. */
 void sequential_begin_write(Connection *c);
 void sequential_begin_read(Connection *c);
@@ -84,6 +97,13 @@ void sequential_end_write(Connection *c);
 void sequential_end_read(Connection *c);
 void sequential_abandoned(int status);
 bool sequential_backspace(Connection *c);
+
+void stream_begin(Connection *c, int64_t position, bool output);
+void stream_put(Connection *c, const unsigned char *bytes, size_t n);
+void stream_get(Connection *c, unsigned char *to, size_t n);
+void stream_end_write(Connection *c);
+void stream_end_read(Connection *c);
+void stream_abandoned();
 
 }  // namespace unitio::detail
 

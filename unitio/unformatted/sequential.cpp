@@ -42,7 +42,7 @@ namespace {
 struct SequentialRecord {
     Connection *output;       // output: the connection of a record begun and not
                               // finished, for its take-back; null otherwise
-    bool held;                // output: held in `held_bytes` until the end call
+    bool held;                // output: held in `held.bytes` until the end call
     int64_t record_start;     // the file offset of its first leading marker
     int64_t sub_start;        // output: the offset of the open subrecord's leading marker
     int64_t sub_length;       // data bytes of the open subrecord: laid out (output),
@@ -54,9 +54,8 @@ struct SequentialRecord {
 };
 SequentialRecord record;
 
-// Storage for a record held whole (pipes, devices).
-unsigned char *held_bytes;
-size_t held_count, held_capacity;
+// A record held whole (pipes, devices).
+ByteStore held;
 
 bool reversed() { return record_statement.reversed; }
 
@@ -135,18 +134,6 @@ void next_subrecord(Connection *c) {
     ++record.sub_index;
 }
 
-void hold(const unsigned char *bytes, size_t n) {
-    if (held_capacity - held_count < n) {
-        size_t grown = held_capacity ? held_capacity : 4096;
-        while (grown - held_count < n)
-            grown *= 2;
-        held_bytes = static_cast<unsigned char *>(grow_storage(held_bytes, held_count, grown));
-        held_capacity = grown;
-    }
-    memcpy(held_bytes + held_count, bytes, n);
-    held_count += n;
-}
-
 // A held record goes out whole: through the transfer buffer on a pipe
 // named as a file, straight to the handle on a device.
 void write_held(Connection *c) {
@@ -159,19 +146,19 @@ void write_held(Connection *c) {
     size_t at = 0;
     int index = 0;
     do {
-        size_t left = held_count - at;
+        size_t left = held.count - at;
         size_t limit = static_cast<size_t>(subrecord_limit);
         size_t n = left < limit ? left : limit;
         bool last = n == left;
         unsigned char m[4];
         store_marker(m, static_cast<int32_t>(last ? n : -static_cast<int64_t>(n)), reversed());
         put(m, 4);
-        put(held_bytes + at, n);
+        put(held.bytes + at, n);
         store_marker(m, trailing_marker(static_cast<int64_t>(n), index), reversed());
         put(m, 4);
         at += n;
         ++index;
-    } while (at < held_count);
+    } while (at < held.count);
 }
 
 /* Input ------------------------------------------------------------------ */
@@ -268,7 +255,7 @@ void take_back_unformatted_record() {
         return;
     record.output = nullptr;
     if (record.held) {
-        held_count = 0;
+        held.count = 0;
         return;
     }
     int64_t own = record.record_start;
@@ -288,7 +275,7 @@ void take_back_unformatted_record() {
 
 void sequential_begin_write(Connection *c) {
     record = SequentialRecord{};
-    held_count = 0;
+    held.count = 0;
     if (c->kind == kind_file && !c->write_state)
         enter_write_state(c);
     record.held = !(c->kind == kind_file && c->form.can_seek);
@@ -303,7 +290,7 @@ void sequential_begin_write(Connection *c) {
 
 void sequential_put(Connection *c, const unsigned char *bytes, size_t n) {
     if (record.held) {
-        hold(bytes, n);
+        store_bytes(&held, bytes, n);
         return;
     }
     while (n > 0) {
@@ -322,7 +309,7 @@ void sequential_end_write(Connection *c) {
     if (record.held) {
         write_held(c);
         record.output = nullptr;
-        held_count = 0;
+        held.count = 0;
         return;
     }
     emit_marker(c, trailing_marker(record.sub_length, record.sub_index));

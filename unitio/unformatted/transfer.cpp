@@ -44,8 +44,8 @@ static void put_bytes(const unsigned char *bytes, size_t n) {
     Connection *c = record_statement.c;
     switch (record_statement.form.access) {
     case access_sequential: return sequential_put(c, bytes, n);
-    case access_direct:
-    case access_stream: break;
+    case access_stream: return stream_put(c, bytes, n);
+    case access_direct: break;
     }
 }
 
@@ -53,8 +53,8 @@ static void get_bytes(unsigned char *to, size_t n, bool whole) {
     Connection *c = record_statement.c;
     switch (record_statement.form.access) {
     case access_sequential: return sequential_get(c, to, n, whole);
-    case access_direct:
-    case access_stream: break;
+    case access_stream: return stream_get(c, to, n);
+    case access_direct: break;
     }
 }
 
@@ -152,8 +152,8 @@ void end_unformatted_write() {
     Connection *c = record_statement.c;
     switch (record_statement.form.access) {
     case access_sequential: return sequential_end_write(c);
-    case access_direct:
-    case access_stream: break;
+    case access_stream: return stream_end_write(c);
+    case access_direct: break;
     }
 }
 
@@ -161,14 +161,16 @@ void end_unformatted_read() {
     Connection *c = record_statement.c;
     switch (record_statement.form.access) {
     case access_sequential: return sequential_end_read(c);
-    case access_direct:
-    case access_stream: break;
+    case access_stream: return stream_end_read(c);
+    case access_direct: break;
     }
 }
 
 void finish_abandoned_unformatted() {
     if (!record_statement.c)
         return;  // refused before it was resolved
+    if (record_statement.form.access == access_stream)
+        return stream_abandoned();
     if (statement.kind == stmt_write) {
         take_back_unformatted_record();
         return;
@@ -181,6 +183,31 @@ void finish_abandoned_unformatted() {
 }
 
 /* Begin calls ------------------------------------------------------------ */
+
+// The begin call of a direct or stream statement: unformatted unless
+// `formatted` is given, with the access of its unit.
+template <class Begin>
+static int4 begin_positioned(StatementKind kind, int unit, AccessMode access, Begin begin) {
+    bool output = kind == stmt_write;
+    if (int4 refused = begin_statement_call(kind, unit, output ? state_output : state_input))
+        return refused;
+    return statement_call([&] {
+        begin_statement(kind, unit, output ? io_unit_star_out : io_unit_star_in);
+        statement.unformatted = true;
+        statement.access = access;
+        begin(begin_record_statement(unit, output));
+    });
+}
+
+extern "C" UNITIO_API int4 io_begin_write_stream(int4 unit, int64_t position) {
+    return begin_positioned(stmt_write, unit, access_stream,
+                            [&](Connection *c) { stream_begin(c, position, true); });
+}
+
+extern "C" UNITIO_API int4 io_begin_read_stream(int4 unit, int64_t position) {
+    return begin_positioned(stmt_read, unit, access_stream,
+                            [&](Connection *c) { stream_begin(c, position, false); });
+}
 
 extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
     if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
@@ -200,6 +227,38 @@ extern "C" UNITIO_API int4 io_begin_read_unformatted(int4 unit) {
         statement.unformatted = true;
         sequential_begin_read(begin_record_statement(unit, false));
     });
+}
+
+void store_bytes(ByteStore *s, const unsigned char *bytes, size_t n) {
+    if (s->capacity - s->count < n) {
+        size_t grown = s->capacity ? s->capacity : 4096;
+        while (grown - s->count < n)
+            grown *= 2;
+        s->bytes = static_cast<unsigned char *>(grow_storage(s->bytes, s->count, grown));
+        s->capacity = grown;
+    }
+    memcpy(s->bytes + s->count, bytes, n);
+    s->count += n;
+}
+
+void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size) {
+    WriteOutcome outcome = write_ok;
+    size_t written = 0;
+    if (!plat_seek(c->handle, at))
+        outcome = write_failed;
+    else
+        outcome = plat_write(c->handle, reinterpret_cast<const char *>(bytes), n, &written);
+    // The bytes read ahead no longer tell what the file holds.
+    empty_buffer_at(c, at + static_cast<int64_t>(written));
+    if (outcome == write_ok)
+        return;
+    PlatFailure failure = plat_last_failure();
+    int64_t cut = at > old_size ? at : old_size;
+    if (at + static_cast<int64_t>(written) > cut)
+        plat_cut(c->handle, cut);
+    empty_buffer_at(c, cut);
+    report_write_failure(c, outcome, failure);
+    rt_io_error(6421, statement.kind);  // a file reports every failure: not reached
 }
 
 /* Reading through the transfer buffer ----------------------------------- */
