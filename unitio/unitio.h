@@ -143,11 +143,12 @@ int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
  *                          statements below
  *   io_access_stream       bytes by position (with io_form_unformatted)
  *   io_convert_big_endian  unformatted: numbers and record markers big-endian
- *   io_line_end_lf         formatted file records end with LF alone, not CR LF
+ *   io_line_end_lf         formatted direct records end with LF alone, not CR LF
+ *                          (so far only direct: with sequential access it is 6412)
  * io_access_direct is given by io_open_direct, which is io_open_with with
  * it implied and the record length: bytes for an unformatted file,
  * characters without the line end for a formatted one.  6412 for
- * io_access_direct given to io_open_with, a record length below 1,
+ * io_access_direct given to io_open_with, io_line_end_lf without it, a record length below 1,
  * direct with stream, stream without unformatted, big-endian without
  * unformatted, LF line ends with unformatted, and append on a direct
  * file.  The console, devices and pipes take sequential access only:
@@ -458,6 +459,31 @@ int4 io_get_array(void *elements, int4 count, int4 size);
 int4 io_begin_write_stream(int4 unit, int64_t position);
 int4 io_begin_read_stream(int4 unit, int64_t position);
 
+/* Direct statements, on a unit connected by io_open_direct: records of
+ * the record length RECL, numbered from 1, each statement on the record
+ * `record` (below 1: 6954).  An unformatted record r is the RECL bytes
+ * from (r - 1) * RECL, without markers; a formatted one is RECL
+ * characters and the line end (CR LF, or LF with io_line_end_lf), from
+ * (r - 1) * (RECL + the line end's length), so that the file is also a
+ * sequential text file.  The unformatted statements take the item calls
+ * of unformatted records; the formatted ones a format, as
+ * io_begin_write_formatted does, "/" going on with record r + 1.
+ * Output: a record shorter than RECL is padded with zero bytes
+ * (unformatted) or blanks (formatted); items beyond RECL are 6955, and
+ * nothing of that record is written.  Writing beyond the file's end
+ * extends it, the records passed over filled likewise (zero bytes;
+ * blanks and line ends), so that it stays a whole number of records.
+ * Input: a record at or beyond the file's end is 6956 (an error, not the
+ * end of the data); an unformatted item beyond RECL is 6952; a formatted
+ * READ sees a record of RECL characters; a last record that the file
+ * holds only in part reads as padded.  io_backspace and io_endfile are
+ * 6950, io_rewind does nothing; INQUIRE answers the record length and
+ * the next record (the one after the last read or written; 1 at first). */
+int4 io_begin_write_direct(int4 unit, int4 record);
+int4 io_begin_read_direct(int4 unit, int4 record);
+int4 io_begin_write_direct_formatted(int4 unit, int4 record, const char *format, int4 format_len);
+int4 io_begin_read_direct_formatted(int4 unit, int4 record, const char *format, int4 format_len);
+
 /* The status of a statement as text: stores the message of the F number
  * `status` (its report's text; for io_status_end, that of 6501, the end
  * of the data) in the `length` characters at `buffer`, padded with
@@ -513,7 +539,9 @@ enum {
     io_error_cannot_seek = 6951,          /* direct or stream access to what cannot seek */
     io_error_record_too_short = 6952,     /* an unformatted item beyond its record's end */
     io_error_invalid_record = 6953,       /* an unformatted record whose markers lie */
-    io_error_record_number = 6954         /* a record number below 1, a stream position below 0 */
+    io_error_record_number = 6954,        /* a record number below 1, a stream position below 0 */
+    io_error_record_overflow = 6955,      /* direct output beyond the record length */
+    io_error_no_such_record = 6956        /* direct input at or beyond the file's end */
 };
 
 /* Intrinsic functions.  Arguments and results are binary64 so that an

@@ -9,6 +9,8 @@
 //   opend U OPTS RECL NAME  io_open_direct
 //   wu U | ru U          io_begin_write_unformatted | io_begin_read_unformatted
 //   ws U POS | rs U POS  io_begin_write_stream | io_begin_read_stream
+//   wd U REC | rd U REC  io_begin_write_direct | io_begin_read_direct
+//   wdf U REC FMT | rdf U REC FMT  the formatted direct statements
 //   w U | rl U           list-directed io_begin_write | io_begin_read
 //   wf U FMT | rf U FMT  formatted io_begin_write_formatted | io_begin_read_formatted
 //   ew | er              io_end_write | io_end_read
@@ -146,6 +148,15 @@ void run(const std::string &command) {
         status(op, io_begin_write_unformatted(i4(1)));
     } else if (op == "ru") {
         status(op, io_begin_read_unformatted(i4(1)));
+    } else if (op == "wd") {
+        status(op, io_begin_write_direct(i4(1), i4(2)));
+    } else if (op == "rd") {
+        status(op, io_begin_read_direct(i4(1), i4(2)));
+    } else if (op == "wdf" || op == "rdf") {
+        std::string format = rest(command, 3);
+        int4 len = static_cast<int4>(format.size());
+        status(op, op == "wdf" ? io_begin_write_direct_formatted(i4(1), i4(2), format.data(), len)
+                               : io_begin_read_direct_formatted(i4(1), i4(2), format.data(), len));
     } else if (op == "ws") {
         status(op, io_begin_write_stream(i4(1), n(2)));
     } else if (op == "rs") {

@@ -16,6 +16,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/input/input.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -39,6 +40,11 @@ void gather(const char *bytes, int64_t n, int64_t *held) {
 void take_record() {
     Connection *c = statement.connection;
     formatted.position = 0;
+    if (statement.access == access_direct) [[unlikely]] {
+        // A direct file's records go by number (unformatted/direct.cpp).
+        take_direct_record(c, &formatted.in_record, &formatted.in_length);
+        return;
+    }
     if (c->kind == kind_internal) {
         if (!next_internal_record(c, &formatted.in_record, &formatted.in_length)) {
             c->end_of_file = true;

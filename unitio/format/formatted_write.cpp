@@ -23,6 +23,7 @@
 #include "unitio/output/output.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -83,6 +84,13 @@ void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, b
 void hand_over_record(bool ended) {
     Connection *c = statement.connection;
     OutputRecord *r = &formatted.record;
+    if (statement.access == access_direct) [[unlikely]] {
+        // A direct file's records go by number (unformatted/direct.cpp).
+        direct_formatted_record(c, r);
+        clear_record(r);
+        formatted.position = 0;
+        return;
+    }
     switch (c->kind) {
     case kind_internal:
         store_internal_output_record(c, r);
@@ -132,7 +140,7 @@ const FormatRecordActions output_actions{move_position_right, move_position_to, 
 
 void begin_formatted_write(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);  // the record is empty: every end leaves it so
-    if (c->kind == kind_file) {
+    if (c->kind == kind_file && statement.access == access_sequential) {
         if (!c->write_state)
             enter_write_state(c);
         begin_statement_records(c);
@@ -192,7 +200,7 @@ void end_formatted_write() {
     OutputRecord *r = &formatted.record;
     bool ended = !s->dollar;
     if (c->kind == kind_file && !r->pieces_in_use && r->length <= 64 && r->chars_capacity >= 64 &&
-        c->capacity - c->fill >= 66) {
+        c->capacity - c->fill >= 66 && statement.access == access_sequential) {
         // The usual short record, copied in words of a fixed size.
         put_in_transfer_buffer(c, r, 64, ended);
         clear_record(r);

@@ -74,6 +74,8 @@ static const ErrorMessage messages[] = {
     {6952, "input record too short"},
     {6953, "invalid unformatted record"},
     {6954, "record number out of range"},
+    {6955, "record too long for the record length"},
+    {6956, "record does not exist"},
 };
 
 const char *error_message(int number, MessageFor variant) {

@@ -22,6 +22,10 @@ bool take_form_options(int4 options, bool direct_call, int64_t record_length,
     if ((stream && !unformatted) || ((options & io_convert_big_endian) && !unformatted) ||
         ((options & io_line_end_lf) && unformatted))
         return false;
+    // LF line ends are made by direct formatted records only, so far:
+    // sequential ones are refused rather than given CR LF.
+    if ((options & io_line_end_lf) && !direct_call)
+        return false;
     form->unformatted = unformatted;
     form->access = direct_call ? access_direct : stream ? access_stream : access_sequential;
     form->big_endian = options & io_convert_big_endian;

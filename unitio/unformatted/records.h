@@ -105,6 +105,14 @@ void stream_end_write(Connection *c);
 void stream_end_read(Connection *c);
 void stream_abandoned();
 
+// `formatted`: the format engine makes and takes the records
+// (direct_formatted_record, take_direct_record in unformatted.h).
+void direct_begin(Connection *c, int64_t record, bool output, bool formatted);
+void direct_put(Connection *c, const unsigned char *bytes, size_t n);
+void direct_get(Connection *c, unsigned char *to, size_t n);
+void direct_end_write(Connection *c);
+void direct_end_read(Connection *c);
+
 }  // namespace unitio::detail
 
 #endif

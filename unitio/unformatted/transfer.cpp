@@ -6,6 +6,7 @@
 
 #include "unitio/connection/file_output.h"
 #include "unitio/edit/edit.h"
+#include "unitio/format/formatted.h"
 #include "unitio/frame/frame.h"
 #include "unitio/input/input.h"
 #include "unitio/platform/platform.h"
@@ -45,7 +46,7 @@ static void put_bytes(const unsigned char *bytes, size_t n) {
     switch (record_statement.form.access) {
     case access_sequential: return sequential_put(c, bytes, n);
     case access_stream: return stream_put(c, bytes, n);
-    case access_direct: break;
+    case access_direct: return direct_put(c, bytes, n);
     }
 }
 
@@ -54,7 +55,7 @@ static void get_bytes(unsigned char *to, size_t n, bool whole) {
     switch (record_statement.form.access) {
     case access_sequential: return sequential_get(c, to, n, whole);
     case access_stream: return stream_get(c, to, n);
-    case access_direct: break;
+    case access_direct: return direct_get(c, to, n);
     }
 }
 
@@ -153,7 +154,7 @@ void end_unformatted_write() {
     switch (record_statement.form.access) {
     case access_sequential: return sequential_end_write(c);
     case access_stream: return stream_end_write(c);
-    case access_direct: break;
+    case access_direct: return direct_end_write(c);
     }
 }
 
@@ -162,7 +163,7 @@ void end_unformatted_read() {
     switch (record_statement.form.access) {
     case access_sequential: return sequential_end_read(c);
     case access_stream: return stream_end_read(c);
-    case access_direct: break;
+    case access_direct: return direct_end_read(c);
     }
 }
 
@@ -184,16 +185,17 @@ void finish_abandoned_unformatted() {
 
 /* Begin calls ------------------------------------------------------------ */
 
-// The begin call of a direct or stream statement: unformatted unless
-// `formatted` is given, with the access of its unit.
+// The begin call of a direct or stream statement, unformatted unless
+// `formatted`.
 template <class Begin>
-static int4 begin_positioned(StatementKind kind, int unit, AccessMode access, Begin begin) {
+static int4 begin_positioned(StatementKind kind, int unit, AccessMode access, Begin begin,
+                             bool formatted = false) {
     bool output = kind == stmt_write;
     if (int4 refused = begin_statement_call(kind, unit, output ? state_output : state_input))
         return refused;
     return statement_call([&] {
         begin_statement(kind, unit, output ? io_unit_star_out : io_unit_star_in);
-        statement.unformatted = true;
+        statement.unformatted = !formatted;
         statement.access = access;
         begin(begin_record_statement(unit, output));
     });
@@ -207,6 +209,38 @@ extern "C" UNITIO_API int4 io_begin_write_stream(int4 unit, int64_t position) {
 extern "C" UNITIO_API int4 io_begin_read_stream(int4 unit, int64_t position) {
     return begin_positioned(stmt_read, unit, access_stream,
                             [&](Connection *c) { stream_begin(c, position, false); });
+}
+
+extern "C" UNITIO_API int4 io_begin_write_direct(int4 unit, int4 record) {
+    return begin_positioned(stmt_write, unit, access_direct,
+                            [&](Connection *c) { direct_begin(c, record, true, false); });
+}
+
+extern "C" UNITIO_API int4 io_begin_read_direct(int4 unit, int4 record) {
+    return begin_positioned(stmt_read, unit, access_direct,
+                            [&](Connection *c) { direct_begin(c, record, false, false); });
+}
+
+extern "C" UNITIO_API int4 io_begin_write_direct_formatted(int4 unit, int4 record,
+                                                           const char *format, int4 format_len) {
+    return begin_positioned(
+        stmt_write, unit, access_direct,
+        [&](Connection *c) {
+            direct_begin(c, record, true, true);
+            begin_formatted_write(c, format, format_len);
+        },
+        true);
+}
+
+extern "C" UNITIO_API int4 io_begin_read_direct_formatted(int4 unit, int4 record,
+                                                          const char *format, int4 format_len) {
+    return begin_positioned(
+        stmt_read, unit, access_direct,
+        [&](Connection *c) {
+            direct_begin(c, record, false, true);
+            begin_formatted_read(c, format, format_len);
+        },
+        true);
 }
 
 extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
@@ -253,10 +287,10 @@ void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, i
     if (outcome == write_ok)
         return;
     PlatFailure failure = plat_last_failure();
-    int64_t cut = at > old_size ? at : old_size;
-    if (at + static_cast<int64_t>(written) > cut)
-        plat_cut(c->handle, cut);
-    empty_buffer_at(c, cut);
+    // The file as long as it was: a gap the write opened goes too.
+    if (old_size >= 0 && at + static_cast<int64_t>(written) > old_size)
+        plat_cut(c->handle, old_size);
+    empty_buffer_at(c, old_size >= 0 ? old_size : at);
     report_write_failure(c, outcome, failure);
     rt_io_error(6421, statement.kind);  // a file reports every failure: not reached
 }

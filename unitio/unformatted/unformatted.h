@@ -72,6 +72,14 @@ void finish_abandoned_unformatted();
 // never ended (file_output.cpp calls it with its own take-back).
 void take_back_unformatted_record();
 
+// The records of a formatted direct statement (statement.access is
+// access_direct): the format engine hands each record it ends over to
+// direct_formatted_record, which writes it as the statement's next
+// record, and takes each record it needs from take_direct_record.
+struct OutputRecord;
+void direct_formatted_record(Connection *c, const OutputRecord *r);
+void take_direct_record(Connection *c, const char **record, int64_t *length);
+
 /* Positioning and INQUIRE ------------------------------------------------ */
 
 // io_rewind, io_backspace and io_endfile of a connection that takes
