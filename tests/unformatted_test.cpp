@@ -448,3 +448,31 @@ TEST(UnformattedFaults, AFileSizeLimitCutsAWriteShortAndTheRecordIsTakenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The C++ statements make the calls of C: the files hold the bytes the C
+// calls make, and the values read back are those written.
+TEST(CppStatements, OfEveryFormMakeTheBytesOfTheCCalls) {
+    TempDir dir;
+    RunOptions o;
+    o.cwd = dir.path;
+    RunResult r = run(driver("cpp_records"), o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    std::string data = be(258, 4) + be(0x3FC00000, 4) + be(0xC004000000000000, 8) + "ab" + be(1, 4) +
+                       be(1, 4) + be(2, 4) + be(3, 4) + be(0x3FF0000000000000, 8) +
+                       be(0x4000000000000000, 8);
+    EXPECT_EQ(read_file(dir.file("a.bin")), record(data, true) + record("", true));
+    EXPECT_EQ(read_file(dir.file("d.bin")), std::string(8, '\0') + le(258, 4) + le(0x3FC00000, 4));
+    EXPECT_EQ(read_file(dir.file("t.txt")), "first \r\n 258  \r\n  1.50\r\n");
+    EXPECT_EQ(read_file(dir.file("s.bin")), std::string(2, '\0') + "xy" + le(258, 4));
+    // Read back: the first record's values, 6952 for an item beyond the
+    // empty record, record 2, the formatted record 3, the stream's int4,
+    // and the end of the stream.
+    EXPECT_EQ(r.out, "        258        1.500000       -2.500000000000000abT           1\r\n"
+                     "          2           3\r\n       6952\r\n        258\r\n"
+                     "       1.500000\r\n        258\r\n         -1\r\n");
+}
+
+}  // namespace
