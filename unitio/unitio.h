@@ -130,7 +130,14 @@ enum {
     io_action_write = 0x20,
     io_action_readwrite = 0x40,
     io_position_rewind = 0x100,
-    io_position_append = 0x200
+    io_position_append = 0x200,
+    /* form and access (below), in the same enumeration, so that C++ joins
+     * them with the others without a cast */
+    io_form_unformatted = 0x1000,
+    io_access_direct = 0x2000,
+    io_access_stream = 0x4000,
+    io_convert_big_endian = 0x8000,
+    io_line_end_lf = 0x10000
 };
 int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
 
@@ -162,13 +169,6 @@ int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
  * list-directed or formatted statement on an unformatted or direct unit,
  * an unformatted one on a formatted unit, a sequential one on a direct or
  * stream unit, and so on. */
-enum {
-    io_form_unformatted = 0x1000,
-    io_access_direct = 0x2000,
-    io_access_stream = 0x4000,
-    io_convert_big_endian = 0x8000,
-    io_line_end_lf = 0x10000
-};
 int4 io_open_direct(int4 unit, const char *name, int4 name_len, int4 options,
                     int4 record_length);
 
