@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -473,6 +474,40 @@ TEST(CppStatements, OfEveryFormMakeTheBytesOfTheCCalls) {
     EXPECT_EQ(r.out, "        258        1.500000       -2.500000000000000abT           1\r\n"
                      "          2           3\r\n       6952\r\n        258\r\n"
                      "       1.500000\r\n        258\r\n         -1\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A real record beyond 2^31 - 9 bytes, written, read back and passed
+// over by BACKSPACE: opt-in, for it takes 2.2 GB of disk and a minute
+// (UNITIO_LARGE_TESTS=1 ctest -R ARealRecord).
+TEST(UnformattedLarge, ARealRecordOf2200000000BytesIsTwoSubrecords) {
+    if (!getenv("UNITIO_LARGE_TESTS"))
+        GTEST_SKIP() << "opt-in: set UNITIO_LARGE_TESTS=1";
+    TempDir dir;
+    const long long total = 2200000000ll, first = 2147483639ll, second = total - first;
+    RunResult r = records(dir, {"open 10 unformatted big.bin", "wu 10", "big 2200000000", "ew",
+                                "rewind 10", "ru 10", "gbig 2200000000", "er", "backspace 10",
+                                "ru 10", "gi", "er"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "big ok\ni 50462976\n");  // the bytes 0 1 2 3
+    int fd = open(dir.file("big.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    fstat(fd, &st);
+    EXPECT_EQ(st.st_size, total + 16);
+    auto marker_at = [&](long long at) {
+        int32_t v = 0;
+        EXPECT_EQ(pread(fd, &v, 4, at), 4);
+        return v;
+    };
+    EXPECT_EQ(marker_at(0), -first);
+    EXPECT_EQ(marker_at(4 + first), first);
+    EXPECT_EQ(marker_at(8 + first), second);
+    EXPECT_EQ(marker_at(12 + total), -second);
+    close(fd);
 }
 
 }  // namespace

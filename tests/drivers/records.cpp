@@ -19,6 +19,8 @@
 //   gi | gr | gd | gl | gt L | g4 N | g8 N   input items, logged as
 //                        "i V", "r 0xBITS", "d 0xBITS", "l V", "t 'CHARS'",
 //                        "a4 N SUM", "a8 N SUM" (variables start as -1 / '~')
+//   big N | gbig N       N bytes of the pattern i % 251 in array calls of
+//                        64 MiB; read back and checked ("big ok" or "big bad at I")
 //   rewind U | backspace U | endfile U | close U | flush U
 //   trap C               io_trap(C)
 //   inq U                logs "inq form=F access=A recl=R next=N pos=P size=S"
@@ -238,6 +240,27 @@ void run(const std::string &command) {
             sum += op == "g4" ? ints[k] : reals[k];
         log_line(op.substr(1) + " " + std::to_string(count) + " " + std::to_string(static_cast<long long>(sum)));
         status(op, s);
+    } else if (op == "big" || op == "gbig") {
+        const long long total = strtoll(w[1].c_str(), nullptr, 10);
+        const long long piece = 64ll << 20;
+        std::vector<unsigned char> bytes(static_cast<size_t>(piece));
+        for (long long at = 0; at < total; at += piece) {
+            long long n = total - at < piece ? total - at : piece;
+            if (op == "big") {
+                for (long long i = 0; i < n; ++i)
+                    bytes[static_cast<size_t>(i)] = static_cast<unsigned char>((at + i) % 251);
+                status(op, io_put_array(bytes.data(), static_cast<int4>(n), 1));
+                continue;
+            }
+            status(op, io_get_array(bytes.data(), static_cast<int4>(n), 1));
+            for (long long i = 0; i < n; ++i)
+                if (bytes[static_cast<size_t>(i)] != static_cast<unsigned char>((at + i) % 251)) {
+                    log_line("big bad at " + std::to_string(at + i));
+                    return;
+                }
+        }
+        if (op == "gbig")
+            log_line("big ok");
     } else if (op == "rewind") {
         status(op, io_rewind(i4(1)));
     } else if (op == "backspace") {
