@@ -55,34 +55,28 @@ void room_for_record(const ConnectionForm &f) {
     }
 }
 
-// Reads the record into the store: 6956 at or beyond the end, padded
-// when the file ends inside it.
+// Reads the record into the store: 6956 at or beyond the end (its read
+// finds nothing), padded when the file ends inside it.  One read at the
+// record's offset: the handle's position is not used.
 void read_record(Connection *c, int64_t record) {
     const ConnectionForm &f = c->form;
     int64_t at = offset_of(f, record);
-    int64_t size = plat_size(c->handle);
-    if (at >= size)
-        rt_io_error(6956, stmt_read);
     room_for_record(f);
     size_t want = static_cast<size_t>(f.record_length);
-    if (size - at < static_cast<int64_t>(want))
-        want = static_cast<size_t>(size - at);
     size_t got = 0;
-    if (!plat_seek(c->handle, at)) {
-        PlatFailure failure = plat_last_failure();
-        rt_io_error_cause(6421, stmt_read, failure.call, failure.cause);
-    }
-    empty_buffer_at(c, at);
     while (got < want) {
-        long k = plat_read(c->handle, reinterpret_cast<char *>(direct.bytes.bytes) + got, want - got);
+        long k = plat_read_at(c->handle, reinterpret_cast<char *>(direct.bytes.bytes) + got,
+                              want - got, at + static_cast<int64_t>(got));
         if (k < 0) {
             PlatFailure failure = plat_last_failure();
             rt_io_error_cause(6500, stmt_read, failure.call, failure.cause);
         }
         if (k == 0)
-            break;  // shortened meanwhile: padded as a last record
+            break;  // the end of the file: a last record cut short
         got += static_cast<size_t>(k);
     }
+    if (got == 0)
+        rt_io_error(6956, stmt_read);
     memset(direct.bytes.bytes + got, f.unformatted ? 0 : ' ',
            static_cast<size_t>(f.record_length) - got);
     direct.bytes.count = static_cast<size_t>(f.record_length);

@@ -118,6 +118,27 @@ void patch_marker(Connection *c, int64_t at, int32_t value) {
                static_cast<size_t>(4 - written_part));
 }
 
+// Room for `n` more bytes of a short record in the transfer buffer: the
+// buffer is written up to where the open subrecord begins, and what there
+// is of it moves to the buffer's start, so that its leading marker is
+// filled in there instead of in the file (three calls more).  A record
+// that does not fit in a buffer goes out as it comes.
+void make_room(Connection *c, size_t n) {
+    if (static_cast<size_t>(c->capacity - c->fill) >= n || record.sub_start <= c->buffer_offset)
+        return;
+    int before = static_cast<int>(record.sub_start - c->buffer_offset);
+    int tail = c->fill - before;
+    if (static_cast<size_t>(tail) + n > static_cast<size_t>(c->capacity) / 2)
+        return;
+    char kept[file_buffer_size];
+    memcpy(kept, c->buffer + before, static_cast<size_t>(tail));
+    c->fill = before;
+    flush_output(c);  // a failure takes the record back: nothing of it is kept
+    memcpy(c->buffer, kept, static_cast<size_t>(tail));
+    c->fill = tail;
+    c->output_pending = true;
+}
+
 int32_t trailing_marker(int64_t length, int index) {
     int32_t l = static_cast<int32_t>(length);
     return index == 0 ? l : -l;
@@ -289,10 +310,20 @@ void sequential_begin_write(Connection *c) {
 }
 
 void sequential_put(Connection *c, const unsigned char *bytes, size_t n) {
+    // The usual item: room in the subrecord and in the transfer buffer.
+    if (static_cast<int64_t>(n) <= subrecord_limit - record.sub_length &&
+        static_cast<size_t>(c->capacity - c->fill) >= n && !record.held) [[likely]] {
+        memcpy(c->buffer + c->fill, bytes, n);
+        c->fill += static_cast<int>(n);
+        c->output_pending = true;
+        record.sub_length += static_cast<int64_t>(n);
+        return;
+    }
     if (record.held) {
         store_bytes(&held, bytes, n);
         return;
     }
+    make_room(c, n);
     while (n > 0) {
         if (record.sub_length == subrecord_limit)
             next_subrecord(c);
@@ -312,6 +343,7 @@ void sequential_end_write(Connection *c) {
         held.count = 0;
         return;
     }
+    make_room(c, 4);
     emit_marker(c, trailing_marker(record.sub_length, record.sub_index));
     patch_marker(c, record.sub_start, static_cast<int32_t>(record.sub_length));
     record.output = nullptr;
