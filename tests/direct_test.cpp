@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DirectOpen, RefusesWhatCannotBe) {
     TempDir dir;
     for (std::string open : {"opend 10 0 0 d.bin", "opend 10 unformatted|stream 4 d.bin",
-                             "opend 10 append 4 d.bin", "open 10 lf d.bin"}) {
+                             "opend 10 append 4 d.bin", "open 10 unformatted|lf d.bin"}) {
         RunResult r = records(dir, {"trap 1", open});
         EXPECT_EQ(r.out, "open" + std::string(open[4] == 'd' ? "d" : "") + " status 6412\n") << open;
     }

@@ -150,12 +150,14 @@ int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
  *                          statements below
  *   io_access_stream       bytes by position (with io_form_unformatted)
  *   io_convert_big_endian  unformatted: numbers and record markers big-endian
- *   io_line_end_lf         formatted direct records end with LF alone, not CR LF
- *                          (so far only direct: with sequential access it is 6412)
+ *   io_line_end_lf         formatted file records end with LF alone, not CR LF, in
+ *                          list-directed and formatted output, sequential and direct
+ *                          (input takes both anyway; the console and devices keep
+ *                          CR LF, and so do internal files their own rules)
  * io_access_direct is given by io_open_direct, which is io_open_with with
  * it implied and the record length: bytes for an unformatted file,
  * characters without the line end for a formatted one.  6412 for
- * io_access_direct given to io_open_with, io_line_end_lf without it, a record length below 1,
+ * io_access_direct given to io_open_with, a record length below 1,
  * direct with stream, stream without unformatted, big-endian without
  * unformatted, LF line ends with unformatted, and append on a direct
  * file.  The console, devices and pipes take sequential access only:

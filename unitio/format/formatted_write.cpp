@@ -73,9 +73,8 @@ void to_device(void *context, const char *bytes, size_t n) {
 void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, bool ended) {
     char *at = c->buffer + c->fill;
     memcpy(at, r->chars, copy);
-    at[r->length] = '\r';
-    at[r->length + 1] = '\n';
-    c->fill += int(r->length) + (ended ? 2 : 0);
+    int line_end = store_line_end(c->form, at + r->length);
+    c->fill += int(r->length) + (ended ? line_end : 0);
     c->output_pending = true;
 }
 
@@ -102,7 +101,7 @@ void hand_over_record(bool ended) {
         }
         record_deliver(r, 0, to_file, c);
         if (ended)
-            put_file_bytes(c, "\r\n", 2);
+            put_file_bytes(c, line_end_text(c->form), size_t(line_end_length(c->form)));
         break;
     case kind_device: {
         DeviceOutput d{c, begin_device_record(c, record_char(r, 0)), 0, {}};

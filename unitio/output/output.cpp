@@ -38,9 +38,9 @@ enum {
 
 void copy_aside_record(Connection *c) {
     char *record = out.record, *end = out.end;
-    memcpy(end, "\r\n", 2);
-    size_t length = static_cast<size_t>(end - record) + 2;
-    out.end = end + 2;
+    int line_end = store_line_end(c->form, end);
+    size_t length = static_cast<size_t>(end - record + line_end);
+    out.end = end + line_end;
     memcpy(c->buffer + c->fill, record, length);
     c->fill += static_cast<int>(length);
     c->output_pending = true;
@@ -123,9 +123,10 @@ static void end_output_record(Connection *c) {
         if (!end_record_without_writing(c)) {
             // Through locals: a store of characters could be one into `out`.
             char *record = out.record, *end = out.end;
-            out.end = end + 2;
-            memcpy(end, "\r\n", 2);
-            put_file_bytes(c, record, static_cast<size_t>(end - record) + 2);
+            int line_end = line_end_length(c->form);
+            out.end = end + line_end;
+            store_line_end(c->form, end);
+            put_file_bytes(c, record, static_cast<size_t>(end - record + line_end));
         }
         return;
     }

@@ -35,13 +35,10 @@ struct DirectStatement {
 };
 DirectStatement direct;
 
-int line_end_length(const ConnectionForm &f) {
-    if (f.unformatted)
-        return 0;
-    return f.line_end_lf ? 1 : 2;
+// Unformatted records have no line end.
+int64_t record_span(const ConnectionForm &f) {
+    return f.record_length + (f.unformatted ? 0 : line_end_length(f));
 }
-
-int64_t record_span(const ConnectionForm &f) { return f.record_length + line_end_length(f); }
 
 int64_t offset_of(const ConnectionForm &f, int64_t record) { return (record - 1) * record_span(f); }
 
@@ -110,13 +107,7 @@ void write_record(Connection *c, int64_t record) {
 }
 
 void end_bytes(const ConnectionForm &f) {
-    unsigned char *end = direct.bytes.bytes + f.record_length;
-    if (f.line_end_lf) {
-        end[0] = '\n';
-    } else if (!f.unformatted) {
-        end[0] = '\r';
-        end[1] = '\n';
-    }
+    store_line_end(f, reinterpret_cast<char *>(direct.bytes.bytes + f.record_length));
 }
 
 }  // namespace

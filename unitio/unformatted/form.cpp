@@ -22,10 +22,6 @@ bool take_form_options(int4 options, bool direct_call, int64_t record_length,
     if ((stream && !unformatted) || ((options & io_convert_big_endian) && !unformatted) ||
         ((options & io_line_end_lf) && unformatted))
         return false;
-    // LF line ends are made by direct formatted records only, so far:
-    // sequential ones are refused rather than given CR LF.
-    if ((options & io_line_end_lf) && !direct_call)
-        return false;
     form->unformatted = unformatted;
     form->access = direct_call ? access_direct : stream ? access_stream : access_sequential;
     form->big_endian = options & io_convert_big_endian;
@@ -40,6 +36,9 @@ bool is_plain_form(const ConnectionForm &f) {
 
 void give_form(Connection *c, const ConnectionForm &form) {
     c->form = form;
+    // A last record without its line end, appended to, gets LF alone.
+    if (form.line_end_lf && c->line_end_owed == 2)
+        c->line_end_owed = 1;
     // A formatted sequential connection asks nothing more of its handle:
     // it makes the system calls it always made.
     if (!takes_record_statements(form))

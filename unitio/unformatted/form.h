@@ -25,6 +25,21 @@ struct ConnectionForm {
                              // record laid out, which a failed write cuts the file back to
 };
 
+// The line end of a formatted file record: CR LF, or LF alone with
+// io_line_end_lf.  The console and devices keep CR LF.
+inline int line_end_length(const ConnectionForm &f) { return f.line_end_lf ? 1 : 2; }
+inline const char *line_end_text(const ConnectionForm &f) { return f.line_end_lf ? "\n" : "\r\n"; }
+// Stores the line end at `at`; gives its length.
+inline int store_line_end(const ConnectionForm &f, char *at) {
+    if (f.line_end_lf) {
+        at[0] = '\n';
+        return 1;
+    }
+    at[0] = '\r';
+    at[1] = '\n';
+    return 2;
+}
+
 // A connection that only the statements of unformatted/ may use.
 inline bool takes_record_statements(const ConnectionForm &f) {
     return f.unformatted || f.access != access_sequential;
