@@ -165,9 +165,49 @@ enum {
     io_action_write = 0x20,
     io_action_readwrite = 0x40,
     io_position_rewind = 0x100,
-    io_position_append = 0x200
+    io_position_append = 0x200,
+    /* form and access (below), in the same enumeration, so that C++ joins
+     * them with the others without a cast */
+    io_form_unformatted = 0x1000,
+    io_access_direct = 0x2000,
+    io_access_stream = 0x4000,
+    io_convert_big_endian = 0x8000,
+    io_line_end_lf = 0x10000
 };
 int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options);
+
+/* Form and access.  Every connection is formatted or unformatted, and
+ * sequential, direct or stream; io_open gives formatted sequential, and
+ * these options of io_open_with (and io_open_direct) choose otherwise,
+ * for as long as the unit stays connected:
+ *   io_form_unformatted    records of the items' bytes: io_begin_write_unformatted
+ *                          and io_begin_read_unformatted, or the direct and stream
+ *                          statements below
+ *   io_access_stream       bytes by position (with io_form_unformatted)
+ *   io_convert_big_endian  unformatted: numbers and record markers big-endian
+ *   io_line_end_lf         formatted file records end with LF alone, not CR LF, in
+ *                          list-directed and formatted output, sequential and direct
+ *                          (input takes both anyway; the console and devices keep
+ *                          CR LF, and so do internal files their own rules)
+ * io_access_direct is given by io_open_direct, which is io_open_with with
+ * it implied and the record length: bytes for an unformatted file,
+ * characters without the line end for a formatted one.  6412 for
+ * io_access_direct given to io_open_with, a record length below 1,
+ * direct with stream, stream without unformatted, big-endian without
+ * unformatted, LF line ends with unformatted, and append on a direct
+ * file.  The console, devices and pipes take sequential access only:
+ * direct or stream access to what cannot seek is 6951 at the open.  A
+ * unit reconnected to its own file with any of these options, or
+ * connected with them before, gets a new connection (the old one closed
+ * first).  A unit connected implicitly is formatted sequential.
+ *
+ * A statement of another form or access than its unit's connection is
+ * 6950 ("statement does not fit the file's form or access"): a
+ * list-directed or formatted statement on an unformatted or direct unit,
+ * an unformatted one on a formatted unit, a sequential one on a direct or
+ * stream unit, and so on. */
+int4 io_open_direct(int4 unit, const char *name, int4 name_len, int4 options,
+                    int4 record_length);
 
 /* Close statement: writes what the unit still holds, ends an open
  * device line, closes the file and frees the unit number.  io_delete
@@ -264,6 +304,17 @@ typedef struct {
     int4 scratch;
     int4 name_len;
     char name[260];
+    /* Fields added with unformatted, direct and stream files: a program
+     * built against the structure without them passes one 36 bytes
+     * shorter, and must be built again. */
+    int4 form;           /* io_form_unformatted, or 0 for formatted (and when not connected) */
+    int4 access;         /* 0 sequential, io_access_direct or io_access_stream */
+    int4 record_length;  /* direct: the record length; 0 otherwise */
+    int4 next_record;    /* direct: the record after the last read or written (1 at
+                          * first); 0 otherwise */
+    int64_t position;    /* stream: the next byte, from 1; 0 otherwise */
+    int64_t size;        /* bytes of the file, for every file connection that can tell
+                          * (its output not yet written counted); -1 when it cannot */
 } io_inquiry;
 int4 io_inquire_unit(int4 unit, io_inquiry *answer);
 int4 io_inquire_file(const char *name, int4 name_len, io_inquiry *answer);
@@ -542,6 +593,98 @@ int4 io_begin_write_internal(char *records, int4 record_len, int4 record_count,
 int4 io_begin_read_internal(const char *records, int4 record_len, int4 record_count,
                             const char *format, int4 format_len);
 
+/* Unformatted sequential statements: one statement is one record, its
+ * items, in call order, each as its bytes: io_put_int4 and
+ * io_put_logical 4 bytes (a logical as 1 or 0), io_put_real4 the 4 bytes
+ * of binary32, io_put_real8 the 8 of binary64, io_put_text its characters
+ * (as many as its length); io_put_int2 2 bytes, io_put_int8 8, a complex
+ * item its real part's bytes then its imaginary part's; an array call
+ * of any kind (io_put_real8_array, ...) the bytes of its item calls, an
+ * output array in one copy; io_put_array `count` numbers of `size` bytes
+ * (1, 2, 4 or 8) whatever their kind, as one call.  Little-endian, unless the connection has
+ * io_convert_big_endian: then every number's bytes are reversed, and a
+ * text's are not.  The item calls of input take the same bytes
+ * (io_get_logical stores 1 for any bytes but zeros, 0 for zeros;
+ * io_get_text fills its `length` characters; io_get_array as
+ * io_put_array).  The end calls are io_end_write and io_end_read.
+ *
+ * On the file a record is a 4-byte marker holding its length L as a
+ * signed integer (in the connection's byte order), the L bytes, and the
+ * same marker again; a record without items is the two markers.  A
+ * record longer than 2147483639 bytes (2^31 - 9) is written as subrecords
+ * of at most that many bytes, each between markers of its own: the
+ * leading marker of every subrecord but the last holds its length
+ * negated (more follows), and the trailing marker of every one but the
+ * first holds it negated (more came before).  This is the layout of most
+ * runtimes on Linux, so that the files interchange.  On a file that can
+ * seek the record goes out as it comes, its leading marker written when
+ * it ends, so that a record of any size needs constant memory; on a pipe
+ * or a device it is held until its end call and written whole.  A
+ * statement that fails or is abandoned is taken back: the file is cut
+ * back to where its record began, and never holds half a record.
+ *
+ * READ takes the next record: 6952 ("input record too short") for an
+ * item for which fewer bytes are left than it needs, storing nothing of
+ * it; what the items leave of the record is passed over at io_end_read.
+ * At the end of the file, the end of the data (6501, io_status_end when
+ * trapped).  6953 ("invalid unformatted record") for markers that
+ * disagree, a length beyond what the file holds or a file that ends
+ * inside a record: nothing of that item is stored and the unit stays at
+ * the start of the record.  An item of io_get_array that runs past the end
+ * of a record of subrecords keeps the elements stored before it (only
+ * there is the record's length not known ahead).
+ * io_rewind as for formatted files; io_backspace goes back over one
+ * whole record by its trailing markers (it never reads from the start);
+ * io_endfile cuts the file where the unit stands.  A WRITE after a
+ * REWIND, BACKSPACE or READ cuts the file after the record it writes. */
+int4 io_begin_write_unformatted(int4 unit);
+int4 io_begin_read_unformatted(int4 unit);
+int4 io_put_array(const void *elements, int4 count, int4 size);
+int4 io_get_array(void *elements, int4 count, int4 size);
+
+/* Stream statements, on a unit connected io_form_unformatted |
+ * io_access_stream: the file is a sequence of bytes numbered from 1,
+ * without markers or records.  A statement starts at byte `position`, or,
+ * given 0, where the statement before it ended (at 1 at first and after
+ * io_rewind); a position below 0 is 6954.  Items are bytes as in
+ * unformatted records.  Output is written at the end call (a statement
+ * larger than a MiB in pieces of one); writing past the end extends the
+ * file, and a gap reads as zero bytes.  An input item that meets the end
+ * of the file is the end of the data (6501, io_status_end when trapped)
+ * and stores nothing; the next statement at 0 starts where that item
+ * did.  A WRITE that fails or is abandoned leaves the file no longer than
+ * it was (bytes it overwrote within the file stay overwritten), and the
+ * position where it began.  io_rewind goes to byte 1,
+ * io_endfile cuts the file at the position, io_backspace is 6950.
+ * INQUIRE answers the position (the next byte) and the size. */
+int4 io_begin_write_stream(int4 unit, int64_t position);
+int4 io_begin_read_stream(int4 unit, int64_t position);
+
+/* Direct statements, on a unit connected by io_open_direct: records of
+ * the record length RECL, numbered from 1, each statement on the record
+ * `record` (below 1: 6954).  An unformatted record r is the RECL bytes
+ * from (r - 1) * RECL, without markers; a formatted one is RECL
+ * characters and the line end (CR LF, or LF with io_line_end_lf), from
+ * (r - 1) * (RECL + the line end's length), so that the file is also a
+ * sequential text file.  The unformatted statements take the item calls
+ * of unformatted records; the formatted ones a format, as
+ * io_begin_write_formatted does, "/" going on with record r + 1.
+ * Output: a record shorter than RECL is padded with zero bytes
+ * (unformatted) or blanks (formatted); items beyond RECL are 6955, and
+ * nothing of that record is written.  Writing beyond the file's end
+ * extends it, the records passed over filled likewise (zero bytes;
+ * blanks and line ends), so that it stays a whole number of records.
+ * Input: a record at or beyond the file's end is 6956 (an error, not the
+ * end of the data); an unformatted item beyond RECL is 6952; a formatted
+ * READ sees a record of RECL characters; a last record that the file
+ * holds only in part reads as padded.  io_backspace and io_endfile are
+ * 6950, io_rewind does nothing; INQUIRE answers the record length and
+ * the next record (the one after the last read or written; 1 at first). */
+int4 io_begin_write_direct(int4 unit, int4 record);
+int4 io_begin_read_direct(int4 unit, int4 record);
+int4 io_begin_write_direct_formatted(int4 unit, int4 record, const char *format, int4 format_len);
+int4 io_begin_read_direct_formatted(int4 unit, int4 record, const char *format, int4 format_len);
+
 /* The status of a statement as text: stores the message of the F number
  * `status` (its report's text; for io_status_end, that of 6501, the end
  * of the data) in the `length` characters at `buffer`, padded with
@@ -596,7 +739,14 @@ enum {
     io_error_namelist_input = 6962,       /* invalid namelist input */
     io_error_statement_in_progress = 6930, /* a statement begun inside another */
     io_error_no_statement = 6931,         /* an item or end call outside its statement */
-    io_error_statement_not_ended = 6932   /* a statement left open at the end of the run */
+    io_error_statement_not_ended = 6932,  /* a statement left open at the end of the run */
+    io_error_wrong_form = 6950,           /* a statement not of its unit's form or access */
+    io_error_cannot_seek = 6951,          /* direct or stream access to what cannot seek */
+    io_error_record_too_short = 6952,     /* an unformatted item beyond its record's end */
+    io_error_invalid_record = 6953,       /* an unformatted record whose markers lie */
+    io_error_record_number = 6954,        /* a record number below 1, a stream position below 0 */
+    io_error_record_overflow = 6955,      /* direct output beyond the record length */
+    io_error_no_such_record = 6956        /* direct input at or beyond the file's end */
 };
 
 /* Intrinsic functions.  Arguments and results are binary64 so that an

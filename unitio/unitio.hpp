@@ -1142,6 +1142,247 @@ inline status open(int4 unit, std::string_view name, int4 options) {
     return open(unit, name, options);
 }
 
+/* Unformatted, direct-access and stream statements ---------------------- *
+ *
+ *     unitio::open(11, "state.bin", io_form_unformatted);
+ *     unitio::write(11, unitio::unformatted) << n << x << values;  // WRITE(11) n, x, values
+ *     unitio::read(11, unitio::unformatted) >> n >> x >> values;   // READ(11) n, x, values
+ *     unitio::open(12, "table.dat", io_form_unformatted, unitio::recl(16));
+ *     unitio::write(12, unitio::rec(5)) << n << x;                 // WRITE(12, REC=5) n, x
+ *     unitio::open(13, "table.txt", 0, unitio::recl(20));
+ *     unitio::write(13, unitio::rec(2), "(I5,F15.6)"_fmt) << n << x;
+ *     unitio::open(14, "image.raw", io_form_unformatted | io_access_stream);
+ *     unitio::read(14, unitio::pos(17)) >> header;                 // READ(14, POS=17) header
+ *
+ * The items of an unformatted, direct unformatted or stream statement
+ * are those of list-directed ones, taken as their bytes; a C array,
+ * std::array, std::span or contiguous range of int4, real4 or real8 is
+ * one io_put_array or io_get_array call, of bool or texts one call per
+ * element.  A formatted direct statement takes a format as the others
+ * do: a _fmt literal, checked by the compiler, or a std::string_view. */
+
+// The tags that choose the statement: unformatted sequential, the
+// record of a direct statement, the byte of a stream statement (from 1;
+// 0 where the last statement ended), and the record length of an open.
+struct unformatted_tag {};
+inline constexpr unformatted_tag unformatted{};
+struct rec {
+    explicit constexpr rec(int4 n) : number(n) {}
+    int4 number;
+};
+struct pos {
+    explicit constexpr pos(std::int64_t p) : byte(p) {}
+    std::int64_t byte;
+};
+struct recl {
+    explicit constexpr recl(int4 n) : length(n) {}
+    int4 length;
+};
+
+namespace detail {
+
+template <class T>
+concept byte_number = std::same_as<T, int4> || std::same_as<T, real4> || std::same_as<T, real8>;
+// An array of real8 is one of binary64 values, which the array calls take.
+static_assert(sizeof(real8) == sizeof(double));
+template <class T> inline const void *first_byte(const T *p) {
+    if constexpr (std::same_as<T, real8>)
+        return &p->value;
+    else
+        return p;
+}
+
+}  // namespace detail
+
+// An unformatted output statement, from `unitio::write` with a tag.
+template <bool trapped> class byte_output : detail::statement_end<detail::call_end_write> {
+  public:
+    template <class T>
+        requires detail::output_scalar<T> && (!std::same_as<T, bool>)
+    byte_output &&operator<<(const T &v) && requires(!trapped) { return put(v); }
+    template <class T>
+        requires detail::output_scalar<T> && (!std::same_as<T, bool>)
+    [[nodiscard]] byte_output &&operator<<(const T &v) && requires(trapped) { return put(v); }
+    template <std::same_as<bool> B> byte_output &&operator<<(B v) && requires(!trapped) { return put(v); }
+    template <std::same_as<bool> B> [[nodiscard]] byte_output &&operator<<(B v) && requires(trapped) {
+        return put(v);
+    }
+    template <detail::output_range R> byte_output &&operator<<(const R &r) && requires(!trapped) {
+        return put_range(r);
+    }
+    template <detail::output_range R>
+    [[nodiscard]] byte_output &&operator<<(const R &r) && requires(trapped) {
+        return put_range(r);
+    }
+    void operator<<(double) && = delete;  // not a real8 item: see unitio::real8
+    void operator<<(char) && = delete;
+    void operator<<(std::nullptr_t) && = delete;
+
+    explicit operator bool() && requires(trapped) { return bool(this->end()); }
+    operator status() && requires(trapped) { return this->end(); }
+
+  private:
+    friend detail::statement_maker;
+    byte_output() = default;
+    template <class T> byte_output &&put(const T &v) {
+        if constexpr (std::is_convertible_v<const T &, std::string_view> && !std::same_as<T, bool>)
+            detail::put_item<std::string_view>(std::string_view(v));
+        else
+            detail::put_item<T>(v);
+        return static_cast<byte_output &&>(*this);
+    }
+    template <class R> byte_output &&put_range(const R &r) {
+        using T = std::remove_cv_t<std::ranges::range_value_t<const R>>;
+        if constexpr (detail::byte_number<T>)
+            io_put_array(detail::first_byte(std::ranges::data(r)), int4(std::ranges::size(r)), int4(sizeof(T)));
+        else
+            detail::put_items(r);
+        return static_cast<byte_output &&>(*this);
+    }
+};
+
+// An unformatted input statement, from `unitio::read` with a tag.
+template <bool trapped> class byte_input : detail::statement_end<detail::call_end_read> {
+  public:
+    template <class T>
+        requires detail::input_scalar<T>
+    byte_input &&operator>>(T &v) && requires(!trapped) { return get(v); }
+    template <class T>
+        requires detail::input_scalar<T>
+    [[nodiscard]] byte_input &&operator>>(T &v) && requires(trapped) { return get(v); }
+    template <detail::input_range R> byte_input &&operator>>(R &&r) && requires(!trapped) {
+        return get_range(r);
+    }
+    template <detail::input_range R> [[nodiscard]] byte_input &&operator>>(R &&r) && requires(trapped) {
+        return get_range(r);
+    }
+
+    explicit operator bool() && requires(trapped) { return bool(this->end()); }
+    operator status() && requires(trapped) { return this->end(); }
+
+  private:
+    friend detail::statement_maker;
+    byte_input() = default;
+    template <class T> byte_input &&get(T &v) {
+        detail::get_item<T>(v);
+        return static_cast<byte_input &&>(*this);
+    }
+    template <class R> byte_input &&get_range(R &r) {
+        using T = std::ranges::range_value_t<R>;
+        if constexpr (detail::byte_number<T>)
+            io_get_array(const_cast<void *>(detail::first_byte(std::ranges::data(r))),
+                         int4(std::ranges::size(r)), int4(sizeof(T)));
+        else
+            detail::get_items(r);
+        return static_cast<byte_input &&>(*this);
+    }
+};
+
+namespace detail {
+
+inline void begin_write(statement_unit u, unformatted_tag) { io_begin_write_unformatted(u.of_output()); }
+inline void begin_write(statement_unit u, rec r) { io_begin_write_direct(u.of_output(), r.number); }
+inline void begin_write(statement_unit u, pos p) { io_begin_write_stream(u.of_output(), p.byte); }
+inline void begin_read(statement_unit u, unformatted_tag) { io_begin_read_unformatted(u.of_input()); }
+inline void begin_read(statement_unit u, rec r) { io_begin_read_direct(u.of_input(), r.number); }
+inline void begin_read(statement_unit u, pos p) { io_begin_read_stream(u.of_input(), p.byte); }
+template <class Tag>
+concept byte_statement_tag =
+    std::same_as<Tag, unformatted_tag> || std::same_as<Tag, rec> || std::same_as<Tag, pos>;
+
+}  // namespace detail
+
+// WRITE(unit) and READ(unit): unformatted sequential (unitio::unformatted),
+// direct (unitio::rec(n)) or stream (unitio::pos(p)).
+template <detail::byte_statement_tag Tag>
+byte_output<false> &&write(statement_unit unit, Tag tag,
+                           byte_output<false> &&s = detail::statement_maker::make<byte_output<false>>()) {
+    detail::begin_write(unit, tag);
+    return static_cast<byte_output<false> &&>(s);
+}
+template <detail::byte_statement_tag Tag>
+[[nodiscard]] byte_output<true> &&write(statement_unit unit, Tag tag, trap conditions,
+                                        byte_output<true> &&s = detail::statement_maker::make<byte_output<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_write(unit, tag);
+    return static_cast<byte_output<true> &&>(s);
+}
+template <detail::byte_statement_tag Tag>
+byte_input<false> &&read(statement_unit unit, Tag tag,
+                         byte_input<false> &&s = detail::statement_maker::make<byte_input<false>>()) {
+    detail::begin_read(unit, tag);
+    return static_cast<byte_input<false> &&>(s);
+}
+template <detail::byte_statement_tag Tag>
+[[nodiscard]] byte_input<true> &&read(statement_unit unit, Tag tag, trap conditions,
+                                      byte_input<true> &&s = detail::statement_maker::make<byte_input<true>>()) {
+    io_trap(int4(conditions));
+    detail::begin_read(unit, tag);
+    return static_cast<byte_input<true> &&>(s);
+}
+
+// WRITE(unit, fmt, REC=n) and READ(unit, fmt, REC=n): a formatted direct
+// statement, its format a _fmt literal or a std::string_view as above.
+inline output_statement<false> &&write(
+    statement_unit unit, rec r, std::string_view fmt,
+    output_statement<false> &&s = detail::statement_maker::make<output_statement<false>>()) {
+    io_begin_write_direct_formatted(unit.of_output(), r.number, detail::format_data(fmt), detail::text_length(fmt));
+    return static_cast<output_statement<false> &&>(s);
+}
+[[nodiscard]] inline output_statement<true> &&write(
+    statement_unit unit, rec r, std::string_view fmt, trap conditions,
+    output_statement<true> &&s = detail::statement_maker::make<output_statement<true>>()) {
+    io_trap(int4(conditions));
+    io_begin_write_direct_formatted(unit.of_output(), r.number, detail::format_data(fmt), detail::text_length(fmt));
+    return static_cast<output_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_output<chars> &&write(
+    statement_unit unit, rec r, format_literal<chars>,
+    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
+    io_begin_write_direct_formatted(unit.of_output(), r.number, chars.view().data(),
+                                    detail::text_length(chars.view()));
+    return static_cast<detail::checked_output<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void write(statement_unit, rec, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
+}
+inline input_statement<false> &&read(
+    statement_unit unit, rec r, std::string_view fmt,
+    input_statement<false> &&s = detail::statement_maker::make<input_statement<false>>()) {
+    io_begin_read_direct_formatted(unit.of_input(), r.number, detail::format_data(fmt), detail::text_length(fmt));
+    return static_cast<input_statement<false> &&>(s);
+}
+[[nodiscard]] inline input_statement<true> &&read(
+    statement_unit unit, rec r, std::string_view fmt, trap conditions,
+    input_statement<true> &&s = detail::statement_maker::make<input_statement<true>>()) {
+    io_trap(int4(conditions));
+    io_begin_read_direct_formatted(unit.of_input(), r.number, detail::format_data(fmt), detail::text_length(fmt));
+    return static_cast<input_statement<true> &&>(s);
+}
+template <detail::format_chars chars>
+detail::checked_input<chars> &&read(
+    statement_unit unit, rec r, format_literal<chars>,
+    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
+    io_begin_read_direct_formatted(unit.of_input(), r.number, chars.view().data(),
+                                   detail::text_length(chars.view()));
+    return static_cast<detail::checked_input<chars> &&>(s);
+}
+template <std::size_t n, class... Rest> void read(statement_unit, rec, const char (&)[n], Rest &&...) {
+    detail::refuse_literal_format<n>();
+}
+
+// OPEN of a direct-access file: io_open_direct with the options and the
+// record length (bytes unformatted, characters formatted).
+inline status open(int4 unit, std::string_view name, int4 options, recl length) {
+    return status(io_open_direct(unit, name.data(), detail::text_length(name), options, length.length));
+}
+[[nodiscard]] inline status open(int4 unit, std::string_view name, int4 options, recl length,
+                                 trap conditions) {
+    io_trap(int4(conditions));
+    return open(unit, name, options, length);
+}
+
 // INQUIRE by unit or by file name: the answer of io_inquire_unit or
 // io_inquire_file (an error of the INQUIRE is reported as any other).
 inline io_inquiry inquire(int4 unit) {

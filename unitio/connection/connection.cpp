@@ -20,6 +20,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -174,12 +175,14 @@ struct OpenRequest {
     bool append = false;          // io_position_append: start at the end of the data
     bool fallbacks = true;        // the read-only and write-only attempts apply
     bool implicit_input = false;  // an input statement's implicit connection: the file must exist
+    ConnectionForm form{};        // form and access (unformatted/): formatted sequential
 };
 
 // Whether a request asks for nothing that io_open does not give, so that
 // a unit reconnected to its own file keeps the connection as it stands.
 static bool asks_nothing_more(const OpenRequest &r) {
-    return (r.status == 0 || r.status == io_status_old) && !r.action_given && !r.append;
+    return (r.status == 0 || r.status == io_status_old) && !r.action_given && !r.append &&
+           is_plain_form(r.form);
 }
 
 static bool at_most_one(int4 bits) { return (bits & (bits - 1)) == 0; }
@@ -406,7 +409,8 @@ static void connect_name(int unit, const OpenRequest &r) {
         open_error(6415);
 
     if (Connection *old = find_connection(unit)) {
-        if (same_target(old, device, exists, id) && asks_nothing_more(r)) {
+        if (same_target(old, device, exists, id) && asks_nothing_more(r) &&
+            is_plain_form(old->form)) {
             apply_open_settings(old);
             return;
         }
@@ -421,6 +425,7 @@ static void connect_name(int unit, const OpenRequest &r) {
     c->unit = unit;
     c->allowed = r.action;
     apply_open_settings(c);
+    give_form(c, r.form);
     connection_table[entry] = c;
 }
 
@@ -469,10 +474,12 @@ static void connect_scratch(int unit, const OpenRequest &r) {
     c->write_state = true;  // new and empty: nothing to cut
     c->unit = unit;
     apply_open_settings(c);
+    give_form(c, r.form);
     connection_table[entry] = c;
 }
 
-static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 options) {
+static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 options,
+                           bool direct = false, int4 record_length = 0) {
     return one_call_statement(stmt_open, unit, [&] {
         if (unit < lowest_unit || unit > highest_unit) {
             statement.status = 6314;  // connects nothing and reports nothing
@@ -484,7 +491,8 @@ static int4 open_statement(int4 unit, const char *name, int4 name_len, int4 opti
         if (!take_name(error_unit_name, name, name_len > 0 ? static_cast<size_t>(name_len) : 0))
             open_error(6412);
         OpenRequest request;
-        if (!take_options(options, &request))
+        if (!take_options(options & ~form_option_bits, &request) ||
+            !take_form_options(options, direct, record_length, &request.form))
             rt_io_error_for(6412, stmt_open, for_open_options);
         if (request.status == io_status_scratch) {
             connect_scratch(unit, request);
@@ -503,6 +511,11 @@ extern "C" UNITIO_API int4 io_open(int4 unit, const char *name, int4 name_len) {
 
 extern "C" UNITIO_API int4 io_open_with(int4 unit, const char *name, int4 name_len, int4 options) {
     return open_statement(unit, name, name_len, options);
+}
+
+extern "C" UNITIO_API int4 io_open_direct(int4 unit, const char *name, int4 name_len, int4 options,
+                                          int4 record_length) {
+    return open_statement(unit, name, name_len, options, true, record_length);
 }
 
 void open_pipe_for(Connection *c, Direction direction) {

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "unitio/platform/platform.h"
+#include "unitio/unformatted/form.h"
 #include "unitio/unitio.h"
 
 namespace unitio::detail {
@@ -97,6 +98,10 @@ struct Connection {
     bool no_delimiters;             // character output without quotes
     bool pad_short_records;         // short input records read as extended with blanks
     bool carriage_control;          // first character of an output record is line control
+
+    // Form and access (unformatted/form.h): formatted sequential unless
+    // io_open_with or io_open_direct asked for more.
+    ConnectionForm form;
 };
 
 enum Direction { direction_input, direction_output };

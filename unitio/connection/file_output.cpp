@@ -33,6 +33,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -111,6 +112,13 @@ enum KeptRecords {
 // Notes the end of the last line among `n` bytes written from the start
 // of the buffer.
 static void note_line_ends_written(Connection *c, size_t n) {
+    if (c->form.unformatted) {
+        // Unformatted records hold any bytes: the last whole one is known
+        // by its end, once all of the buffer is written.
+        if (n == static_cast<size_t>(c->fill))
+            c->line_end_written = c->form.whole_end;
+        return;
+    }
     if (const void *lf = memrchr(c->buffer, '\n', n))
         c->line_end_written = c->buffer_offset + (static_cast<const char *>(lf) - c->buffer) + 1;
 }
@@ -208,6 +216,7 @@ void take_back_output_from(Connection *c, int64_t own) {
 }
 
 void take_back_statement_records() {
+    take_back_unformatted_record();
     Connection *c = statement.streaming ? statement.streaming : statement.formatted_file;
     if (!c)
         return;

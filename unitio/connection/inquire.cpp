@@ -8,6 +8,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -50,6 +51,7 @@ static void describe(io_inquiry *a, const Connection *c) {
     a->device = c->kind == kind_device;
     a->scratch = c->is_scratch;
     set_name(a, c->is_scratch ? "" : c->name);
+    describe_form(a, c);
 }
 
 // An INQUIRE that fails leaves no answer of an earlier one behind: the

@@ -18,6 +18,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -135,6 +136,8 @@ static int64_t start_of_record_before(Connection *c, int64_t position) {
 
 extern "C" UNITIO_API int4 io_rewind(int4 unit) {
     return rewinding_statement(stmt_rewind, unit, [](Connection *c) {
+        if (takes_record_statements(c->form) && rewind_by_form(c))
+            return;
         logical_position(c);
         move_to(c, 0);
         c->end_of_file = false;
@@ -143,6 +146,8 @@ extern "C" UNITIO_API int4 io_rewind(int4 unit) {
 
 extern "C" UNITIO_API int4 io_backspace(int4 unit) {
     return rewinding_statement(stmt_backspace, unit, [](Connection *c) {
+        if (takes_record_statements(c->form) && backspace_by_form(c))
+            return;
         if (c->end_of_file && !c->write_state) {
             // Past the end of the data the record before the position is the
             // end itself: only that is stepped back over, so that a READ
@@ -159,6 +164,8 @@ extern "C" UNITIO_API int4 io_backspace(int4 unit) {
 
 extern "C" UNITIO_API int4 io_endfile(int4 unit) {
     return file_statement(stmt_endfile, unit, [](Connection *c) {
+        if (takes_record_statements(c->form) && endfile_by_form(c))
+            return;
         int64_t position = logical_position(c);
         // Moved first: a pipe or a terminal named as a file fails for want
         // of a position, which is what keeps it from being cut.

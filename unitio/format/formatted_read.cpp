@@ -22,6 +22,7 @@
 #include "unitio/input/input.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -160,6 +161,11 @@ void take_record() {
     formatted.in_window = false;
     formatted.in_open = false;
     formatted.in_cr_held = false;
+    if (statement.access == access_direct) [[unlikely]] {
+        // A direct file's records go by number (unformatted/direct.cpp).
+        take_direct_record(c, &formatted.in_record, &formatted.in_length);
+        return;
+    }
     if (c->kind == kind_internal) {
         if (!next_internal_record(c, &formatted.in_record, &formatted.in_length)) {
             c->end_of_file = true;

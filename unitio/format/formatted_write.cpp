@@ -23,6 +23,7 @@
 #include "unitio/output/output.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -120,9 +121,8 @@ void hand_over_ahead(void *, const char *bytes, size_t n) {
 void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, bool ended) {
     char *at = c->buffer + c->fill;
     memcpy(at, r->chars, copy);
-    at[r->length] = '\r';
-    at[r->length + 1] = '\n';
-    c->fill += int(r->length) + (ended ? 2 : 0);
+    int line_end = store_line_end(c->form, at + r->length);
+    c->fill += int(r->length) + (ended ? line_end : 0);
     c->output_pending = true;
 }
 
@@ -131,6 +131,13 @@ void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, b
 void hand_over_record(bool ended) {
     Connection *c = statement.connection;
     OutputRecord *r = &formatted.record;
+    if (statement.access == access_direct) [[unlikely]] {
+        // A direct file's records go by number (unformatted/direct.cpp).
+        direct_formatted_record(c, r);
+        clear_record(r);
+        formatted.position = 0;
+        return;
+    }
     switch (c->kind) {
     case kind_internal:
         store_internal_output_record(c, r);
@@ -142,7 +149,7 @@ void hand_over_record(bool ended) {
         }
         record_deliver(r, r->base, to_file, c);
         if (ended)
-            put_file_bytes(c, "\r\n", 2);
+            put_file_bytes(c, line_end_text(c->form), size_t(line_end_length(c->form)));
         break;
     case kind_device: {
         if (!ahead.device_begun) {
@@ -183,9 +190,9 @@ const FormatRecordActions output_actions{move_position_right, move_position_to, 
 
 void begin_formatted_write(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);  // the record is empty: every end leaves it so
-    formatted.record.spill = hand_over_ahead;
+    formatted.record.spill = statement.access == access_direct ? direct_spill : hand_over_ahead;
     start_ahead();
-    if (c->kind == kind_file) {
+    if (c->kind == kind_file && statement.access == access_sequential) {
         if (!c->write_state)
             enter_write_state(c);
         begin_statement_records(c);
@@ -246,7 +253,7 @@ void end_formatted_write() {
     OutputRecord *r = &formatted.record;
     bool ended = !s->dollar;
     if (c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
-        c->capacity - c->fill >= 66) {
+        c->capacity - c->fill >= 66 && statement.access == access_sequential) {
         // The usual short record, copied in words of a fixed size.
         put_in_transfer_buffer(c, r, 64, ended);
         clear_record(r);

@@ -23,6 +23,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 #include <string.h>
 
@@ -962,6 +963,8 @@ void recover_list_input(Connection *c, int status) {
 template <class Read>
 static int4 get_item(Read read, ItemType type, void *variable, int64_t length = 0) {
     return item_call<state_input>([&] {
+        if (statement.unformatted) [[unlikely]]
+            return get_unformatted(type, variable, length);
         if (statement.formatted) [[unlikely]]
             return get_formatted(type, variable, length);
         if (!statement.started)
@@ -1012,6 +1015,10 @@ void list_item_error(int number, MessageFor item) { item_error(number, item); }
 
 extern "C" UNITIO_API int4 io_end_read(void) {
     return end_call<state_input>([] {
+        if (statement.unformatted) {
+            end_unformatted_read();
+            return;
+        }
         if (statement.formatted) {
             end_formatted_read();
             return;

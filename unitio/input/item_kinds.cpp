@@ -11,6 +11,7 @@
 #include "unitio/input/input.h"
 #include "unitio/number/decode.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -82,6 +83,8 @@ template <class T> void read_list_complex(T *re_im) {
 
 template <class Read> int4 get_other_item(ItemType type, void *variable, Read read) {
     return item_call<state_input>([&] {
+        if (statement.unformatted) [[unlikely]]
+            return get_unformatted(type, variable, 0);
         if (statement.formatted) [[unlikely]]
             return formatted_get(InputTarget{type, variable, 0});
         read();
@@ -102,6 +105,10 @@ extern "C" UNITIO_API int4 io_get_int8(int8 *variable) {
 
 extern "C" UNITIO_API int4 io_get_complex8(real4 *re_im) {
     return item_call<state_input>([&] {
+        if (statement.unformatted) [[unlikely]] {
+            get_unformatted(type_real4, &re_im[0], 0);
+            return get_unformatted(type_real4, &re_im[1], 0);
+        }
         if (statement.formatted) [[unlikely]] {
             formatted_get_real(type_real4, &re_im[0]);
             return formatted_get_real(type_real4, &re_im[1]);
@@ -112,6 +119,10 @@ extern "C" UNITIO_API int4 io_get_complex8(real4 *re_im) {
 
 extern "C" UNITIO_API int4 io_get_complex16(double *re_im) {
     return item_call<state_input>([&] {
+        if (statement.unformatted) [[unlikely]] {
+            get_unformatted(type_real8, &re_im[0], 0);
+            return get_unformatted(type_real8, &re_im[1], 0);
+        }
         if (statement.formatted) [[unlikely]] {
             formatted_get_real(type_real8, &re_im[0]);
             return formatted_get_real(type_real8, &re_im[1]);

@@ -1,5 +1,7 @@
 // The output item calls of the other item kinds: int2, int8 and complex.
-// In a list-directed statement an int2 is an int4; an int8 has a field as
+// In an unformatted statement each is its bytes (a complex item its real
+// part's, then its imaginary part's).  In a list-directed statement an
+// int2 is an int4; an int8 has a field as
 // wide as its longest text, "-9223372036854775808", laid out by the rules
 // of int4 fields; a complex item is one field " (re,im)", its text and a
 // blank before it, each part the list-directed text of its kind without its leading
@@ -16,6 +18,7 @@
 #include "unitio/number/number_text.h"
 #include "unitio/output/output.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -100,6 +103,8 @@ int lay_out_other_kind(Connection *c, const unsigned char *item) {
 }
 
 extern "C" UNITIO_API int4 io_put_int2(int2 value) {
+    if (statement.state == state_output && statement.unformatted)
+        return item_call<state_output>([&] { put_unformatted(&value, sizeof value, true); });
     if (statement.state == state_output && statement.formatted) {
         return item_call<state_output>(
             [&] { formatted_put(OutputValue{type_int2, value, 0, nullptr, 0}); });
@@ -111,6 +116,8 @@ extern "C" UNITIO_API int4 io_put_int8(int8 value) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_int8(c, value);
+        if (statement.unformatted) [[unlikely]]
+            return put_unformatted(&value, sizeof value, true);
         if (statement.formatted) [[unlikely]]
             return formatted_put(OutputValue{type_int8, 0, uint64_t(value), nullptr, 0});
         append_item_bytes(item_int8, &value, sizeof value);
@@ -121,6 +128,10 @@ extern "C" UNITIO_API int4 io_put_complex8(real4 re, real4 im) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_complex(c, re, im);
+        if (statement.unformatted) [[unlikely]] {
+            put_unformatted(&re, sizeof re, true);
+            return put_unformatted(&im, sizeof im, true);
+        }
         if (statement.formatted) [[unlikely]] {
             formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(re)));
             return formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(im)));
@@ -134,6 +145,10 @@ extern "C" UNITIO_API int4 io_put_complex16(double re, double im) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_complex(c, re, im);
+        if (statement.unformatted) [[unlikely]] {
+            put_unformatted(&re, sizeof re, true);
+            return put_unformatted(&im, sizeof im, true);
+        }
         if (statement.formatted) [[unlikely]] {
             formatted_put_real(type_real8, std::bit_cast<uint64_t>(re));
             return formatted_put_real(type_real8, std::bit_cast<uint64_t>(im));

@@ -59,16 +59,18 @@ inline void begin_layout(Connection *c) {
 }
 
 // Ends a record made in a file's transfer buffer that owes no blanks:
-// CR LF after it, all of it in the buffer already.
+// its line end (CR LF, or LF with io_line_end_lf) after it, all of it in
+// the buffer already.
 inline void end_record_in_place(Connection *c) {
     ListRecord &r = list_record;
     // The state is brought up to date before the bytes are written: a
     // store of characters could be one into it.
     char *end = r.end;
-    c->fill += static_cast<int>(end - r.record) + 2;
+    int line_end = line_end_length(c->form);
+    c->fill += static_cast<int>(end - r.record) + line_end;
     c->output_pending = true;
-    r.end = end + 2;
-    memcpy(end, "\r\n", 2);
+    r.end = end + line_end;
+    store_line_end(c->form, end);
 }
 
 // Ends a record made aside that owes no blanks and fits in the room left

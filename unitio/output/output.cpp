@@ -16,6 +16,7 @@
 #include "unitio/output/output.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -37,9 +38,9 @@ enum {
 
 void copy_aside_record(Connection *c) {
     char *record = out.record, *end = out.end;
-    memcpy(end, "\r\n", 2);
-    size_t length = static_cast<size_t>(end - record) + 2;
-    out.end = end + 2;
+    int line_end = store_line_end(c->form, end);
+    size_t length = static_cast<size_t>(end - record + line_end);
+    out.end = end + line_end;
     memcpy(c->buffer + c->fill, record, length);
     c->fill += static_cast<int>(length);
     c->output_pending = true;
@@ -122,9 +123,10 @@ static void end_output_record(Connection *c) {
         if (!end_record_without_writing(c)) {
             // Through locals: a store of characters could be one into `out`.
             char *record = out.record, *end = out.end;
-            out.end = end + 2;
-            memcpy(end, "\r\n", 2);
-            put_file_bytes(c, record, static_cast<size_t>(end - record) + 2);
+            int line_end = line_end_length(c->form);
+            out.end = end + line_end;
+            store_line_end(c->form, end);
+            put_file_bytes(c, record, static_cast<size_t>(end - record + line_end));
         }
         return;
     }
@@ -326,6 +328,8 @@ void end_layout(Connection *c) { end_output_record(c); }
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_number(c, item_int4, static_cast<uint32_t>(value), int4_field);
+        if (statement.unformatted) [[unlikely]]
+            return put_unformatted(&value, sizeof value, true);
         if (statement.formatted) [[unlikely]]
             return formatted_put_integer(value);
         append_item(item_int4, static_cast<uint32_t>(value));
@@ -338,6 +342,8 @@ void end_layout(Connection *c) { end_output_record(c); }
         memcpy(&bits, &value, sizeof bits);
         if (Connection *c = laying_out())
             return place_number(c, item_real4, bits, real4_field);
+        if (statement.unformatted) [[unlikely]]
+            return put_unformatted(&bits, sizeof bits, true);
         if (statement.formatted) [[unlikely]]
             return formatted_put_real(type_real4, widened_real4_bits(bits));
         append_item(item_real4, bits);
@@ -364,6 +370,8 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_text(c, text, len > 0 ? static_cast<size_t>(len) : 0);
+        if (statement.unformatted) [[unlikely]]
+            return put_unformatted(text, len > 0 ? static_cast<size_t>(len) : 0, false);
         if (statement.formatted) [[unlikely]]
             return put_formatted(type_text, 0, 0, text, len);
         append_text(text, len);
@@ -375,6 +383,8 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
         uint64_t bits = std::bit_cast<uint64_t>(value);
         if (Connection *c = laying_out())
             return place_other_number(c, item_real8, reinterpret_cast<const unsigned char *>(&bits));
+        if (statement.unformatted) [[unlikely]]
+            return put_unformatted(&bits, sizeof bits, true);
         if (statement.formatted) [[unlikely]]
             return formatted_put_real(type_real8, bits);
         append_real8(bits);
@@ -386,6 +396,10 @@ extern "C" UNITIO_API int4 io_put_logical(int4 value) {
         unsigned char logical = value != 0;
         if (Connection *c = laying_out())
             return place_other_number(c, item_logical, &logical);
+        if (statement.unformatted) [[unlikely]] {
+            int4 word = logical;
+            return put_unformatted(&word, sizeof word, true);
+        }
         if (statement.formatted) [[unlikely]]
             return put_formatted(type_logical, logical, 0, nullptr, 0);
         append_item(item_logical, logical);

@@ -42,7 +42,7 @@ static int sys_renameat2(int from_dir, const char *from, int to_dir, const char 
 SyscallTable unitio_syscalls = {
     sys_open, ::close, ::read, ::write, ::lseek, ::ftruncate, ::fstat,
     ::stat, ::isatty, sys_fcntl_getfd, sys_fcntl_getfl, ::dup2, ::malloc, ::free, std::exit,
-    sys_fcntl_setfl, ::poll, ::pipe, ::unlink, sys_renameat2, ::lstat,
+    sys_fcntl_setfl, ::poll, ::pipe, ::unlink, sys_renameat2, ::lstat, ::pread,
 };
 
 #define SYS unitio_syscalls
@@ -183,6 +183,18 @@ long plat_read(int handle, char *bytes, size_t n) {
     wait_for_fifo_writer(handle);
     for (;;) {
         ssize_t got = SYS.read(handle, bytes, n);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno != EINTR) {
+            note_failure("read", errno);
+            return -1;
+        }
+    }
+}
+
+long plat_read_at(int handle, char *bytes, size_t n, int64_t offset) {
+    for (;;) {
+        ssize_t got = SYS.pread(handle, bytes, n, static_cast<off_t>(offset));
         if (got >= 0)
             return static_cast<long>(got);
         if (errno != EINTR) {
@@ -497,6 +509,11 @@ void plat_note_pipe_positioning() {
 }
 
 int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
+
+int64_t plat_size(int handle) {
+    struct stat st;
+    return SYS.fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
 
 bool plat_is_regular_file(int handle) {
     struct stat st;

@@ -47,6 +47,7 @@ struct SyscallTable {
     int (*unlink)(const char *path);
     int (*renameat2)(int from_dir, const char *from, int to_dir, const char *to, unsigned flags);
     int (*lstat)(const char *path, struct stat *st);
+    ssize_t (*pread)(int fd, void *buf, size_t n, off_t offset);  // direct records
 };
 extern "C" [[gnu::visibility("default")]] SyscallTable unitio_syscalls;
 
@@ -83,6 +84,9 @@ void plat_write_ignoring_errors(int handle, const char *bytes, size_t n);
 long plat_read(int handle, char *bytes, size_t n);
 // Whether the handle is an interactive console (a terminal).
 bool plat_is_console(int handle);
+// One read of at most `n` bytes at `offset` of a file, the handle's
+// position left as it was: as plat_read otherwise.
+long plat_read_at(int handle, char *bytes, size_t n, int64_t offset);
 
 // Identity of a file: two names or handles refer to one file exactly
 // when their identities are equal.
@@ -170,6 +174,8 @@ bool plat_seek(int handle, int64_t position);
 void plat_note_pipe_positioning();
 // The handle's position, or -1 when it has none (a pipe).
 int64_t plat_tell(int handle);
+// The size of the handle's file in bytes, or -1 when it cannot tell.
+int64_t plat_size(int handle);
 // Whether the handle is an ordinary file (not a device, pipe or directory).
 bool plat_is_regular_file(int handle);
 // Removes the name when it is, itself, the file of identity `id`: not a

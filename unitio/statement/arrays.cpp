@@ -5,11 +5,22 @@
 // the later elements are neither written nor read.  A count of 0 or
 // below is no item.  The loop runs inside the library, so that a whole
 // array costs one call of the program's.
+#include <stdint.h>
+
+#include "unitio/statement/statement.h"
 #include "unitio/unitio.h"
 
 namespace unitio::detail {
 
 namespace {
+
+// An output array in an unformatted statement is its elements' bytes:
+// one call that copies them (io_put_array), which writes what the item
+// calls would.  Input goes element by element, so that an element that
+// meets the record's end stops the array there.
+template <class T> bool as_bytes(const T *, int4) {
+    return statement.state == state_output && statement.unformatted;
+}
 
 template <class T, class Call> int4 each_element(T *elements, int4 count, Call call) {
     int4 status = 0;
@@ -31,27 +42,41 @@ template <class T, class Call> int4 each_pair(T *parts, int4 count, Call call) {
 extern "C" {
 
 UNITIO_API int4 io_put_int2_array(const int2 *values, int4 count) {
+    if (as_bytes(values, count))
+        return io_put_array(values, count, int4(sizeof *values));
     return each_element(values, count, [](int2 v) { return io_put_int2(v); });
 }
 UNITIO_API int4 io_put_int4_array(const int4 *values, int4 count) {
+    if (as_bytes(values, count))
+        return io_put_array(values, count, int4(sizeof *values));
     return each_element(values, count, [](int4 v) { return io_put_int4(v); });
 }
 UNITIO_API int4 io_put_int8_array(const int8 *values, int4 count) {
+    if (as_bytes(values, count))
+        return io_put_array(values, count, int4(sizeof *values));
     return each_element(values, count, [](int8 v) { return io_put_int8(v); });
 }
 UNITIO_API int4 io_put_real4_array(const real4 *values, int4 count) {
+    if (as_bytes(values, count))
+        return io_put_array(values, count, int4(sizeof *values));
     return each_element(values, count, [](real4 v) { return io_put_real4(v); });
 }
 UNITIO_API int4 io_put_real8_array(const double *values, int4 count) {
+    if (as_bytes(values, count))
+        return io_put_array(values, count, int4(sizeof *values));
     return each_element(values, count, [](double v) { return io_put_real8(v); });
 }
 UNITIO_API int4 io_put_logical_array(const int4 *values, int4 count) {
     return each_element(values, count, [](int4 v) { return io_put_logical(v); });
 }
 UNITIO_API int4 io_put_complex8_array(const real4 *values, int4 count) {
+    if (as_bytes(values, count) && count <= INT32_MAX / 2)
+        return io_put_array(values, count > 0 ? 2 * count : count, int4(sizeof *values));
     return each_pair(values, count, [](const real4 *p) { return io_put_complex8(p[0], p[1]); });
 }
 UNITIO_API int4 io_put_complex16_array(const double *values, int4 count) {
+    if (as_bytes(values, count) && count <= INT32_MAX / 2)
+        return io_put_array(values, count > 0 ? 2 * count : count, int4(sizeof *values));
     return each_pair(values, count, [](const double *p) { return io_put_complex16(p[0], p[1]); });
 }
 

@@ -17,6 +17,7 @@
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 #include "unitio/statement/units.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -67,6 +68,8 @@ Connection *resolve_other_unit(int unit, Direction direction) {
     Connection *c = find_connection(unit);
     if (c && !(c->allowed & (direction == direction_input ? access_read : access_write)))
         refuse_direction(c, direction);
+    if (c && takes_record_statements(c->form))
+        check_statement_form(c);
     if (!c) {
         switch (unit) {
         case 0:
@@ -146,6 +149,8 @@ static void fresh_statement(StatementKind kind, int unit) {
     statement.connection = nullptr;
     statement.formatted = false;
     statement.internal = false;
+    statement.unformatted = false;
+    statement.access = access_sequential;
     statement.streaming = nullptr;
     statement.formatted_file = nullptr;
     statement.item_bytes = 0;
@@ -202,7 +207,8 @@ enum { streaming_items = 4096 };  // bytes of items collected before they are la
 static bool lays_out_as_items_come(const Connection *c, bool cut_allowed) {
     // A pipe by name opens its end only when the end call resolves it.
     return c->kind == kind_file && (c->allowed & access_write) && !c->direction_pending &&
-           (c->write_state || cut_allowed) && !termination_in_progress;
+           (c->write_state || cut_allowed) && !termination_in_progress &&
+           !takes_record_statements(c->form);
 }
 
 static Connection *file_to_lay_out_on(bool cut_allowed) {
@@ -321,6 +327,10 @@ void lay_out_stored(Connection *c) {
 }
 
 static void end_write() {
+    if (statement.unformatted) {
+        end_unformatted_write();
+        return;
+    }
     if (statement.formatted) {
         end_formatted_write();
         return;

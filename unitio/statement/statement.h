@@ -74,6 +74,9 @@ struct Statement {
     Connection *connection;  // the resolved connection, once resolved
     bool formatted;          // items are edited by a format as they come
     bool internal;           // on an internal file, not a unit
+    bool unformatted;        // items are bytes (unformatted/): an unformatted,
+                             // direct unformatted or stream statement
+    uint8_t access;          // the access it is for: sequential, direct or stream
     unsigned char *items;    // output: the items collected so far
     Connection *streaming;   // output on a file laid out as its items come
     Connection *formatted_file;  // formatted output on a file: its connection (the

@@ -11,6 +11,7 @@
 #include "unitio/connection/file_output.h"
 #include "unitio/statement/statement.h"
 #include "unitio/frame/frame.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -41,7 +42,9 @@ void trap_condition(int number, StatementKind kind) {
 }
 
 void finish_abandoned_statement() {
-    if (statement.formatted)
+    if (statement.unformatted)
+        finish_abandoned_unformatted();
+    else if (statement.formatted)
         finish_abandoned_formatted(statement.status);
     else if (statement.started && statement.connection)
         recover_list_input(statement.connection, statement.status);

@@ -41,7 +41,8 @@ inline Connection *find_connection(int unit) {
 Connection *resolve_other_unit(int unit, Direction direction);
 inline Connection *resolve_unit(int unit, Direction direction) {
     if (Connection *c = entry_found_last(unit);
-        c && !c->is_console && !c->direction_pending && c->allowed == access_read_write)
+        c && !c->is_console && !c->direction_pending && c->allowed == access_read_write &&
+        !takes_record_statements(c->form))
         return c;
     return resolve_other_unit(unit, direction);
 }
