@@ -38,32 +38,7 @@ using namespace unitio::detail;
 
 namespace {
 
-const uint8_t *input;
-size_t input_size, input_offset;
-bool terminal;
-bool reported;
-
-ssize_t fuzz_read(int fd, void *buf, size_t n) {
-    if (fd != handle_stdin)
-        return 0;
-    size_t take = std::min(n, input_size - input_offset);
-    if (terminal) {
-        const void *lf = memchr(input + input_offset, '\n', take);
-        if (lf)
-            take = size_t(static_cast<const uint8_t *>(lf) - (input + input_offset)) + 1;
-    }
-    memcpy(buf, input + input_offset, take);
-    input_offset += take;
-    return ssize_t(take);
-}
-
-ssize_t fuzz_write(int fd, const void *, size_t n) {
-    if (fd == handle_stderr)
-        reported = true;
-    return ssize_t(n);
-}
-
-void fuzz_exit(int) { std::abort(); }  // only a report ends the run, and none may come
+using fuzz::console;
 
 enum Kind { kind_int, kind_real4, kind_real8, kind_logical, kind_text };
 enum { text_length = 7 };
@@ -187,11 +162,11 @@ bool small_numbers(const char *text, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     static char name[] = "fuzz_formatted";
-    fuzz::start_library_once(name, fuzz_read, fuzz_write, fuzz_exit);
+    fuzz::start_library_once(name, fuzz::console_read, fuzz::console_write, fuzz::exit_aborts);
     if (n < 4)
         return 0;
     int items = 1 + (bytes[0] & 7);
-    terminal = bytes[0] & 8;
+    console.terminal = bytes[0] & 8;
     uint32_t kind_bits = uint32_t(bytes[1]) | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]) << 16;
     Kind kinds[8];
     for (int i = 0; i < 8; ++i)
@@ -201,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     size_t format_length = zero ? size_t(zero - (bytes + 4)) : n - 4;
     const uint8_t *rest = zero ? zero + 1 : bytes + n;
     size_t rest_size = size_t(bytes + n - rest);
-    reported = false;
+    console.reported = false;
 
     // 1. READ from an internal file: one record per line of the data.
     std::vector<std::string> lines(1);
@@ -225,10 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
 
     // 2. READ from the console, the data as its input.
     fuzz::fresh_console_input();
-    input = rest;
-    input_size = rest_size;
-    input_offset = 0;
-    stdin_interactive = terminal;
+    fuzz::console_data(rest, rest_size);
+    stdin_interactive = console.terminal;
     io_trap(io_trap_error | io_trap_end);
     begin = io_begin_read_formatted(io_unit_star_in, format, int32_t(format_length));
     read_statement(begin, items, kinds);
@@ -256,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
         check_statuses(statuses);
         next_statement_works();
     }
-    if (reported)
+    if (console.reported)
         std::abort();  // a trapped condition was reported
     return 0;
 }

@@ -23,32 +23,7 @@ using namespace unitio::detail;
 
 namespace {
 
-const uint8_t *input;
-size_t input_size, input_offset, chunk;
-bool terminal;
-bool reported;
-
-ssize_t fuzz_read(int fd, void *buf, size_t n) {
-    if (fd != handle_stdin)
-        return 0;
-    size_t take = std::min({n, input_size - input_offset, chunk});
-    if (terminal) {
-        const void *lf = memchr(input + input_offset, '\n', take);
-        if (lf)
-            take = size_t(static_cast<const uint8_t *>(lf) - (input + input_offset)) + 1;
-    }
-    memcpy(buf, input + input_offset, take);
-    input_offset += take;
-    return ssize_t(take);
-}
-
-ssize_t fuzz_write(int fd, const void *, size_t n) {
-    if (fd == handle_stderr)
-        reported = true;
-    return ssize_t(n);
-}
-
-void fuzz_exit(int) { std::abort(); }  // only a report ends the run, and none may come
+using fuzz::console;
 
 enum { guard = 16 };
 
@@ -121,15 +96,13 @@ bool known_status(int4 s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     static char name[] = "fuzz_namelist";
-    fuzz::start_library_once(name, fuzz_read, fuzz_write, fuzz_exit);
+    fuzz::start_library_once(name, fuzz::console_read, fuzz::console_write, fuzz::exit_aborts);
     if (n < 1)
         return 0;
-    terminal = bytes[0] & 0x80;
-    chunk = 1 + (bytes[0] & 0x7F) * 9;
-    input = bytes + 1;
-    input_size = n - 1;
-    input_offset = 0;
-    reported = false;
+    console.terminal = bytes[0] & 0x80;
+    console.chunk = 1 + (bytes[0] & 0x7F) * 9;
+    fuzz::console_data(bytes + 1, n - 1);
+    console.reported = false;
     fuzz::fresh_console_input();
 
     static Memory memory;
@@ -138,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
     for (int statement = 0; statement < 64; ++statement) {
         io_trap(io_trap_error | io_trap_end);
         int4 s = io_read_namelist(io_unit_star_in, g);
-        if (reported || !known_status(s))
+        if (console.reported || !known_status(s))
             std::abort();
         check_guards(memory);
         if (s == io_status_end || s == 6407)

@@ -5,12 +5,61 @@
 #ifndef UNITIO_FUZZ_SUPPORT_H
 #define UNITIO_FUZZ_SUPPORT_H
 
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+
+#include <algorithm>
+
 #include "unitio/connection/connection.h"
 #include "unitio/statement/units.h"
 #include "unitio/platform/platform.h"
 #include "unitio/unitio.h"
 
 namespace fuzz {
+
+// The console's data of the run in progress: handed out in reads of at
+// most `chunk` bytes, one line a read when the console behaves as a
+// terminal; `reported` once anything is written to standard error.
+struct ConsoleData {
+    const uint8_t *input;
+    size_t size, offset;
+    size_t chunk = SIZE_MAX;
+    bool terminal;
+    bool reported;
+};
+inline ConsoleData console;
+
+// The next run's data, read from its start.
+inline void console_data(const uint8_t *input, size_t size) {
+    console.input = input;
+    console.size = size;
+    console.offset = 0;
+}
+
+inline ssize_t console_read(int fd, void *buf, size_t n) {
+    if (fd != unitio::detail::handle_stdin)
+        return 0;
+    size_t take = std::min({n, console.size - console.offset, console.chunk});
+    if (console.terminal) {
+        const void *lf = memchr(console.input + console.offset, '\n', take);
+        if (lf)
+            take = size_t(static_cast<const uint8_t *>(lf) - (console.input + console.offset)) + 1;
+    }
+    memcpy(buf, console.input + console.offset, take);
+    console.offset += take;
+    return ssize_t(take);
+}
+
+inline ssize_t console_write(int fd, const void *, size_t n) {
+    if (fd == unitio::detail::handle_stderr)
+        console.reported = true;
+    return ssize_t(n);
+}
+
+// Only a report ends the run, and none may come.
+[[noreturn]] inline void exit_aborts(int) { std::abort(); }
 
 inline void start_library_once(char *name, ssize_t (*read)(int, void *, size_t),
                                ssize_t (*write)(int, const void *, size_t), void (*exit)(int)) {

@@ -220,12 +220,6 @@ static void place_text(Connection *c, const char *text, size_t length) {
 // A real8 or logical item: a number too, with a field of its own width.
 [[gnu::noinline]] static void place_other_number(Connection *c, ItemKind kind,
                                                  const unsigned char *value) {
-    int width = kind == item_real8 ? real8_field : logical_field;
-    if (out.value_written)
-        width += 1;
-    out.value_written = true;
-    if (width >= columns_left())
-        start_number_record(c);
     char text[real8_text_max];
     int length;
     if (kind == item_real8) {
@@ -236,8 +230,8 @@ static void place_text(Connection *c, const char *text, size_t length) {
         text[sizeof text - 1] = value[0] ? 'T' : 'F';
         length = 1;
     }
-    out.pending_blanks += width - length;
-    place(text + sizeof text - length, length);
+    place_number_text(c, text + sizeof text - length, length,
+                      kind == item_real8 ? real8_field : logical_field);
 }
 
 void place_number_text(Connection *c, const char *text, int length, int width) {
