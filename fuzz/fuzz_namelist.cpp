@@ -39,14 +39,14 @@ struct Memory {
     }
 };
 
-struct Spec {
+struct GroupVariable {
     const char *name;
     int4 kind;
     int4 count;
     int4 text_length;
     size_t element;
 };
-const Spec specs[] = {
+const GroupVariable group_variables[] = {
     {"k", io_kind_int2, 3, 0, 2},       {"n", io_kind_int4, 1, 0, 4},
     {"big", io_kind_int8, 2, 0, 8},     {"x", io_kind_real4, 3, 0, 4},
     {"d", io_kind_real8, 2, 0, 8},      {"flag", io_kind_logical, 2, 0, 4},
@@ -57,7 +57,7 @@ const Spec specs[] = {
 io_namelist *make_group(Memory *m) {
     memset(m->bytes, 0xA5, sizeof m->bytes);
     io_namelist *g = io_namelist_create("deck", 4);
-    for (const Spec &s : specs) {
+    for (const GroupVariable &s : group_variables) {
         void *v = m->take(s.element * size_t(s.count));
         memset(v, 0, s.element * size_t(s.count));
         if (s.kind == io_kind_text)
@@ -70,7 +70,7 @@ io_namelist *make_group(Memory *m) {
 // Every byte outside the variables still holds the guard pattern.
 void check_guards(const Memory &m) {
     size_t at = 0;
-    for (const Spec &s : specs) {
+    for (const GroupVariable &s : group_variables) {
         for (size_t i = 0; i < guard; ++i)
             if (m.bytes[at + i] != 0xA5)
                 std::abort();
