@@ -699,14 +699,19 @@ void scan_list_value(Connection *c) {
 // its copy.
 const char *value_chars() { return in.value_in_buffer ? in.value_in_buffer : in.value_text; }
 
-// Converts the current value for a real4 item and stores it.
-void store_value(float *variable) {
+int finish_real(RealDecoder *d, float *value) { return real_decoder_finish(d, value); }
+int finish_real(RealDecoder *d, double *value) { return real_decoder_finish8(d, value); }
+int decode_real(const char *text, size_t n, float *value) { return decode_real4(text, n, value); }
+int decode_real(const char *text, size_t n, double *value) { return decode_real8(text, n, value); }
+
+// Converts the current value for a real4 or real8 item and stores it.
+template <class Real> void store_value(Real *variable) {
     if (in.value_form != form_plain)
         input_error(6504);
-    float value;
+    Real value;
     int error = in.value_streamed
-                    ? real_decoder_finish(&in.real, &value)
-                    : decode_real4(value_chars(), static_cast<size_t>(in.value_length), &value);
+                    ? finish_real(&in.real, &value)
+                    : decode_real(value_chars(), static_cast<size_t>(in.value_length), &value);
     if (error)
         input_error(error);
     *variable = value;
@@ -872,17 +877,8 @@ static void read_list_int4(Connection *c, int32_t *variable) {
 // A real8 item: the value of a real4 item's syntax, correctly rounded to
 // binary64.
 static void read_list_real8(Connection *c, double *variable) {
-    if (!take_item_value(c))
-        return;
-    if (in.value_form != form_plain)
-        input_error(6504);
-    double value;
-    int error = in.value_streamed
-                    ? real_decoder_finish8(&in.real, &value)
-                    : decode_real8(value_chars(), static_cast<size_t>(in.value_length), &value);
-    if (error)
-        input_error(error);
-    *variable = value;
+    if (take_item_value(c))
+        store_value(variable);
 }
 
 // A logical item: an optional ".", then T or F in either case, then

@@ -103,32 +103,29 @@ extern "C" UNITIO_API int4 io_get_int8(int8 *variable) {
                           [&] { read_list_integer(variable, 64, for_int8_item); });
 }
 
-extern "C" UNITIO_API int4 io_get_complex8(real4 *re_im) {
+namespace {
+
+// A complex item of parts of type T: two items of the part's kind in an
+// unformatted or a formatted statement, one pair list-directed.
+template <class T> int4 get_complex(T *re_im) {
+    constexpr ItemType part = sizeof(T) == 4 ? type_real4 : type_real8;
     return item_call<state_input>([&] {
         if (statement.unformatted) [[unlikely]] {
-            get_unformatted(type_real4, &re_im[0], 0);
-            return get_unformatted(type_real4, &re_im[1], 0);
+            get_unformatted(part, &re_im[0], 0);
+            return get_unformatted(part, &re_im[1], 0);
         }
         if (statement.formatted) [[unlikely]] {
-            formatted_get_real(type_real4, &re_im[0]);
-            return formatted_get_real(type_real4, &re_im[1]);
+            formatted_get_real(part, &re_im[0]);
+            return formatted_get_real(part, &re_im[1]);
         }
         read_list_complex(re_im);
     });
 }
 
-extern "C" UNITIO_API int4 io_get_complex16(double *re_im) {
-    return item_call<state_input>([&] {
-        if (statement.unformatted) [[unlikely]] {
-            get_unformatted(type_real8, &re_im[0], 0);
-            return get_unformatted(type_real8, &re_im[1], 0);
-        }
-        if (statement.formatted) [[unlikely]] {
-            formatted_get_real(type_real8, &re_im[0]);
-            return formatted_get_real(type_real8, &re_im[1]);
-        }
-        read_list_complex(re_im);
-    });
-}
+}  // namespace
+
+extern "C" UNITIO_API int4 io_get_complex8(real4 *re_im) { return get_complex(re_im); }
+
+extern "C" UNITIO_API int4 io_get_complex16(double *re_im) { return get_complex(re_im); }
 
 }  // namespace unitio::detail

@@ -43,91 +43,27 @@ struct Line {
     void append(const char *p) { append(p, strlen(p)); }
 };
 
-int int8_text(int64_t value, char *out) {
-    char digits[20];
-    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    int n = 0;
-    do {
-        digits[n++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    int length = 0;
-    if (value < 0)
-        out[length++] = '-';
-    while (n > 0)
-        out[length++] = digits[--n];
-    return length;
-}
-
-int real8_text(double value, char *out) {
-    char text[real8_text_max];
-    int n = real8_text_ending_at(value, text + sizeof text);
-    memcpy(out, text + sizeof text - n, size_t(n));
-    return n;
+// An element's value, from wherever the program's array puts it.
+template <class T> T load(const char *at) {
+    T value;
+    memcpy(&value, at, sizeof value);
+    return value;
 }
 
 // The text of element `i` of `v`, without blanks around it.
 void element_text(const NamelistVariable &v, int4 i, Line *value) {
     const char *at = static_cast<const char *>(v.variable) + size_t(i) * namelist_element_size(v);
-    char text[2 * real8_text_max + 4];
+    char text[complex16_text_max];
     int n = 0;
     switch (v.kind) {
-    case io_kind_int2: {
-        int16_t x;
-        memcpy(&x, at, sizeof x);
-        n = int4_text(x, text);
-        break;
-    }
-    case io_kind_int4: {
-        int32_t x;
-        memcpy(&x, at, sizeof x);
-        n = int4_text(x, text);
-        break;
-    }
-    case io_kind_int8: {
-        int64_t x;
-        memcpy(&x, at, sizeof x);
-        n = int8_text(x, text);
-        break;
-    }
-    case io_kind_real4: {
-        float x;
-        memcpy(&x, at, sizeof x);
-        n = real4_text(x, text);
-        break;
-    }
-    case io_kind_real8: {
-        double x;
-        memcpy(&x, at, sizeof x);
-        n = real8_text(x, text);
-        break;
-    }
-    case io_kind_logical: {
-        int32_t x;
-        memcpy(&x, at, sizeof x);
-        text[n++] = x ? 'T' : 'F';
-        break;
-    }
-    case io_kind_complex8: {
-        float x[2];
-        memcpy(x, at, sizeof x);
-        text[n++] = '(';
-        n += real4_text(x[0], text + n);
-        text[n++] = ',';
-        n += real4_text(x[1], text + n);
-        text[n++] = ')';
-        break;
-    }
-    case io_kind_complex16: {
-        double x[2];
-        memcpy(x, at, sizeof x);
-        text[n++] = '(';
-        n += real8_text(x[0], text + n);
-        text[n++] = ',';
-        n += real8_text(x[1], text + n);
-        text[n++] = ')';
-        break;
-    }
+    case io_kind_int2: n = int4_text(load<int16_t>(at), text); break;
+    case io_kind_int4: n = int4_text(load<int32_t>(at), text); break;
+    case io_kind_int8: n = int8_text(load<int64_t>(at), text); break;
+    case io_kind_real4: n = real4_text(load<float>(at), text); break;
+    case io_kind_real8: n = real8_text(load<double>(at), text); break;
+    case io_kind_logical: text[n++] = load<int32_t>(at) ? 'T' : 'F'; break;
+    case io_kind_complex8: n = complex_text(load<float>(at), load<float>(at + 4), text); break;
+    case io_kind_complex16: n = complex_text(load<double>(at), load<double>(at + 8), text); break;
     default: {
         value->append("'");
         for (int4 k = 0; k < v.text_length; ++k) {

@@ -267,4 +267,41 @@ int int4_text_ending_at(int32_t value, char *end) { return int4_text_at(value, e
 int real4_text(float value, char *out) { return real4_text_at(value, out, false); }
 int real4_text_ending_at(float value, char *end) { return real4_text_at(value, end, true); }
 
+int int8_text_ending_at(int64_t value, char *end) {
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    char *p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        *--p = '-';
+    return int(end - p);
+}
+
+int int8_text(int64_t value, char *out) {
+    char text[int8_text_max];
+    int n = int8_text_ending_at(value, text + sizeof text);
+    memcpy(out, text + sizeof text - n, size_t(n));
+    return n;
+}
+
+template <class Part> static int complex_text_of(Part re, Part im, char *out) {
+    auto part = [](Part v, char *at) {
+        if constexpr (sizeof(Part) == 4)
+            return real4_text(v, at);
+        else
+            return real8_text(v, at);
+    };
+    int n = 0;
+    out[n++] = '(';
+    n += part(re, out + n);
+    out[n++] = ',';
+    n += part(im, out + n);
+    out[n++] = ')';
+    return n;
+}
+int complex_text(float re, float im, char *out) { return complex_text_of(re, im, out); }
+int complex_text(double re, double im, char *out) { return complex_text_of(re, im, out); }
+
 }  // namespace unitio::detail

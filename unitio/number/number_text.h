@@ -38,6 +38,18 @@ int real4_text_ending_at(float value, char *end);
 // characters.  Ends just before `end`; returns the length (at most 24).
 constexpr int real8_text_max = 25;
 int real8_text_ending_at(double value, char *end);
+int real8_text(double value, char *out);
+
+// The decimal text of an int8: "-9223372036854775808" at the longest.
+constexpr int int8_text_max = 20;
+int int8_text_ending_at(int64_t value, char *end);
+int int8_text(int64_t value, char *out);
+
+// The list-directed text of a complex value, "(re,im)": each part the
+// text of its kind without blanks.  Written to `out`; returns the length.
+constexpr int complex16_text_max = 2 * real8_text_max + 3;
+int complex_text(float re, float im, char *out);
+int complex_text(double re, double im, char *out);
 
 }  // namespace unitio::detail
 

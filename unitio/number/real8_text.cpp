@@ -163,4 +163,11 @@ int real8_text_ending_at(double value, char *end) {
     return length;
 }
 
+int real8_text(double value, char *out) {
+    char text[real8_text_max];
+    int n = real8_text_ending_at(value, text + sizeof text);
+    memcpy(out, text + sizeof text - n, size_t(n));
+    return n;
+}
+
 }  // namespace unitio::detail

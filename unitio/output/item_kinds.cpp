@@ -24,20 +24,7 @@ namespace unitio::detail {
 
 namespace {
 
-enum { int8_field = 20, int8_text_max = 20 };
-
-// The decimal text of an int8, ending just before `end`; returns its length.
-int int8_text_ending_at(int64_t value, char *end) {
-    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    char *p = end;
-    do {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (value < 0)
-        *--p = '-';
-    return int(end - p);
-}
+enum { int8_field = 20 };
 
 void place_int8(Connection *c, int64_t value) {
     char text[int8_text_max];
@@ -45,31 +32,9 @@ void place_int8(Connection *c, int64_t value) {
     place_number_text(c, text + sizeof text - length, length, int8_field);
 }
 
-// "(re,im)": each part's text without blanks.
-enum { complex_text_max = 2 * real8_text_max + 3 };
-
-// Appends the text of one part at `text`; returns its length.
-int part_text(float value, char *text) {
-    char part[real4_text_max];
-    int length = real4_text_ending_at(value, part + sizeof part);
-    memcpy(text, part + sizeof part - length, size_t(length));
-    return length;
-}
-int part_text(double value, char *text) {
-    char part[real8_text_max];
-    int length = real8_text_ending_at(value, part + sizeof part);
-    memcpy(text, part + sizeof part - length, size_t(length));
-    return length;
-}
-
 template <class Part> void place_complex(Connection *c, Part re, Part im) {
-    char text[complex_text_max];
-    int n = 0;
-    text[n++] = '(';
-    n += part_text(re, text + n);
-    text[n++] = ',';
-    n += part_text(im, text + n);
-    text[n++] = ')';
+    char text[complex16_text_max];
+    int n = complex_text(re, im, text);
     // One blank before it in its field, so that a pair that begins a
     // record is not taken as line control on the console.
     place_number_text(c, text, n, n + 1);
@@ -124,7 +89,14 @@ extern "C" UNITIO_API int4 io_put_int8(int8 value) {
     });
 }
 
-extern "C" UNITIO_API int4 io_put_complex8(real4 re, real4 im) {
+namespace {
+
+// The bits a formatted statement edits a part of a complex item from.
+uint64_t part_bits(float v) { return widened_real4_bits(std::bit_cast<uint32_t>(v)); }
+uint64_t part_bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+template <class Part> int4 put_complex(Part re, Part im) {
+    constexpr ItemType part = sizeof(Part) == 4 ? type_real4 : type_real8;
     return item_call<state_output>([&] {
         if (Connection *c = laying_out())
             return place_complex(c, re, im);
@@ -133,29 +105,18 @@ extern "C" UNITIO_API int4 io_put_complex8(real4 re, real4 im) {
             return put_unformatted(&im, sizeof im, true);
         }
         if (statement.formatted) [[unlikely]] {
-            formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(re)));
-            return formatted_put_real(type_real4, widened_real4_bits(std::bit_cast<uint32_t>(im)));
+            formatted_put_real(part, part_bits(re));
+            return formatted_put_real(part, part_bits(im));
         }
-        float parts[2] = {re, im};
-        append_item_bytes(item_complex8, parts, sizeof parts);
+        Part parts[2] = {re, im};
+        append_item_bytes(sizeof(Part) == 4 ? item_complex8 : item_complex16, parts, sizeof parts);
     });
 }
 
-extern "C" UNITIO_API int4 io_put_complex16(double re, double im) {
-    return item_call<state_output>([&] {
-        if (Connection *c = laying_out())
-            return place_complex(c, re, im);
-        if (statement.unformatted) [[unlikely]] {
-            put_unformatted(&re, sizeof re, true);
-            return put_unformatted(&im, sizeof im, true);
-        }
-        if (statement.formatted) [[unlikely]] {
-            formatted_put_real(type_real8, std::bit_cast<uint64_t>(re));
-            return formatted_put_real(type_real8, std::bit_cast<uint64_t>(im));
-        }
-        double parts[2] = {re, im};
-        append_item_bytes(item_complex16, parts, sizeof parts);
-    });
-}
+}  // namespace
+
+extern "C" UNITIO_API int4 io_put_complex8(real4 re, real4 im) { return put_complex(re, im); }
+
+extern "C" UNITIO_API int4 io_put_complex16(double re, double im) { return put_complex(re, im); }
 
 }  // namespace unitio::detail

@@ -200,9 +200,10 @@ static void place_text(Connection *c, const char *text, size_t length) {
     return at + run;
 }
 
-// A number of either kind in its field, after the blanks owed.
-[[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
-                                                       int width) {
+// Opens the field of a number `width` columns wide: a column more for
+// the blank after an earlier value, in this record or a new one when it
+// does not fit.  Returns the field's width.
+[[gnu::always_inline]] inline static int open_number_field(Connection *c, int width) {
     if (out.value_written)
         width += 1;
     if (width >= record_budget) [[unlikely]]
@@ -210,7 +211,13 @@ static void place_text(Connection *c, const char *text, size_t length) {
     out.value_written = true;
     if (width >= columns_left())
         start_number_record(c);
-    char *end = blank_field(width);
+    return width;
+}
+
+// A number of either kind in its field, after the blanks owed.
+[[gnu::always_inline]] inline static void place_number(Connection *c, ItemKind kind, uint32_t value,
+                                                       int width) {
+    char *end = blank_field(open_number_field(c, width));
     if (kind == item_int4)
         int4_text_ending_at(static_cast<int32_t>(value), end);
     else
@@ -235,14 +242,7 @@ static void place_text(Connection *c, const char *text, size_t length) {
 }
 
 void place_number_text(Connection *c, const char *text, int length, int width) {
-    if (out.value_written)
-        width += 1;
-    if (width >= record_budget) [[unlikely]]
-        rt_io_error(6602, statement.kind);
-    out.value_written = true;
-    if (width >= columns_left())
-        start_number_record(c);
-    out.pending_blanks += width - length;
+    out.pending_blanks += open_number_field(c, width) - length;
     place(text, length);
 }
 
