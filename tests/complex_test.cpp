@@ -23,15 +23,6 @@ std::string real8_text(double v) {
     return r.substr(r.find_first_not_of(' '));
 }
 
-struct WriteCase {
-    const char *what;
-    const char *format;
-    std::vector<Out> items;
-    std::vector<std::string> records;
-    int status = 0;
-};
-void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.what; }
-
 class ComplexOutput : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ComplexOutput, RecordsAreExact) {
@@ -104,16 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"the records before a refused part stay", "(F5.1/I3)", {C8(1.5f, 2)},
                   {"  1.5"}, io_error_item_does_not_fit}),
     NameByWhat());
-
-struct ReadCase {
-    const char *what;
-    const char *format;
-    std::vector<std::string> records;
-    std::string kinds;
-    std::vector<std::string> values;
-    int status = 0;
-};
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.what; }
 
 class ComplexInput : public ::testing::TestWithParam<ReadCase> {};
 

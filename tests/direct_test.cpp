@@ -8,21 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/run.h"
 #include "support/script.h"
 
 using namespace test;
 
 namespace {
-
-RunResult records(const TempDir &dir, const std::vector<std::string> &commands,
-                  std::function<void()> in_child = {}) {
-    RunOptions o;
-    o.cwd = dir.path;
-    o.args = commands;
-    o.in_child = std::move(in_child);
-    return run(driver("records"), o);
-}
 
 const std::string unformatted = "opend 10 unformatted 6 d.bin";
 const std::string formatted = "opend 10 0 5 d.txt";
@@ -145,7 +137,7 @@ TEST(DirectUnformatted, AWriteCutShortLeavesNoPartOfItsRecord) {
         if (trapped)
             c.push_back("trap 1");
         c.insert(c.end(), {"wd 10 3", "a1 100 c", "ew", "wd 10 2", "a1 50 b", "ew"});
-        RunResult r = records(dir, c, [] {
+        RunResult r = records(dir, c, {}, [] {
             rlimit l{250, 250};
             setrlimit(RLIMIT_FSIZE, &l);
         });

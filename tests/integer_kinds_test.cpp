@@ -17,15 +17,6 @@ namespace {
 
 std::string sp(size_t n) { return std::string(n, ' '); }
 
-struct WriteCase {
-    const char *what;
-    const char *format;  // null: list-directed
-    std::vector<Out> items;
-    std::vector<std::string> records;
-    int status = 0;
-};
-void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.what; }
-
 class KindOutput : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(KindOutput, RecordsAreExact) {
@@ -96,16 +87,6 @@ TEST(KindOutput, ALongStatementOnAFileGetsTheSameRecords) {
     TempDir dir;
     EXPECT_EQ(file_bytes(dir.path, items), as_file_bytes(stored.records));
 }
-
-struct ReadCase {
-    const char *what;
-    const char *format;
-    std::vector<std::string> records;
-    std::string kinds;
-    std::vector<std::string> values;
-    int status = 0;
-};
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.what; }
 
 class KindInput : public ::testing::TestWithParam<ReadCase> {};
 

@@ -6,18 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/run.h"
 
 using namespace test;
 
 namespace {
-
-RunResult records(const TempDir &dir, const std::vector<std::string> &commands) {
-    RunOptions o;
-    o.cwd = dir.path;
-    o.args = commands;
-    return run(driver("records"), o);
-}
 
 TEST(LineEndLf, EndsListDirectedAndFormattedRecordsWithLfAlone) {
     TempDir dir;

@@ -182,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a repeat count of zero", "&params v = 0*1 /\n", untouched, io_error_zero_repeat}),
     NameByWhat());
 
+// A record longer than a formatted READ holds whole is read all the same.
+TEST(NamelistInput, ARecordLongerThanTheReachBackIsReadWhole) {
+    ReadResult r = read_deck("&params n = 1,\n" + std::string(2 * io_record_reach_back, ' ') + "x = 2 /\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.variables, after([](Variables &s) { s.n = 1, s.x = 2; }));
+}
+
 TEST(NamelistInput, TheMessageNamesTheName) {
     EXPECT_EQ(read_deck("&params nx = 1 /\n").status, io_error_namelist_name);
     char text[80];

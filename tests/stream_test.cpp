@@ -7,21 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/run.h"
 #include "support/script.h"
 
 using namespace test;
 
 namespace {
-
-RunResult records(const TempDir &dir, const std::vector<std::string> &commands,
-                  std::function<void()> in_child = {}) {
-    RunOptions o;
-    o.cwd = dir.path;
-    o.args = commands;
-    o.in_child = std::move(in_child);
-    return run(driver("records"), o);
-}
 
 const std::string stream = "open 10 unformatted|stream s.bin";
 
@@ -101,7 +93,7 @@ TEST(Stream, AWriteCutShortLeavesTheFileAsItWas) {
         if (trapped)
             c.push_back("trap 1");
         c.insert(c.end(), {"ws 10 990", "a1 3000 n", "ew", "ws 10 1", "t new", "ew", "inq 10"});
-        RunResult r = records(dir, c, [] {
+        RunResult r = records(dir, c, {}, [] {
             rlimit l{1777, 1777};
             setrlimit(RLIMIT_FSIZE, &l);
         });

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/run.h"
 #include "support/script.h"
 #include "unitio/unitio.h"
@@ -24,16 +25,6 @@
 using namespace test;
 
 namespace {
-
-RunResult records(const TempDir &dir, const std::vector<std::string> &commands,
-                  std::vector<std::string> env = {}, std::function<void()> in_child = {}) {
-    RunOptions o;
-    o.cwd = dir.path;
-    o.args = commands;
-    o.env = std::move(env);
-    o.in_child = std::move(in_child);
-    return run(driver("records"), o);
-}
 
 std::string le(uint64_t v, int n) {
     std::string s;

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,26 @@ struct Stored {
 };
 Stored read_items(const char *format, const std::vector<std::string> &records,
                   const std::string &kinds, int record_len = 80);
+
+// A row of a table of statements: the format and the items written, or
+// the records and the kinds read, with what comes of them.
+struct WriteCase {
+    const char *what;
+    const char *format;  // null: list-directed
+    std::vector<Out> items;
+    std::vector<std::string> records;
+    int status = 0;
+};
+struct ReadCase {
+    const char *what;
+    const char *format;
+    std::vector<std::string> records;
+    std::string kinds;
+    std::vector<std::string> values;
+    int status = 0;
+};
+inline void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.what; }
+inline void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.what; }
 
 }  // namespace test
 

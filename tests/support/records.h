@@ -1,0 +1,27 @@
+// Runs the driver of unformatted, direct and stream statements
+// (drivers/records.cpp) on a script of commands in `dir`.
+#ifndef TESTS_SUPPORT_RECORDS_H
+#define TESTS_SUPPORT_RECORDS_H
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run.h"
+
+namespace test {
+
+inline RunResult records(const TempDir &dir, const std::vector<std::string> &commands,
+                         std::vector<std::string> env = {}, std::function<void()> in_child = {}) {
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = commands;
+    o.env = std::move(env);
+    o.in_child = std::move(in_child);
+    return run(driver("records"), o);
+}
+
+}  // namespace test
+
+#endif
