@@ -6,18 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/run.h"
 
 using namespace test;
 
 namespace {
 
-std::string le(uint64_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-    return s;
-}
 std::string real8(double v) { return le(std::bit_cast<uint64_t>(v), 8); }
 std::string real4(float v) { return le(std::bit_cast<uint32_t>(v), 4); }
 std::string record(const std::string &data) {

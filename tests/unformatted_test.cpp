@@ -26,12 +26,6 @@ using namespace test;
 
 namespace {
 
-std::string le(uint64_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-    return s;
-}
 std::string be(uint64_t v, int n) {
     std::string s = le(v, n);
     return std::string(s.rbegin(), s.rend());
