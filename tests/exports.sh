@@ -11,7 +11,9 @@
 # of the library's own: the C++ standard library's (template statics),
 # the compiler's personality reference, clang's terminate helper, its references to the
 # library's own exception types, and everything in the library's
-# namespace unitio::detail, which no program can define by accident.
+# namespaces unitio::detail and unitio::format_grammar (the installed
+# format grammar's inline functions, kept as names by an unoptimised
+# build), which no program can define by accident.
 set -euo pipefail
 nm=$1
 cc=$2
@@ -40,7 +42,15 @@ found=$(paste <(printf '%s\n' "$names") <(printf '%s\n' "$names" | c++filt) |
     $1 == "DW.ref.__gxx_personality_v0" || $1 == "__clang_call_terminate" { next }
     $1 ~ /^DW\.ref\._ZTIN6unitio6detail/ { next }
     $2 ~ /^((typeinfo|typeinfo name|vtable|guard variable) for )?(std|unitio::detail)::/ { next }
-    { print $1 }' | sort -u)
+    {
+      # An unoptimised build keeps the inline functions and templates of
+      # those namespaces as names of their own, after their result type.
+      head = $2
+      while (gsub(/<[^<>]*>/, "", head)) {}
+      sub(/\(.*/, "", head)
+      if (head ~ /(^| )(std|unitio::detail|unitio::format_grammar)::[^ ]*$/) next
+      print $1
+    }' | sort -u)
 
 if [ "$found" != "$expected" ]; then
   echo "$library: the names it exports differ (< exported, not expected; > expected, not exported):" >&2
