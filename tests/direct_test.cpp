@@ -151,4 +151,61 @@ TEST(DirectUnformatted, AWriteCutShortLeavesNoPartOfItsRecord) {
     }
 }
 
+// A record written over the partial last record of a file, cut short by
+// a file-size limit at an odd size: what the write reached beyond the
+// file's old end is cut off and what it overwrote within it put back, so
+// that no record is left half new.  When the move that puts it back fails
+// too, the report says the torn record could not be mended.
+struct OverwriteCutShort {
+    const char *name;
+    bool trapped;
+    std::string fault;  // UNITIO_FAULT: the fourth move is the one that puts the bytes back
+    std::string out, err;
+    std::string file;
+};
+
+class DirectOverwrite : public ::testing::TestWithParam<OverwriteCutShort> {};
+
+TEST_P(DirectOverwrite, CutShortLeavesTheRecordAsItWas) {
+    const OverwriteCutShort &c = GetParam();
+    TempDir dir;
+    const std::string old = std::string(16, 'a') + std::string(8, 'p');
+    write_file(dir.file("d.bin"), old);
+    std::vector<std::string> commands = {"opend 10 unformatted 16 d.bin"};
+    if (c.trapped)
+        commands.push_back("trap 1");
+    commands.insert(commands.end(), {"wd 10 2", "a1 16 b", "ew", "rd 10 2", "gt 16", "er"});
+    std::vector<std::string> env;
+    if (!c.fault.empty())
+        env.push_back("UNITIO_FAULT=" + c.fault);
+    RunResult r = records(dir, commands, env, [] {
+        rlimit l{29, 29};
+        setrlimit(RLIMIT_FSIZE, &l);
+    });
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(read_file(dir.file("d.bin")), c.file);
+}
+
+const std::string too_large =
+    "\r\nrun-time error F6422: WRITE(d.bin)\r\n- write of the file failed: file too large\r\n";
+const std::string pppp_read = "t 'pppppppp" + zeros(8) + "'\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectOverwrite,
+    ::testing::Values(
+        OverwriteCutShort{"untrapped", false, "", "", too_large,
+                          std::string(16, 'a') + std::string(8, 'p')},
+        OverwriteCutShort{"trapped", true, "", "ew status 6422\n" + pppp_read, "",
+                          std::string(16, 'a') + std::string(8, 'p')},
+        OverwriteCutShort{"untrapped_and_the_bytes_not_put_back", false, "lseek/4:EIO", "",
+                          "\r\nrun-time error F6421: WRITE(d.bin)\r\n- write of the file failed: "
+                          "file too large; the torn record could not be cut off: positioning of "
+                          "the file failed: input/output error\r\n",
+                          std::string(16, 'a') + std::string(8, 'b')},
+        OverwriteCutShort{"trapped_and_the_bytes_not_put_back", true, "lseek/4:EIO",
+                          "ew status 6421\nt 'bbbbbbbb" + zeros(8) + "'\n", "",
+                          std::string(16, 'a') + std::string(8, 'b')}),
+    [](const ::testing::TestParamInfo<OverwriteCutShort> &info) { return info.param.name; });
+
 }  // namespace

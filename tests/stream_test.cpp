@@ -111,4 +111,23 @@ TEST(Stream, AWriteCutShortLeavesTheFileAsItWas) {
     }
 }
 
+// A statement of more than one piece whose second piece fails, on a file
+// whose size could not be learnt: the size is what the cut after the
+// failure goes back to, so without it nothing is written, and the file
+// is as it was (a cut to where the statement began would have dropped
+// the 3 MiB the file held beyond it).
+TEST(Stream, AStatementWhoseFileSizeCannotBeLearntWritesNothing) {
+    TempDir dir;
+    const size_t held = 3u << 20;
+    RunResult r = records(dir,
+                          {"make s.bin " + std::to_string(held), stream, "trap 1", "fault fstat EIO",
+                           "ws 10 1", "big 2097152", "ew", "inq 10"},
+                          {"UNITIO_FAULT=write/2:EIO"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "ws status 6421\nbig status 6421\new status 6421\n"
+                     "inq form=4096 access=16384 recl=0 next=0 pos=1 size=3145728\n");
+    EXPECT_EQ(read_file(dir.file("s.bin")), std::string(held, 'p'));
+}
+
 }  // namespace

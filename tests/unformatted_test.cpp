@@ -364,6 +364,33 @@ TEST(UnformattedRecords, AStatementNotFinishedIsTakenBack) {
     EXPECT_EQ(read_file(dir.file("a.bin")), record(le(1, 4)));
 }
 
+// A record whose write fails after its leading marker went out, and the
+// cut that takes it back fails too: the cut is owed, the report says so,
+// and the next statement on the unit (trapped) or its close at the end
+// of the run (untrapped) makes it, so that no record follows a torn one.
+TEST(UnformattedRecords, ATakeBackWhoseCutFailsIsOwedAndMadeBeforeAnythingMore) {
+    for (bool trapped : {false, true}) {
+        TempDir dir;
+        std::vector<std::string> c = {unformatted, "wu 10", "i 1", "ew"};
+        if (trapped)
+            c.push_back("trap 1");
+        // The second write from here is the 5000 bytes, straight from the item.
+        c.insert(c.end(), {"fault write ENOSPC 2", "wu 10", "a1 5000 c", "ew", "wu 10", "i 2", "ew"});
+        RunResult r = records(dir, c, {"UNITIO_FAULT=ftruncate/1:EIO"});
+        if (trapped) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, "a1 status 6421\new status 6421\n");
+            EXPECT_EQ(read_file(dir.file("a.bin")), record(le(1, 4)) + record(le(2, 4)));
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, "\r\nrun-time error F6421: WRITE(a.bin)\r\n- no space left on device; "
+                             "the torn record could not be cut off: cut of the file failed: "
+                             "input/output error\r\n");
+            EXPECT_EQ(read_file(dir.file("a.bin")), record(le(1, 4)));
+        }
+    }
+}
+
 // A small file system: the disk fills in the middle of a record written
 // through the buffer.  Untrapped, the file ends at its last whole record;
 // trapped, the record is taken back, and made again once room is made.

@@ -1,9 +1,11 @@
 // Fault injection for driver programs: wraps the library's system-call
-// table so that the Nth transfer call (open, read, write, lseek,
+// table so that the Nth transfer call (open, read, pread, write, lseek,
 // ftruncate, close, unlink, rename) fails with a chosen errno, once or from then on, or
-// (for read and write) comes back short.  poll fails only when named
+// (for read, pread and write) comes back short.  poll fails only when named
 // ("poll/1:ENOMEM"): it is no transfer call, and numbered sweeps do not
-// count it.
+// count it.  Nor do they count fstat, which every open makes: it fails
+// only when named ("fstat/2:EIO") or armed, so that the numbered sweeps
+// written before it was wrapped still reach the calls they were written for.
 //
 // UNITIO_FAULT="N:ERRNO[:once|persist]", "N:short" or "N:short:ERRNO" (a
 // write that comes back short, then the next write, the rest of the same
@@ -134,6 +136,23 @@ inline ssize_t f_write(int fd, const void *b, size_t n) {
     }
     return real.write(fd, b, n);
 }
+inline ssize_t f_pread(int fd, void *b, size_t n, off_t at) {
+    if (hit("pread")) {
+        if (short_count)
+            return real.pread(fd, b, n > 1 ? n / 2 : n, at);
+        errno = fault_errno;
+        return -1;
+    }
+    return real.pread(fd, b, n, at);
+}
+inline int f_fstat(int fd, struct stat *st) {
+    bool named = !strcmp(only, "fstat") || (armed && !strcmp(armed, "fstat"));
+    if (named && hit("fstat") && !short_count) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real.fstat(fd, st);
+}
 inline off_t f_lseek(int fd, off_t o, int w) {
     if (hit("lseek") && !short_count) {
         errno = fault_errno;
@@ -203,10 +222,12 @@ inline void install_wrappers() {
     unitio_syscalls.unlink = f_unlink;
     unitio_syscalls.renameat2 = f_renameat2;
     unitio_syscalls.poll = f_poll;
+    unitio_syscalls.pread = f_pread;
+    unitio_syscalls.fstat = f_fstat;
 }
 
-// Makes the `count`th next call named `name` (open, close, read, write,
-// lseek, ftruncate) fail once with the errno named `what`.
+// Makes the `count`th next call named `name` (open, close, read, pread,
+// write, lseek, ftruncate, fstat) fail once with the errno named `what`.
 inline void arm(const char *name, const char *what, long count) {
     install_wrappers();
     armed = name;

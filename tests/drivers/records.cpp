@@ -34,8 +34,12 @@
 //   fault CALL ERRNO [K] the Kth next call CALL fails once with ERRNO
 //   crash                killed at once (SIGKILL)
 //   retry K PATH         when the command before returned a status other than
-//                        0, removes PATH (room made on a full disk) and runs the
-//                        K commands before this one again, once
+//                        0, removes PATH (room made on a full disk), lifts a
+//                        file-size limit to its hard limit (room made under the
+//                        limit a test set, RLIMIT_FSIZE), logs "again" and runs
+//                        the K commands before this one again, once (PATH may
+//                        be left out)
+//   mark                 logs "mark": where a statement of a test's table begins
 //   make PATH N          a file of N bytes made by the driver (not the library)
 // Every call that returns a status other than 0 logs "OP status N".  The
 // log is standard output.  UNITIO_SUBRECORD_LIMIT=N makes subrecords of
@@ -45,6 +49,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <bit>
@@ -350,15 +355,27 @@ void run(const std::string &command) {
                  std::to_string(a.next_record) + " pos=" + std::to_string(a.position) +
                  " size=" + std::to_string(a.size));
     } else if (op == "fault") {
-        fault::arm(w[1].c_str(), w[2].c_str(), w.size() > 3 ? n(3) : 1);
+        // The wrappers keep the name: it must outlive this command's words.
+        static std::string armed_call;
+        armed_call = w[1];
+        fault::arm(armed_call.c_str(), w[2].c_str(), w.size() > 3 ? n(3) : 1);
     } else if (op == "retry") {
         if (last_status == 0)
             return;
-        unlink(w[2].c_str());
+        if (w.size() > 2)
+            unlink(w[2].c_str());
+        rlimit size;
+        if (getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != size.rlim_max) {
+            size.rlim_cur = size.rlim_max;
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        log_line("again");
         size_t k = static_cast<size_t>(n(1));
         std::vector<std::string> again(done.end() - static_cast<long>(k) - 1, done.end() - 1);
         for (const std::string &a : again)
             run(a);
+    } else if (op == "mark") {
+        log_line("mark");
     } else if (op == "make") {
         FILE *f = fopen(w[1].c_str(), "w");
         for (long k = 0; f && k < n(2); ++k)

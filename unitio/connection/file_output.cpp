@@ -109,6 +109,13 @@ enum KeptRecords {
 
 }  // namespace
 
+void report_failed_undo(const Connection *c, WriteOutcome outcome, PlatFailure failure,
+                        PlatFailure undo) {
+    int number = outcome == write_device_full ? 6422 : 6421;
+    report_failed_cut(c, error_would_be_trapped() ? kept_taken_back : kept_torn_record, &number,
+                      &failure, undo);
+}
+
 // Notes the end of the last line among `n` bytes written from the start
 // of the buffer.
 static void note_line_ends_written(Connection *c, size_t n) {

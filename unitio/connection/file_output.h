@@ -42,6 +42,11 @@ void take_back_output_from(Connection *c, int64_t own);
 void report_write_outcome(const Connection *c, WriteOutcome outcome);
 // The same with the failure noted when it happened.
 void report_write_failure(const Connection *c, WriteOutcome outcome, PlatFailure failure);
+// A write that failed part of the way over bytes the file held, and the
+// write that was to put them back failed too (`undo`): F6421 naming both,
+// as for a failed take-back.
+[[noreturn]] void report_failed_undo(const Connection *c, WriteOutcome outcome,
+                                     PlatFailure failure, PlatFailure undo);
 
 }  // namespace unitio::detail
 

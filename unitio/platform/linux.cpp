@@ -508,11 +508,22 @@ void plat_note_pipe_positioning() {
     failed_plain = false;
 }
 
-int64_t plat_tell(int handle) { return SYS.lseek(handle, 0, SEEK_CUR); }
+int64_t plat_tell(int handle) {
+    off_t at;
+    while ((at = SYS.lseek(handle, 0, SEEK_CUR)) < 0 && errno == EINTR) {
+    }
+    return at;
+}
 
 int64_t plat_size(int handle) {
     struct stat st;
-    return SYS.fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    if (SYS.fstat(handle, &st) == 0)
+        return static_cast<int64_t>(st.st_size);
+    // The size tells where the file ends: a failure to learn it is one of
+    // positioning, never a plain refusal.
+    note_failure("positioning", errno);
+    failed_plain = false;
+    return -1;
 }
 
 bool plat_is_regular_file(int handle) {

@@ -174,7 +174,8 @@ bool plat_seek(int handle, int64_t position);
 void plat_note_pipe_positioning();
 // The handle's position, or -1 when it has none (a pipe).
 int64_t plat_tell(int handle);
-// The size of the handle's file in bytes, or -1 when it cannot tell.
+// The size of the handle's file in bytes, or -1 when it cannot tell
+// (plat_last_failure says why).
 int64_t plat_size(int handle);
 // Whether the handle is an ordinary file (not a device, pipe or directory).
 bool plat_is_regular_file(int handle);

@@ -31,6 +31,7 @@ namespace {
 struct DirectStatement {
     int64_t record;   // the record being transferred, from 1
     ByteStore bytes;  // its bytes
+    ByteStore old;    // output: what the file held where it goes
     size_t taken;     // input: bytes the items have taken
     bool spilled;     // formatted output: the record's first characters are in `bytes`
 };
@@ -81,13 +82,42 @@ void read_record(Connection *c, int64_t record) {
     direct.taken = 0;
 }
 
+// Keeps what the file holds where a record of `span` bytes goes at `at`,
+// so that a write that fails part of the way can put it back.  A unit
+// that may not read cannot keep it.  A read that fails writes nothing.
+void keep_old_record(Connection *c, int64_t at, int64_t size, size_t span) {
+    direct.old.count = 0;
+    if (at >= size || !(c->access & access_read))
+        return;
+    size_t want = size - at < static_cast<int64_t>(span) ? static_cast<size_t>(size - at) : span;
+    if (direct.old.capacity < want) {
+        direct.old.bytes = static_cast<unsigned char *>(grow_storage(direct.old.bytes, 0, want));
+        direct.old.capacity = want;
+    }
+    while (direct.old.count < want) {
+        long k = plat_read_at(c->handle, reinterpret_cast<char *>(direct.old.bytes) + direct.old.count,
+                              want - direct.old.count, at + static_cast<int64_t>(direct.old.count));
+        if (k < 0) {
+            PlatFailure failure = plat_last_failure();
+            rt_io_error_cause(6500, stmt_write, failure.call, failure.cause);
+        }
+        if (k == 0)
+            break;  // the file has become shorter: nothing more to put back
+        direct.old.count += static_cast<size_t>(k);
+    }
+}
+
 // Writes the record held in the store, the gap before it filled.
 void write_record(Connection *c, int64_t record) {
     const ConnectionForm &f = c->form;
     int64_t at = offset_of(f, record);
+    // Without the size a gap would be filled over records the file holds,
+    // and a failed write could not be cut back: nothing is written.
     int64_t size = plat_size(c->handle);
-    if (size < 0)
-        size = 0;
+    if (size < 0) {
+        PlatFailure failure = plat_last_failure();
+        rt_io_error_cause(6421, stmt_write, failure.call, failure.cause);
+    }
     if (!f.unformatted && at > size) {
         // A formatted gap: blank records with their line ends.
         unsigned char piece[4096];
@@ -103,7 +133,9 @@ void write_record(Connection *c, int64_t record) {
             from += static_cast<int64_t>(n);
         }
     }
-    write_at(c, at, direct.bytes.bytes, static_cast<size_t>(record_span(f)), size);
+    size_t span = static_cast<size_t>(record_span(f));
+    keep_old_record(c, at, size, span);
+    write_at(c, at, direct.bytes.bytes, span, size, direct.old.bytes, direct.old.count);
     c->form.next_record = record + 1;
 }
 

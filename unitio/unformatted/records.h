@@ -84,8 +84,11 @@ void store_bytes(ByteStore *s, const unsigned char *bytes, size_t n);
 
 // Writes `n` bytes at `at` of a file that can seek; `old_size` is the
 // file's size before the statement.  On a failure whatever of them went
-// beyond old_size is cut off again before the failure is reported.
-void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size);
+// beyond old_size is cut off again, and what they overwrote within it is
+// put back from `old` (the `old_n` bytes the file held at `at`), before
+// the failure is reported.
+void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size,
+              const unsigned char *old = nullptr, size_t old_n = 0);
 
 /* Per access. */
 void sequential_begin_write(Connection *c);

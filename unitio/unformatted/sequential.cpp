@@ -64,7 +64,10 @@ bool reversed() { return record_statement.reversed; }
 // A write that failed while the record went out: the record is taken
 // back, and the failure reported.
 [[noreturn]] void record_write_failed(Connection *c, WriteOutcome outcome, PlatFailure failure) {
+    bool owed = c->cut_owed;
     take_back_unformatted_record();
+    if (c->cut_owed && !owed)
+        report_failed_undo(c, outcome, failure, plat_last_failure());
     report_write_failure(c, outcome, failure);
     rt_io_error(6421, statement.kind);  // a file reports every failure: not reached
 }
@@ -280,15 +283,9 @@ void take_back_unformatted_record() {
         return;
     }
     int64_t own = record.record_start;
-    if (own < c->buffer_offset && plat_cut(c->handle, own) == write_ok)
-        c->buffer_offset = own;
-    // What the buffer holds before the record stays (a failed write may
-    // have dropped the rest already).
-    int64_t kept = own - c->buffer_offset;
-    if (kept > c->fill)
-        kept = c->fill;
-    c->fill = kept > 0 ? static_cast<int>(kept) : 0;
-    c->output_pending = c->fill > 0;
+    // A cut that fails is owed: the file is held to end at `own`, and no
+    // record is written after the torn one (file_output.cpp).
+    take_back_output_from(c, own);
     if (c->line_end_written > own)
         c->line_end_written = own;
     c->form.whole_end = c->buffer_offset + c->fill;
@@ -357,6 +354,7 @@ void sequential_end_write(Connection *c) {
 
 void sequential_begin_read(Connection *c) {
     record = SequentialRecord{};
+    record.record_start = -1;  // until the unit is ready for input
     switch_to_input(c);
     record.record_start = input_position(c);
     int32_t leading;
@@ -406,7 +404,23 @@ void sequential_abandoned(int status) {
     // the next READ takes the next record.  A record that could not be
     // read has left the unit at its start.
     Connection *c = record_statement.c;
-    if (!record.reading || status == 6953 || status == 6500 || !c)
+    if (!c)
+        return;
+    if (status == 6500 || status == 6421) {
+        // A read or a move that failed inside the record: the unit goes
+        // back to its start, as after 6953, so that the READ made again
+        // takes the same record.
+        if (record.record_start >= 0 && c->form.can_seek) {
+            record.reading = false;
+            try {
+                move_input_to(c, record.record_start);
+            } catch (const StatementAbandoned &) {
+                // The move failed too: the unit stays where the failure left it.
+            }
+        }
+        return;
+    }
+    if (!record.reading || status == 6953)
         return;
     try {
         pass_over_rest(c);

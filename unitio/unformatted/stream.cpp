@@ -53,6 +53,11 @@ void stream_begin(Connection *c, int64_t position, bool output) {
     if (output) {
         stream.next = stream.start;
         stream.old_size = plat_size(c->handle);
+        // Without the size a failed write could not be cut back to it.
+        if (stream.old_size < 0) {
+            PlatFailure failure = plat_last_failure();
+            rt_io_error_cause(6421, stmt_write, failure.call, failure.cause);
+        }
         return;
     }
     move_input_to(c, stream.start);

@@ -277,7 +277,8 @@ void store_bytes(ByteStore *s, const unsigned char *bytes, size_t n) {
     s->count += n;
 }
 
-void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size) {
+void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, int64_t old_size,
+              const unsigned char *old, size_t old_n) {
     WriteOutcome outcome = write_ok;
     size_t written = 0;
     if (!plat_seek(c->handle, at))
@@ -292,6 +293,13 @@ void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, i
     // The file as long as it was: a gap the write opened goes too.
     if (old_size >= 0 && at + static_cast<int64_t>(written) > old_size)
         plat_cut(c->handle, old_size);
+    // And what it held where the write reached: no record is left half new.
+    size_t undo = written < old_n ? written : old_n;
+    if (undo > 0 && (!plat_seek(c->handle, at) ||
+                     plat_write(c->handle, reinterpret_cast<const char *>(old), undo) != write_ok)) {
+        empty_buffer_at(c, old_size >= 0 ? old_size : at);
+        report_failed_undo(c, outcome, failure, plat_last_failure());
+    }
     empty_buffer_at(c, old_size >= 0 ? old_size : at);
     report_write_failure(c, outcome, failure);
     rt_io_error(6421, statement.kind);  // a file reports every failure: not reached
