@@ -512,10 +512,12 @@ int4 io_get_complex16_array(double *variables, int4 count);
  *   record, padded with blanks: a record longer than record_len, or more
  *   records than there are, is 6909, the records stored before it kept
  *   and the rest left as they were.  Input reads the records from the
- *   first: records before the group are passed over, the group may span
- *   records, and a group that is not found or not ended before the last
- *   record is the end of the data (6501; io_status_end when trapped).
- *   Reports name the unit "internal".
+ *   first, each record_len characters: records before the group are
+ *   passed over, the group may span records (a quoted text that goes on
+ *   in the next takes the blanks that end this one), and a group that is
+ *   not found or not ended by the end of the last record is the end of
+ *   the data (6501; io_status_end when trapped).  Each statement starts
+ *   at the first record.  Reports name the unit "internal".
  * io_namelist_free: frees the group (null: nothing). */
 enum {
     io_kind_int2 = 1,
