@@ -1,15 +1,21 @@
 // Arbitrary bytes as the input deck of namelist READs from the console,
 // read in chunks of arbitrary size (the first byte chooses it, and whether
-// the console behaves as a terminal, one line per read).
+// the console behaves as a terminal, one line per read), and from an
+// internal file: the same bytes cut into records of 1 to 128 characters
+// (the first byte again), the last one padded with blanks.
 //
 // The group has a variable of every kind, scalars and small arrays, each
 // between guard bytes.  The READs are trapped and run one after another
 // until the end of the data: no report may appear, each returns 0, the
 // end of the data, or an F number the library names, and no byte outside
-// the variables may change.  Afterwards the group is written and read
-// back from an internal copy of its records... by a second group whose
-// variables must then hold the bytes of the first (the integer, logical,
-// complex8, real4 and text variables; real8 texts keep 16 digits).
+// the variables may change.  The one READ of the internal file (which
+// always starts at its first record) is held to the same.  Afterwards the
+// integer, logical and text variables are written as a group of their own
+// to an internal file of 16 records of 128 characters, which must succeed,
+// and read back by a group of fresh variables, which must then hold the
+// same bytes; the same group written to 4 records of the chosen length
+// must store a leading part of those records, padded, and fail with F6909
+// exactly when they do not fit, touching nothing past its records.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -81,6 +87,88 @@ void check_guards(const Memory &m) {
             std::abort();
 }
 
+// The variables of `m` whose texts read back as they were written, in a
+// group of their own named "exact".
+io_namelist *exact_group(Memory *m) {
+    io_namelist *g = io_namelist_create("exact", 5);
+    size_t at = 0;
+    for (const GroupVariable &s : group_variables) {
+        at += guard;
+        bool exact = s.kind != io_kind_real4 && s.kind != io_kind_real8 && s.kind != io_kind_complex8 &&
+                     s.kind != io_kind_complex16;
+        if (exact)
+            io_namelist_add(g, s.name, int4(strlen(s.name)), s.kind, m->bytes + at, s.count, s.text_length);
+        at += s.element * size_t(s.count);
+    }
+    return g;
+}
+
+// Whether the exact variables of `a` and `b` hold the same bytes.
+bool same_exact(const Memory &a, const Memory &b) {
+    size_t at = 0;
+    for (const GroupVariable &s : group_variables) {
+        at += guard;
+        size_t n = s.element * size_t(s.count);
+        bool exact = s.kind != io_kind_real4 && s.kind != io_kind_real8 && s.kind != io_kind_complex8 &&
+                     s.kind != io_kind_complex16;
+        if (exact && memcmp(a.bytes + at, b.bytes + at, n) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+enum { wide_length = 128, wide_count = 16, narrow_count = 4 };
+
+// The exact variables of `m` written and read back, and written again to
+// narrow records of `length` characters.
+void write_and_read_back(Memory *m, int4 length) {
+    static char wide[wide_length * wide_count];
+    memset(wide, '~', sizeof wide);
+    io_namelist *g = exact_group(m);
+    io_trap(io_trap_error | io_trap_end);
+    if (io_write_namelist_internal(wide, wide_length, wide_count, g) != 0 || console.reported)
+        std::abort();
+    static Memory back;
+    back = Memory();
+    io_namelist_free(make_group(&back));
+    io_namelist *h = exact_group(&back);
+    io_trap(io_trap_error | io_trap_end);
+    if (io_read_namelist_internal(wide, wide_length, wide_count, h) != 0 || console.reported ||
+        !same_exact(*m, back))
+        std::abort();
+    check_guards(back);
+    io_namelist_free(h);
+
+    // The records the wide write used, and whether they fit the narrow ones.
+    int used = 0;
+    bool fit = true;
+    for (; used < wide_count && wide[used * wide_length] != '~'; ++used)
+        for (int i = length; i < wide_length; ++i)
+            fit = fit && wide[used * wide_length + i] == ' ';
+    fit = fit && used <= narrow_count;
+    static char narrow[wide_length * narrow_count + guard];
+    memset(narrow, '~', sizeof narrow);
+    io_trap(io_trap_error | io_trap_end);
+    int4 s = io_write_namelist_internal(narrow, length, narrow_count, g);
+    if (console.reported || s != (fit ? 0 : io_error_internal_file_full))
+        std::abort();
+    for (int r = 0; r < narrow_count; ++r) {
+        const char *record = narrow + r * length;
+        bool stored = record[0] != '~';
+        if (stored && (r >= used || memcmp(record, wide + r * wide_length, size_t(length)) != 0))
+            std::abort();
+        if (fit && r < used && !stored)
+            std::abort();
+        if (!stored && std::count(record, record + length, '~') != length)
+            std::abort();
+    }
+    for (size_t i = size_t(length) * narrow_count; i < sizeof narrow; ++i)
+        if (narrow[i] != '~')
+            std::abort();
+    io_namelist_free(g);
+}
+
 bool known_status(int4 s) {
     switch (s) {
     case 0: case io_status_end: case 6100: case 6101: case 6102: case 6103: case 6104: case 6302:
@@ -118,5 +206,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t n) {
             break;
     }
     io_namelist_free(g);
+
+    // The same deck as an internal file.
+    int4 length = 1 + (bytes[0] & 0x7F);
+    size_t deck = n - 1;
+    int4 count = int4((deck + size_t(length) - 1) / size_t(length));
+    static char records[1 << 20];
+    if (size_t(count) * size_t(length) > sizeof records)
+        return 0;
+    memcpy(records, bytes + 1, deck);
+    memset(records + deck, ' ', size_t(count) * size_t(length) - deck);
+    memory = Memory();
+    g = make_group(&memory);
+    io_trap(io_trap_error | io_trap_end);
+    int4 s = io_read_namelist_internal(records, length, count, g);
+    if (console.reported || !known_status(s) || s == 6407)
+        std::abort();
+    check_guards(memory);
+    io_namelist_free(g);
+    write_and_read_back(&memory, length);
     return 0;
 }

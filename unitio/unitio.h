@@ -66,7 +66,8 @@ int4 unitio_main(void);
  * next statement begun (io_open, io_open_with, io_begin_read,
  * io_begin_write, io_close, io_rewind, io_backspace, io_endfile,
  * io_flush, io_inquire_unit, io_inquire_file, io_namelist_create,
- * io_namelist_add, io_write_namelist, io_read_namelist) and to it alone.
+ * io_namelist_add, io_write_namelist, io_read_namelist and their
+ * internal-file forms) and to it alone.
  * `conditions` combines io_trap_error (an error branch) and io_trap_end
  * (an end-of-file branch); both together are a status variable.
  *
@@ -501,6 +502,22 @@ int4 io_get_complex16_array(double *variables, int4 count);
  *   assigned first), and each value's own errors (6103, 6100, 6908, 6504,
  *   ...).  The variable being assigned when an error comes keeps the
  *   elements stored before it; the others keep their values.
+ * io_write_namelist_internal, io_read_namelist_internal: the same
+ *   statements on an internal file, `record_count` records of
+ *   `record_len` characters at `records` (one character variable: a count
+ *   of 1), as io_begin_write_internal and io_begin_read_internal take
+ *   them.  Output lays the records out as on a unit (at most 80
+ *   characters, unless one value alone is longer; the internal records'
+ *   length does not shorten them) and stores each in the next internal
+ *   record, padded with blanks: a record longer than record_len, or more
+ *   records than there are, is 6909, the records stored before it kept
+ *   and the rest left as they were.  Input reads the records from the
+ *   first, each record_len characters: records before the group are
+ *   passed over, the group may span records (a quoted text that goes on
+ *   in the next takes the blanks that end this one), and a group that is
+ *   not found or not ended by the end of the last record is the end of
+ *   the data (6501; io_status_end when trapped).  Each statement starts
+ *   at the first record.  Reports name the unit "internal".
  * io_namelist_free: frees the group (null: nothing). */
 enum {
     io_kind_int2 = 1,
@@ -519,6 +536,10 @@ int4 io_namelist_add(io_namelist *g, const char *name, int4 name_len, int4 kind,
                      int4 count, int4 text_length);
 int4 io_write_namelist(int4 unit, const io_namelist *g);
 int4 io_read_namelist(int4 unit, const io_namelist *g);
+int4 io_write_namelist_internal(char *records, int4 record_len, int4 record_count,
+                                const io_namelist *g);
+int4 io_read_namelist_internal(const char *records, int4 record_len, int4 record_count,
+                               const io_namelist *g);
 void io_namelist_free(io_namelist *g);
 
 /* Formatted statements: the records are laid out, or taken apart, by a

@@ -1016,7 +1016,8 @@ template <std::size_t n, class... Rest> void read(records_view, const char (&)[n
 }
 
 // A namelist group (NAMELIST /group/ ...), built once and used by
-// unitio::write(unit, group) and unitio::read(unit, group).  Its
+// unitio::write(unit, group) and unitio::read(unit, group), a unit or an
+// internal file (unitio::records, unitio::records_view).  Its
 // variables are added by reference and must outlive it: int2, int4,
 // int8, real4, unitio::real8, unitio::complex8, unitio::complex16 and
 // unitio::text<N> variables, and C arrays and std::arrays of them (a
@@ -1093,6 +1094,25 @@ inline status read(statement_unit unit, const namelist &group) {
 [[nodiscard]] inline status read(statement_unit unit, const namelist &group, trap conditions) {
     io_trap(int4(conditions));
     return status(io_read_namelist(unit.of_input(), group.group()));
+}
+
+// The same on an internal file, whose records take the place of the
+// unit: records of at most 80 characters as on a unit, each stored in the
+// next internal record (one too long or too many: error 6909); input from
+// the first record on, as in C.
+inline status write(records file, const namelist &group) {
+    return status(io_write_namelist_internal(file.data(), file.record_length(), file.record_count(), group.group()));
+}
+[[nodiscard]] inline status write(records file, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_write_namelist_internal(file.data(), file.record_length(), file.record_count(), group.group()));
+}
+inline status read(records_view file, const namelist &group) {
+    return status(io_read_namelist_internal(file.data(), file.record_length(), file.record_count(), group.group()));
+}
+[[nodiscard]] inline status read(records_view file, const namelist &group, trap conditions) {
+    io_trap(int4(conditions));
+    return status(io_read_namelist_internal(file.data(), file.record_length(), file.record_count(), group.group()));
 }
 
 // The statements of one call.  Without a trap the status is 0, or the

@@ -5,8 +5,9 @@
 // values," and " /" (namelist_write.cpp), and its input from an input
 // deck (namelist_read.cpp).  It makes its statements of the formatted
 // statements of the format engine (a WRITE and a READ with the format
-// "(A)", whose records it makes and takes whole), and calls the number
-// conversions and texts, the statement state and the frame's reports.
+// "(A)", on a unit or an internal file, whose records it makes and takes
+// whole), and calls the number conversions and texts, the statement
+// state and the frame's reports.
 #ifndef UNITIO_NAMELIST_NAMELIST_H
 #define UNITIO_NAMELIST_NAMELIST_H
 

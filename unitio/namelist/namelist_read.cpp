@@ -2,8 +2,9 @@
 // with "&group", then takes the assignments of the group up to its "/"
 // or "&end".  The records are taken whole, as a formatted READ with the
 // format "(A)" takes them, so that units, traps, statuses and the end of
-// the data are those of every READ; the text of the group is scanned
-// here, across as many records as it spans.
+// the data are those of every READ (on an internal file, those of a
+// formatted READ of it); the text of the group is scanned here, across as
+// many records as it spans.
 //
 // Values are list-directed values: blanks, commas and record ends
 // separate them, "r*value" repeats one and "r*" gives r null values, a
@@ -473,16 +474,30 @@ void read_group(const io_namelist *g) {
     }
 }
 
-}  // namespace
-
-extern "C" UNITIO_API int4 io_read_namelist(int4 unit, const io_namelist *g) {
-    if (int4 status = io_begin_read_formatted(unit, "(A)", 3))
+// The READ that `begin` begins (a formatted one with the format "(A)",
+// on a unit or an internal file), which takes the group.
+template <class Begin> int4 read_group_with(Begin begin, const io_namelist *g) {
+    if (int4 status = begin())
         return status;
     item_call<state_input>([&] {
         if (g)
             read_group(g);
     });
     return io_end_read();
+}
+
+}  // namespace
+
+extern "C" UNITIO_API int4 io_read_namelist(int4 unit, const io_namelist *g) {
+    return read_group_with([&] { return io_begin_read_formatted(unit, "(A)", 3); }, g);
+}
+
+// The internal records are the records of the deck, read from the first
+// as a formatted READ reads them; past the last, the end of the data.
+extern "C" UNITIO_API int4 io_read_namelist_internal(const char *records, int4 record_len,
+                                                    int4 record_count, const io_namelist *g) {
+    return read_group_with(
+        [&] { return io_begin_read_internal(records, record_len, record_count, "(A)", 3); }, g);
 }
 
 }  // namespace unitio::detail

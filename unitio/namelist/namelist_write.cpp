@@ -6,7 +6,8 @@
 // holds at most 80 characters unless one value alone is longer.  The
 // records are those of a formatted WRITE with the format "(A)", so that
 // units, traps, statuses and the records' line ends are those of every
-// formatted statement.
+// formatted statement; on an internal file, those of a formatted WRITE
+// to it.
 #include <string.h>
 
 #include "unitio/namelist/namelist.h"
@@ -116,10 +117,10 @@ template <class Put> void put_records(const io_namelist *g, Put &put, const int4
     put(tail);
 }
 
-}  // namespace
-
-extern "C" UNITIO_API int4 io_write_namelist(int4 unit, const io_namelist *g) {
-    if (int4 status = io_begin_write_formatted(unit, "(A)", 3))
+// The WRITE that `begin` begins (a formatted one with the format "(A)",
+// on a unit or an internal file), its records those of the group.
+template <class Begin> int4 write_group(Begin begin, const io_namelist *g) {
+    if (int4 status = begin())
         return status;
     int4 status = 0;
     auto put = [&](const Line &line) {
@@ -133,6 +134,21 @@ extern "C" UNITIO_API int4 io_write_namelist(int4 unit, const io_namelist *g) {
         status = statement.status;
     int4 ended = io_end_write();
     return status ? status : ended;
+}
+
+}  // namespace
+
+extern "C" UNITIO_API int4 io_write_namelist(int4 unit, const io_namelist *g) {
+    return write_group([&] { return io_begin_write_formatted(unit, "(A)", 3); }, g);
+}
+
+// The records are laid out as on a unit, and each is stored in the next
+// internal record as a formatted WRITE stores it: a record longer than
+// the internal records, or one more than there are, is F6909.
+extern "C" UNITIO_API int4 io_write_namelist_internal(char *records, int4 record_len,
+                                                     int4 record_count, const io_namelist *g) {
+    return write_group(
+        [&] { return io_begin_write_internal(records, record_len, record_count, "(A)", 3); }, g);
 }
 
 }  // namespace unitio::detail
