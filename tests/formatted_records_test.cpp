@@ -65,9 +65,7 @@ TEST(FormattedFile, LongRecordsKeepTheirTailTheirRunsAndAnOpenLine) {
                         "wf 10 (T70000,F100.2)", "d 1e200", "ew",
                         "wf 10 (A,$)", "t " + text, "ew", "wf 10 ('next')", "ew"});
     EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
-    std::vector<std::string> records;
-    for (size_t at = 0, end; (end = r.file.find("\r\n", at)) != std::string::npos; at = end + 2)
-        records.push_back(r.file.substr(at, end - at));
+    std::vector<std::string> records = crlf_records(r.file);
     ASSERT_EQ(records.size(), 3u) << r.file.size() << " bytes";
     EXPECT_EQ(records[0].size(), 70000u);
     EXPECT_TRUE(records[0] == "    ab" + std::string(69993, ' ') + "Z")

@@ -131,14 +131,7 @@ std::vector<std::string> unit_records(const io_namelist *g) {
     io_open(11, path.data(), int4(path.size()));
     EXPECT_EQ(io_write_namelist(11, g), 0);
     io_close(11, io_keep);
-    std::string bytes = read_file(path);
-    std::vector<std::string> records;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find("\r\n", at);
-        records.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return records;
+    return crlf_records(read_file(path));
 }
 
 // Groups of random values and lengths: an internal file gets the records

@@ -221,13 +221,7 @@ TEST(NamelistOutput, ALongArrayGoesOnInRecordsOfAtMost80) {
     io_open(11, path.data(), int4(path.size()));
     ASSERT_EQ(io_write_namelist(11, g), 0);
     io_close(11, io_keep);
-    std::string bytes = read_file(path);
-    std::vector<std::string> records;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find("\r\n", at);
-        records.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
+    std::vector<std::string> records = crlf_records(read_file(path));
     ASSERT_GE(records.size(), 4u);
     EXPECT_EQ(records.front(), " &G");
     EXPECT_EQ(records.back(), " /");

@@ -378,6 +378,13 @@ std::string read_file(const std::string &path) {
     return s.str();
 }
 
+std::vector<std::string> crlf_records(const std::string &bytes) {
+    std::vector<std::string> records;
+    for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        records.push_back(bytes.substr(at, end - at));
+    return records;
+}
+
 void write_file(const std::string &path, const std::string &bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

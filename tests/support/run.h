@@ -87,6 +87,9 @@ struct TempDir {
 };
 
 std::string read_file(const std::string &path);
+// The records of a file's bytes, each without its CR LF (bytes after the
+// last CR LF are no record).
+std::vector<std::string> crlf_records(const std::string &bytes);
 void write_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
 // Every entry of a directory: a file's bytes, or "<fifo>", "<link>",
