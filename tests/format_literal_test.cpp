@@ -200,4 +200,42 @@ TEST(FormatLiteral, RefusesTheItemThatTheLibraryReports) {
     }
 }
 
+/* The compiler's compact form. ------------------------------------------ */
+
+// The form the compiler keeps of a literal, without the characters of its
+// strings and in rounded room, finds the same items, links, reversion and
+// errors as the full form above, for every text of the table.
+TEST(FormatLiteral, KeepsTheItemsOfEveryFormat) {
+    for (const char *text : format_texts) {
+        SCOPED_TRACE(text);
+        ud::parsed_format_text<capacity> full = ud::parse_format_text<capacity>(text);
+        auto kept = ud::parse_literal_format<capacity, capacity>(text);
+        EXPECT_EQ(std::string(kept.what), std::string(full.what));
+        EXPECT_EQ(kept.column, full.column);
+        ASSERT_EQ(kept.count, full.count);
+        for (int i = 0; i < kept.count; ++i) {
+            SCOPED_TRACE(i);
+            const ud::format_entry &a = kept.items[size_t(i)], &b = full.items[size_t(i)];
+            EXPECT_EQ(int(a.op), int(b.op));
+            EXPECT_EQ(a.has_width, b.has_width);
+            EXPECT_EQ(a.has_minimum, b.has_minimum);
+            EXPECT_EQ(a.repeat, b.repeat);
+            EXPECT_EQ(a.w, b.w);
+            EXPECT_EQ(a.d, b.d);
+            EXPECT_EQ(a.e, b.e);
+            EXPECT_EQ(a.link, b.link);
+            EXPECT_EQ(a.column, b.column);
+        }
+        EXPECT_EQ(kept.has_data, full.has_data);
+        EXPECT_EQ(kept.reversion, full.reversion);
+        EXPECT_EQ(kept.reversion_has_data, full.reversion_has_data);
+    }
+}
+
+// A literal's own form, made by the compiler in room rounded up, and the
+// lists it can open counted from its parentheses.
+static_assert(ud::parsed_literal<"(1X,'E=',F10.4,2(I6,:,3A),/,ES12.3E3)">.count == 11 &&
+              ud::parsed_literal<"(1X,'E=',F10.4,2(I6,:,3A),/,ES12.3E3)">.reversion == 3);
+static_assert(ud::open_lists_bound("(2(3(I1)),'(')") == 5 && ud::room_for(17, 16) == 32 && ud::room_for(3, 4) == 4);
+
 }  // namespace
