@@ -378,12 +378,13 @@ template <class R> void get_items(R &r) {
         get_item<std::ranges::range_value_t<R>>(v);
 }
 
-// The kind of an item type, for matching it with its descriptor.  The
-// compile-time check knows the kinds of int4 items and real parts: an
-// int2 or int8 is matched as an int4 (I, B, O, Z and G take it, the real
-// descriptors and L do not; A, which the library takes for the bytes of
-// numeric items, is refused here as for an int4), and a complex item as
-// two real items of its parts' kind (items_per).
+// The kind of an item type, for matching it with its descriptor, by the
+// rules the library checks each item with: an int2 or int8 fits where an
+// int4 does (I, B, O, Z, G, and A, which takes the bytes of every numeric
+// item), and a complex item is two real items of its parts' kind
+// (items_per), each taking its own descriptor: F, E, ES, EN, D, G, or A
+// for the bytes of the part, with control descriptors between them as
+// anywhere.
 template <class T> constexpr item_kind kind_of() {
     if constexpr (std::same_as<T, int4> || std::same_as<T, int2> || std::same_as<T, int8>)
         return item_kind::int4;

@@ -188,7 +188,10 @@ constexpr literal_format<capacity, depth> parse_literal_format(std::string_view 
 
 /* Matching items with descriptors ---------------------------------------- */
 
-// The kinds of item, named as in the messages.
+// The kinds of item, named as in the messages.  The library takes an
+// int2 or int8 item under the descriptors of an int4 and a complex item
+// as two items of its parts' kind, so that these kinds are all there is
+// to check (unitio.hpp, kind_of and items_per).
 enum class item_kind : std::uint8_t { int4, real4, real8, logical, text };
 
 constexpr std::string_view item_kind_name(item_kind k) {
@@ -197,8 +200,9 @@ constexpr std::string_view item_kind_name(item_kind k) {
 }
 
 // Whether an item of kind `k` fits data edit descriptor `op`, as the
-// library checks when the item comes: I, B, O, Z an int4; F, E, ES, EN, D
-// a real; L a logical; A a text; G every item.
+// library checks when the item comes: I, B, O, Z an integer; F, E, ES,
+// EN, D a real; L a logical; A a text, or a numeric item as the
+// characters of its bytes; G every item.
 constexpr bool item_fits(format_op op, item_kind k) {
     switch (op) {
     case format_op::i: case format_op::b: case format_op::o: case format_op::z:
@@ -208,7 +212,7 @@ constexpr bool item_fits(format_op op, item_kind k) {
     case format_op::l:
         return k == item_kind::logical;
     case format_op::a:
-        return k == item_kind::text;
+        return k != item_kind::logical;
     default:
         return true;
     }
