@@ -847,12 +847,12 @@ template <class End, format_chars chars, std::int64_t position> struct checked_i
 
 template <class End, format_chars chars, std::int64_t position, class Item>
     requires(!End::trapped)
-auto operator<<(checked_items<End, chars, position> &&items, const Item &item) {
+auto operator<<(checked_items<End, chars, position> &&, const Item &item) {
     constexpr item_form form = output_form<End::input, std::remove_cv_t<Item>>();
     if constexpr (!items_fit(parsed_literal<chars>, position, form))
         static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
     put_checked<std::remove_cv_t<Item>>(item);
-    return checked_items<End, chars, position_after(position, form)>{{items.end()}};
+    return checked_items<End, chars, position_after(position, form)>{};
 }
 template <class End, format_chars chars, std::int64_t position, class Item>
     requires(End::trapped)
@@ -865,12 +865,12 @@ template <class End, format_chars chars, std::int64_t position, class Item>
 }
 template <class End, format_chars chars, std::int64_t position, class Item>
     requires(!End::trapped)
-auto operator>>(checked_items<End, chars, position> &&items, Item &&item) {
+auto operator>>(checked_items<End, chars, position> &&, Item &&item) {
     constexpr item_form form = input_form<End::input, Item>();
     if constexpr (!items_fit(parsed_literal<chars>, position, form))
         static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
     get_checked<Item>(static_cast<Item &&>(item));
-    return checked_items<End, chars, position_after(position, form)>{{items.end()}};
+    return checked_items<End, chars, position_after(position, form)>{};
 }
 template <class End, format_chars chars, std::int64_t position, class Item>
     requires(End::trapped)
@@ -949,7 +949,7 @@ detail::checked_output<chars> &&write(
     statement_unit unit, format_literal<chars>,
     detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
     detail::checked_output<chars> &&s = {}) {
-    detail::begin_write(unit, chars.view());
+    io_begin_write_formatted(unit.of_output(), chars.text, int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -958,7 +958,7 @@ template <detail::format_chars chars>
     detail::trapped_checked_output<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_write(unit, chars.view());
+    io_begin_write_formatted(unit.of_output(), chars.text, int4(chars.size()));
     return static_cast<detail::trapped_checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(statement_unit, const char (&)[n], Rest &&...) {
@@ -995,7 +995,8 @@ detail::checked_output<chars> &&write(
     records file, format_literal<chars>,
     detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
     detail::checked_output<chars> &&s = {}) {
-    detail::begin_write(file, chars.view());
+    io_begin_write_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                            int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -1004,7 +1005,8 @@ template <detail::format_chars chars>
     detail::trapped_checked_output<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_write(file, chars.view());
+    io_begin_write_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                            int4(chars.size()));
     return static_cast<detail::trapped_checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(records, const char (&)[n], Rest &&...) {
@@ -1029,7 +1031,7 @@ detail::checked_input<chars> &&read(
     statement_unit unit, format_literal<chars>,
     detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
     detail::checked_input<chars> &&s = {}) {
-    detail::begin_read(unit, chars.view());
+    io_begin_read_formatted(unit.of_input(), chars.text, int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -1038,7 +1040,7 @@ template <detail::format_chars chars>
     detail::trapped_checked_input<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_read(unit, chars.view());
+    io_begin_read_formatted(unit.of_input(), chars.text, int4(chars.size()));
     return static_cast<detail::trapped_checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(statement_unit, const char (&)[n], Rest &&...) {
@@ -1075,7 +1077,8 @@ detail::checked_input<chars> &&read(
     records_view file, format_literal<chars>,
     detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
     detail::checked_input<chars> &&s = {}) {
-    detail::begin_read(file, chars.view());
+    io_begin_read_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                           int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -1084,7 +1087,8 @@ template <detail::format_chars chars>
     detail::trapped_checked_input<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_read(file, chars.view());
+    io_begin_read_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                           int4(chars.size()));
     return static_cast<detail::trapped_checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(records_view, const char (&)[n], Rest &&...) {
@@ -1418,7 +1422,7 @@ detail::checked_output<chars> &&write(
     detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
     detail::checked_output<chars> &&s = {}) {
     io_begin_write_direct_formatted(unit.of_output(), r.number, chars.view().data(),
-                                    detail::text_length(chars.view()));
+                                    int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(statement_unit, rec, const char (&)[n], Rest &&...) {
@@ -1443,7 +1447,7 @@ detail::checked_input<chars> &&read(
     detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
     detail::checked_input<chars> &&s = {}) {
     io_begin_read_direct_formatted(unit.of_input(), r.number, chars.view().data(),
-                                   detail::text_length(chars.view()));
+                                   int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(statement_unit, rec, const char (&)[n], Rest &&...) {
