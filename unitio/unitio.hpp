@@ -425,7 +425,7 @@ inline const char *format_data(std::string_view f) { return f.data() ? f.data() 
 template <class T> inline constexpr bool always_false = false;
 
 // The item types that do not compile, each with its reason.
-template <class T> void refuse_output_item() {
+template <class T> constexpr void refuse_output_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an item: declare the variable unitio::real8 for a "
                                        "double-precision item, or write static_cast<real4>(v)");
@@ -448,7 +448,7 @@ template <class T> void refuse_comma() {
     static_assert(always_false<T>, "items of a statement follow << (output) or >> (input), "
                                    "not a comma: write `<< n << x`");
 }
-template <class T> void refuse_input_item() {
+template <class T> constexpr void refuse_input_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an input variable: declare it unitio::real8");
     else if constexpr (std::same_as<T, std::complex<double>>)
