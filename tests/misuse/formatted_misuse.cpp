@@ -157,6 +157,16 @@ void program() {
     unitio::write(record, "(F10.4,1X,'i',D12.4,L2)"_fmt) << unitio::complex16(mean, 2.0) << true;
 #endif
 
+#elif defined(CASE_complex_without_a_descriptor_for_its_second_part)
+    // After F10.4 format control goes back to the group (1X), which has no
+    // data edit descriptor for the imaginary part.
+    // CASE_complex_without_a_descriptor_for_its_second_part says: item 2 (real4) for a format without data edit descriptors
+#ifdef MISUSE
+    unitio::write(record, "(F10.4,(1X))"_fmt) << unitio::complex8(mean, 1.0f);
+#else
+    unitio::write(record, "(F10.4,(1X,F6.1))"_fmt) << unitio::complex8(mean, 1.0f);
+#endif
+
 #elif defined(CASE_complex_array_after_reversion)
     // The second pair's real part meets I3, the last descriptor of the first
     // pass; written correctly, it comes after the final ")", and format
