@@ -98,6 +98,53 @@ TEST(CppItemKinds, InputStoresEveryKind) {
     EXPECT_EQ(a, -1);
 }
 
+// A and Aw take numeric items as the characters of their bytes, a
+// complex item's parts too, and control descriptors may stand between the
+// two parts of a complex item: formats the compiler accepts, making the C
+// calls, which the library takes.
+TEST(CppItemKinds, NumericItemsUnderAAndComplexPartsApart) {
+    const int4 word = 0x44434241;  // "ABCD" in memory order
+    const unitio::int2 half = 0x4645;
+    const unitio::int8 wide = 0x4e4d4c4b4a494847;
+    real4 r;
+    memcpy(&r, "OPQR", 4);
+    unitio::real8 d;
+    memcpy(&d.value, "STUVWXYZ", 8);
+    const unitio::complex8 pairs[2] = {{1.5f, -2.0f}, {3.0f, 4.0f}};
+    const char format[] = "(A,A2,A8,A2,A10,/,(F5.1,' + i',1X,F5.1))";
+    Record by_c, checked, run_time;
+    io_begin_write_internal(by_c.chars, 100, 4, format, int4(strlen(format)));
+    io_put_int4(word);
+    io_put_int2(half);
+    io_put_int8(wide);
+    io_put_real4(r);
+    io_put_real8(d.value);
+    io_put_complex8_array(reinterpret_cast<const real4 *>(pairs), 2);
+    io_end_write();
+    unitio::write(unitio::records(std::span<char>(checked.chars), 100),
+                  "(A,A2,A8,A2,A10,/,(F5.1,' + i',1X,F5.1))"_fmt)
+        << word << half << wide << r << d << pairs;
+    unitio::write(unitio::records(std::span<char>(run_time.chars), 100), std::string_view(format))
+        << word << half << wide << r << d << pairs;
+    EXPECT_EQ(checked.text(), by_c.text());
+    EXPECT_EQ(run_time.text(), by_c.text());
+    EXPECT_EQ(by_c.text().substr(0, 26), "ABCDEFGHIJKLMNOP  STUVWXYZ");
+    EXPECT_EQ(by_c.text().substr(100, 18), "  1.5 + i  -2.0   ");
+    EXPECT_EQ(by_c.text().substr(200, 17), "  3.0 + i   4.0  ");
+
+    // Input stores the characters into the variables' bytes; a complex
+    // item's parts take a real field and the characters of the other.
+    int4 in_word = 0;
+    unitio::int2 in_half = 0;
+    unitio::complex8 in_pair{};
+    unitio::read(std::string_view("WXYZuv 2.5abcd"), "(A4,A2,F4.1,A4)"_fmt) >> in_word >> in_half >> in_pair;
+    EXPECT_EQ(memcmp(&in_word, "WXYZ", 4), 0);
+    EXPECT_EQ(memcmp(&in_half, "uv", 2), 0);
+    real4 imaginary = in_pair.imag();
+    EXPECT_EQ(in_pair.real(), 2.5f);
+    EXPECT_EQ(memcmp(&imaginary, "abcd", 4), 0);
+}
+
 TEST(CppItemKinds, ATrappedComplexErrorIsItsStatus) {
     unitio::complex8 p{7, 7};
     unitio::status s = unitio::read(std::string_view("(1,x)"), unitio::on_error) >> p;

@@ -200,4 +200,133 @@ TEST(FormatLiteral, RefusesTheItemThatTheLibraryReports) {
     }
 }
 
+/* The other item kinds, and characters in numeric items. ----------------- */
+
+// Items of every kind the C++ interface has: as above, and 'h' int2, 'k'
+// int8, 'c' complex8, 'z' complex16.  The compiler knows an int2 or int8
+// as an int4 and a complex item as two items of its parts' kind; the
+// library checks each as it comes.
+struct KindCase {
+    const char *format;
+    std::string kinds;
+};
+
+// The descriptors that a statement item takes, and of what kind, as the
+// compiler counts them (unitio.hpp, items_per and kind_of).
+std::pair<int64_t, ud::item_kind> compiled_form(char k) {
+    switch (k) {
+    case 'h': case 'k': return {1, ud::item_kind::int4};
+    case 'c': return {2, ud::item_kind::real4};
+    case 'z': return {2, ud::item_kind::real8};
+    default: return {1, kind_of(k)};
+    }
+}
+
+int4 put_one(char k) {
+    switch (k) {
+    case 'i': return io_put_int4(0x44434241);  // "ABCD" in memory order
+    case 'h': return io_put_int2(0x4241);
+    case 'k': return io_put_int8(0x4847464544434241);
+    case 'r': return io_put_real4(1.5f);
+    case 'd': return io_put_real8(2.5);
+    case 'c': return io_put_complex8(1.5f, -2.0f);
+    case 'z': return io_put_complex16(0.25, 1e300);
+    case 'l': return io_put_logical(1);
+    default: return io_put_text("t", 1);
+    }
+}
+
+// The 0-based statement item that the library stops at, and its error;
+// -1 when every item went.
+std::pair<int64_t, int> library_kind_verdict(const KindCase &c) {
+    for (size_t n = 1; n <= c.kinds.size(); ++n) {
+        std::string buffer(200 * 100, '~');
+        io_trap(io_trap_error | io_trap_end);
+        io_begin_write_internal(buffer.data(), 200, 100, c.format, int4(strlen(c.format)));
+        for (size_t i = 0; i < n; ++i)
+            put_one(c.kinds[i]);
+        int status = io_end_write();
+        if (status != 0)
+            return {int64_t(n - 1), status};
+    }
+    return {-1, 0};
+}
+
+// The statement item that the compiler refuses, checking each in turn.
+std::pair<int64_t, int> compiled_kind_verdict(const ud::parsed_format_text<capacity> &f, const std::string &kinds) {
+    int64_t position = 0;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto [count, kind] = compiled_form(kinds[i]);
+        ud::item_verdict v = ud::match_items(f, position, count, kind);
+        if (v.position >= 0)
+            return {int64_t(i), v.descriptor < 0 ? io_error_no_data_descriptor : io_error_item_does_not_fit};
+        position += count;
+    }
+    return {-1, 0};
+}
+
+const KindCase kind_cases[] = {
+    // Integers of every size under the integer descriptors, G, and not the reals or L.
+    {"(I3,B17,O23,Z5)", "hkhk"}, {"(G12.4,G20.4)", "hk"}, {"(I3,F5.1)", "hh"}, {"(E9.2)", "k"},
+    {"(L2)", "h"}, {"(D9.2)", "h"}, {"(I3,I20,ES9.2)", "hkk"},
+    // A complex item: two real descriptors, control and string descriptors between them and
+    // around, across records and reversion; a part that meets any other descriptor stops it.
+    {"(F5.1,' + i',F5.1)", "c"}, {"(F5.1,1X,'i',T30,E12.3E3)", "z"}, {"(2F5.1,I3)", "ci"},
+    {"(F5.1,I3)", "c"}, {"(I3,F5.1)", "c"}, {"(F10.4)", "ccz"}, {"(I2,(F5.1,E9.2))", "iccc"},
+    {"(I2,(F5.1,I3))", "icc"}, {"(I2,(F5.1,/,G9.2))", "izz"}, {"(2(F5.1,D9.2,L2))", "rrlcl"},
+    {"(2(F5.1,D9.2,L2))", "clcc"}, {"(EN12.3,ES12.3)", "cc"}, {"(F5.1,L1)", "z"}, {"(F5.1,:,'x')", "c"},
+    {"('no data')", "c"}, {"(F5.1,'x')", "c"}, {"(F5.1,(2X))", "c"},
+    // Characters in numeric items: A and Aw take every numeric item, a complex item's parts
+    // too, never a logical.
+    {"(A,A2,A8,A3,A)", "ihkrd"}, {"(2A)", "c"}, {"(A,A4)", "z"}, {"(A5,A)", "lt"}, {"(A,A)", "tl"},
+    {"(A4,F5.1)", "c"}, {"(F5.1,A4)", "c"}, {"(A)", "iiiil"}, {"(I3,A)", "ikhl"}, {"(G10.3,A)", "lk"},
+};
+
+TEST(FormatLiteral, RefusesTheItemOfAnyKindThatTheLibraryReports) {
+    for (const KindCase &c : kind_cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.kinds);
+        ud::parsed_format_text<capacity> f = ud::parse_format_text<capacity>(c.format);
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(compiled_kind_verdict(f, c.kinds), library_kind_verdict(c));
+    }
+}
+
+/* The compiler's compact form. ------------------------------------------ */
+
+// The form the compiler keeps of a literal, without the characters of its
+// strings and in rounded room, finds the same items, links, reversion and
+// errors as the full form above, for every text of the table.
+TEST(FormatLiteral, KeepsTheItemsOfEveryFormat) {
+    for (const char *text : format_texts) {
+        SCOPED_TRACE(text);
+        ud::parsed_format_text<capacity> full = ud::parse_format_text<capacity>(text);
+        auto kept = ud::parse_literal_format<capacity, capacity>(text);
+        EXPECT_EQ(std::string(kept.what), std::string(full.what));
+        EXPECT_EQ(kept.column, full.column);
+        ASSERT_EQ(kept.count, full.count);
+        for (int i = 0; i < kept.count; ++i) {
+            SCOPED_TRACE(i);
+            const ud::format_entry &a = kept.items[size_t(i)], &b = full.items[size_t(i)];
+            EXPECT_EQ(int(a.op), int(b.op));
+            EXPECT_EQ(a.has_width, b.has_width);
+            EXPECT_EQ(a.has_minimum, b.has_minimum);
+            EXPECT_EQ(a.repeat, b.repeat);
+            EXPECT_EQ(a.w, b.w);
+            EXPECT_EQ(a.d, b.d);
+            EXPECT_EQ(a.e, b.e);
+            EXPECT_EQ(a.link, b.link);
+            EXPECT_EQ(a.column, b.column);
+        }
+        EXPECT_EQ(kept.has_data, full.has_data);
+        EXPECT_EQ(kept.reversion, full.reversion);
+        EXPECT_EQ(kept.reversion_has_data, full.reversion_has_data);
+    }
+}
+
+// A literal's own form, made by the compiler in room rounded up, and the
+// lists it can open counted from its parentheses.
+static_assert(ud::parsed_literal<"(1X,'E=',F10.4,2(I6,:,3A),/,ES12.3E3)">.count == 11 &&
+              ud::parsed_literal<"(1X,'E=',F10.4,2(I6,:,3A),/,ES12.3E3)">.reversion == 3);
+static_assert(ud::open_lists_bound("(2(3(I1)),'(')") == 5 && ud::room_for(17, 16) == 32 && ud::room_for(3, 4) == 4);
+
 }  // namespace

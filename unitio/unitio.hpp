@@ -378,12 +378,13 @@ template <class R> void get_items(R &r) {
         get_item<std::ranges::range_value_t<R>>(v);
 }
 
-// The kind of an item type, for matching it with its descriptor.  The
-// compile-time check knows the kinds of int4 items and real parts: an
-// int2 or int8 is matched as an int4 (I, B, O, Z and G take it, the real
-// descriptors and L do not; A, which the library takes for the bytes of
-// numeric items, is refused here as for an int4), and a complex item as
-// two real items of its parts' kind (items_per).
+// The kind of an item type, for matching it with its descriptor, by the
+// rules the library checks each item with: an int2 or int8 fits where an
+// int4 does (I, B, O, Z, G, and A, which takes the bytes of every numeric
+// item), and a complex item is two real items of its parts' kind
+// (items_per), each taking its own descriptor: F, E, ES, EN, D, G, or A
+// for the bytes of the part, with control descriptors between them as
+// anywhere.
 template <class T> constexpr item_kind kind_of() {
     if constexpr (std::same_as<T, int4> || std::same_as<T, int2> || std::same_as<T, int8>)
         return item_kind::int4;
@@ -424,7 +425,7 @@ inline const char *format_data(std::string_view f) { return f.data() ? f.data() 
 template <class T> inline constexpr bool always_false = false;
 
 // The item types that do not compile, each with its reason.
-template <class T> void refuse_output_item() {
+template <class T> constexpr void refuse_output_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an item: declare the variable unitio::real8 for a "
                                        "double-precision item, or write static_cast<real4>(v)");
@@ -447,7 +448,7 @@ template <class T> void refuse_comma() {
     static_assert(always_false<T>, "items of a statement follow << (output) or >> (input), "
                                    "not a comma: write `<< n << x`");
 }
-template <class T> void refuse_input_item() {
+template <class T> constexpr void refuse_input_item() {
     if constexpr (std::same_as<T, double>)
         static_assert(always_false<T>, "a double is not an input variable: declare it unitio::real8");
     else if constexpr (std::same_as<T, std::complex<double>>)
@@ -721,128 +722,199 @@ inline void begin_read(const records_view &r, std::string_view f) {
     io_begin_read_internal(r.data(), r.record_length(), r.record_count(), format_data(f), text_length(f));
 }
 
-// The items after the first of a statement whose format is known when
-// it is compiled: `position` items have been given (-1 once a range of
-// run-time length has made their number unknown, from where on the
-// library checks them as they come).  Each operator checks its items
-// against the descriptors that will take them, makes their calls and
-// hands on the next position; the statement object itself ends the
-// statement.
-template <class Statement, format_chars chars, std::int64_t position> class checked_items {
-  public:
-    checked_items(const checked_items &) = delete;
-    checked_items &operator=(const checked_items &) = delete;
-    explicit checked_items(Statement *statement) : statement_(statement) {}
-    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
-
-    template <class Item> decltype(auto) operator<<(const Item &item) && requires(!Statement::trapped) {
-        return put(item);
-    }
-    template <class Item>
-    [[nodiscard]] decltype(auto) operator<<(const Item &item) && requires(Statement::trapped) {
-        return put(item);
-    }
-    template <class Item> decltype(auto) operator>>(Item &&item) && requires(!Statement::trapped) {
-        return get(static_cast<Item &&>(item));
-    }
-    template <class Item>
-    [[nodiscard]] decltype(auto) operator>>(Item &&item) && requires(Statement::trapped) {
-        return get(static_cast<Item &&>(item));
-    }
-    explicit operator bool() && requires(Statement::trapped) { return bool(statement_->finish()); }
-    operator status() && requires(Statement::trapped) { return statement_->finish(); }
-
-  private:
-    // Checks `count` items of `kind` from `position` on (count -1: a range
-    // whose length only the run knows, which is not checked, nor is any
-    // item after it) and returns the position after them.
-    template <std::int64_t count, item_kind kind> static constexpr std::int64_t checked() {
-        if constexpr (position < 0 || count < 0) {
-            return -1;
-        } else {
-            static_assert(format_check<item_error_message<chars>(position, count, kind)>::passed);
-            return position + count;
-        }
-    }
-
-    template <class Item> auto put(const Item &item) {
-        using T = std::remove_cv_t<Item>;
-        if constexpr (Statement::input) {
-            static_assert(always_false<T>, "an output item in an input statement: use >>");
-        } else if constexpr (output_scalar<T>) {
-            constexpr std::int64_t next = checked<items_per<T>(), kind_of<T>()>();
-            put_item<T>(item);
-            return checked_items<Statement, chars, next>(statement_);
-        } else if constexpr (output_range<T>) {
-            using E = std::remove_cv_t<std::ranges::range_value_t<const T>>;
-            constexpr std::int64_t count = items_in_type<T>();
-            constexpr std::int64_t next = checked<count < 0 ? -1 : count * items_per<E>(), kind_of<E>()>();
-            put_items(item);
-            return checked_items<Statement, chars, next>(statement_);
-        } else {
-            refuse_output_item<T>();
-        }
-    }
-    template <class Item> auto get(Item &&item) {
-        using T = std::remove_cvref_t<Item>;
-        if constexpr (!Statement::input) {
-            static_assert(always_false<T>, "an input variable in an output statement: use <<");
-        } else if constexpr (input_scalar<T> && std::is_lvalue_reference_v<Item> &&
-                             !std::is_const_v<std::remove_reference_t<Item>>) {
-            constexpr std::int64_t next = checked<items_per<T>(), kind_of<T>()>();
-            get_item<T>(item);
-            return checked_items<Statement, chars, next>(statement_);
-        } else if constexpr (input_range<Item>) {
-            using E = std::ranges::range_value_t<Item>;
-            constexpr std::int64_t count = items_in_type<T>();
-            constexpr std::int64_t next = checked<count < 0 ? -1 : count * items_per<E>(), kind_of<E>()>();
-            get_items(item);
-            return checked_items<Statement, chars, next>(statement_);
-        } else {
-            refuse_input_item<T>();
-        }
-    }
-
-    Statement *statement_;
+// What one item of a statement is to its format: how many data edit
+// descriptors it takes (-1: a range whose length only the run knows) and
+// of what kind.  It depends on the item's type alone, as do the item's
+// calls (put_checked, get_checked), so that both are made once for all
+// the statements of a program; what each statement has of its own is the
+// check, which the compiler alone runs, and one small operator per item.
+struct item_form {
+    std::int64_t count;
+    item_kind kind;
 };
+template <bool input, class T> constexpr item_form output_form() {
+    if constexpr (input) {
+        static_assert(always_false<T>, "an output item in an input statement: use >>");
+        return {-1, item_kind::text};
+    } else if constexpr (output_scalar<T>) {
+        return {items_per<T>(), kind_of<T>()};
+    } else if constexpr (output_range<T>) {
+        using E = std::remove_cv_t<std::ranges::range_value_t<const T>>;
+        constexpr std::int64_t count = items_in_type<T>();
+        return {count < 0 ? -1 : count * items_per<E>(), kind_of<E>()};
+    } else {
+        refuse_output_item<T>();
+        return {-1, item_kind::text};
+    }
+}
+template <class T> void put_checked(const T &item) {
+    if constexpr (output_scalar<T>)
+        put_item<T>(item);
+    else if constexpr (output_range<T>)
+        put_items(item);
+}
+// Item: as given to >>, a reference or not; a scalar must be a variable.
+template <class Item>
+concept input_variable = input_scalar<std::remove_cvref_t<Item>> && std::is_lvalue_reference_v<Item> &&
+                         !std::is_const_v<std::remove_reference_t<Item>>;
+template <bool input, class Item> constexpr item_form input_form() {
+    using T = std::remove_cvref_t<Item>;
+    if constexpr (!input) {
+        static_assert(always_false<T>, "an input variable in an output statement: use <<");
+        return {-1, item_kind::text};
+    } else if constexpr (input_variable<Item>) {
+        return {items_per<T>(), kind_of<T>()};
+    } else if constexpr (input_range<Item>) {
+        using E = std::ranges::range_value_t<Item>;
+        constexpr std::int64_t count = items_in_type<T>();
+        return {count < 0 ? -1 : count * items_per<E>(), kind_of<E>()};
+    } else {
+        refuse_input_item<T>();
+        return {-1, item_kind::text};
+    }
+}
+template <class Item> void get_checked(Item &&item) {
+    if constexpr (input_variable<Item>)
+        get_item<std::remove_cvref_t<Item>>(item);
+    else if constexpr (input_range<Item>)
+        get_items(item);
+}
 
-// A statement whose format is known when it is compiled: the begin call
-// made, the end call when the expression ends.
-template <bool is_trapped, bool is_input, format_chars chars>
-class checked_statement
-    : std::conditional_t<is_input, statement_end<call_end_read>, statement_end<call_end_write>> {
+// Whether the items of `form` given after `position` others fit the
+// descriptors of the format `f` that take them, and the position after
+// them: -1 once a range of run-time length has made the number unknown,
+// from where on the library checks the items as they come.  The message
+// of a refusal is made only for an item that does not fit.
+template <class Format> constexpr bool items_fit(const Format &f, std::int64_t position, item_form form) {
+    return position < 0 || form.count < 0 || match_items(f, position, form.count, form.kind).position < 0;
+}
+constexpr std::int64_t position_after(std::int64_t position, item_form form) {
+    return position < 0 || form.count < 0 ? -1 : position + form.count;
+}
+
+// A statement whose format is known when it is compiled, apart from its
+// format: the end call once, when the expression ends or the status is
+// taken.
+template <bool is_trapped, bool is_input>
+class checked_end : std::conditional_t<is_input, statement_end<call_end_read>, statement_end<call_end_write>> {
   public:
     static constexpr bool trapped = is_trapped;
     static constexpr bool input = is_input;
-    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
-
-    template <class Item> decltype(auto) operator<<(const Item &item) && requires(!trapped) {
-        return first() << item;
-    }
-    template <class Item> [[nodiscard]] decltype(auto) operator<<(const Item &item) && requires(trapped) {
-        return first() << item;
-    }
-    template <class Item> decltype(auto) operator>>(Item &&item) && requires(!trapped) {
-        return first() >> static_cast<Item &&>(item);
-    }
-    template <class Item> [[nodiscard]] decltype(auto) operator>>(Item &&item) && requires(trapped) {
-        return first() >> static_cast<Item &&>(item);
-    }
-    explicit operator bool() && requires(trapped) { return bool(finish()); }
-    operator status() && requires(trapped) { return finish(); }
 
   private:
     friend statement_maker;
-    template <class, format_chars, std::int64_t> friend class checked_items;
-    checked_statement() = default;
-    checked_items<checked_statement, chars, 0> first() { return checked_items<checked_statement, chars, 0>(this); }
+    template <bool, format_chars> friend class trapped_checked_statement;
+    template <class, bool> friend class statement_link;
+    checked_end() = default;
     status finish() { return this->end(); }
 };
 
-template <format_chars chars> using checked_output = checked_statement<false, false, chars>;
-template <format_chars chars> using trapped_checked_output = checked_statement<true, false, chars>;
-template <format_chars chars> using checked_input = checked_statement<false, true, chars>;
-template <format_chars chars> using trapped_checked_input = checked_statement<true, true, chars>;
+// What the items of a statement hold of it, which they cannot copy: a
+// trapped statement's items its end, which their status ends; the others
+// nothing, as their statement ends by itself when the expression does.
+// The same for every format, and so are the members here.
+template <class End, bool trapped = End::trapped> class statement_link {
+  public:
+    constexpr statement_link(End *end) : end_(end) {}
+    statement_link(const statement_link &) = delete;
+    statement_link &operator=(const statement_link &) = delete;
+    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
+    explicit operator bool() && { return bool(end_->finish()); }
+    operator status() && { return end_->finish(); }
+    constexpr End *end() const { return end_; }
+
+  private:
+    End *end_;
+};
+template <class End> class statement_link<End, false> {
+  public:
+    constexpr statement_link() = default;
+    constexpr statement_link(End *) {}
+    statement_link(const statement_link &) = delete;
+    statement_link &operator=(const statement_link &) = delete;
+    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
+    constexpr End *end() const { return nullptr; }
+};
+
+// The items of a statement whose format is known when it is compiled:
+// `position` items have been given (-1: a number known only to the run).
+// An empty aggregate, so that the compiler makes little of the type each
+// item of each statement has: the operators below, found by the type's
+// namespace, check the items against the descriptors that will take
+// them, make their calls and hand on the next position; the statement
+// object itself ends the statement.
+template <class End, format_chars chars, std::int64_t position> struct checked_items : statement_link<End> {};
+
+template <class End, format_chars chars, std::int64_t position, class Item>
+    requires(!End::trapped)
+auto operator<<(checked_items<End, chars, position> &&, const Item &item) {
+    constexpr item_form form = output_form<End::input, std::remove_cv_t<Item>>();
+    if constexpr (!items_fit(parsed_literal<chars>, position, form))
+        static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
+    put_checked<std::remove_cv_t<Item>>(item);
+    return checked_items<End, chars, position_after(position, form)>{};
+}
+template <class End, format_chars chars, std::int64_t position, class Item>
+    requires(End::trapped)
+[[nodiscard]] auto operator<<(checked_items<End, chars, position> &&items, const Item &item) {
+    constexpr item_form form = output_form<End::input, std::remove_cv_t<Item>>();
+    if constexpr (!items_fit(parsed_literal<chars>, position, form))
+        static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
+    put_checked<std::remove_cv_t<Item>>(item);
+    return checked_items<End, chars, position_after(position, form)>{{items.end()}};
+}
+template <class End, format_chars chars, std::int64_t position, class Item>
+    requires(!End::trapped)
+auto operator>>(checked_items<End, chars, position> &&, Item &&item) {
+    constexpr item_form form = input_form<End::input, Item>();
+    if constexpr (!items_fit(parsed_literal<chars>, position, form))
+        static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
+    get_checked<Item>(static_cast<Item &&>(item));
+    return checked_items<End, chars, position_after(position, form)>{};
+}
+template <class End, format_chars chars, std::int64_t position, class Item>
+    requires(End::trapped)
+[[nodiscard]] auto operator>>(checked_items<End, chars, position> &&items, Item &&item) {
+    constexpr item_form form = input_form<End::input, Item>();
+    if constexpr (!items_fit(parsed_literal<chars>, position, form))
+        static_assert(format_check<item_error_message<chars>(position, form.count, form.kind)>::passed);
+    get_checked<Item>(static_cast<Item &&>(item));
+    return checked_items<End, chars, position_after(position, form)>{{items.end()}};
+}
+
+// The statement object of a trapped statement: its end, whose status its
+// items hand to the program, or it itself when it has none.
+template <bool is_input, format_chars chars> class trapped_checked_statement : public checked_end<true, is_input> {
+  public:
+    template <class T> void operator,(T &&) const { refuse_comma<T>(); }
+    explicit operator bool() && { return bool(this->finish()); }
+    operator status() && { return this->finish(); }
+    // The place of the first item.
+    checked_items<checked_end<true, is_input>, chars, 0> items() { return {{this}}; }
+
+  private:
+    friend statement_maker;
+    trapped_checked_statement() = default;
+};
+template <bool is_input, format_chars chars, class Item>
+[[nodiscard]] auto operator<<(trapped_checked_statement<is_input, chars> &&statement, const Item &item) {
+    return statement.items() << item;
+}
+template <bool is_input, format_chars chars, class Item>
+[[nodiscard]] auto operator>>(trapped_checked_statement<is_input, chars> &&statement, Item &&item) {
+    return statement.items() >> static_cast<Item &&>(item);
+}
+
+// The two objects of an untrapped statement, made by `write` or `read`
+// in default arguments so that they last as long as the expression: its
+// end, the same for every format (statement_maker makes it), and the
+// place of its first item, which holds nothing.
+using checked_output_end = checked_end<false, false>;
+using checked_input_end = checked_end<false, true>;
+template <format_chars chars> using checked_output = checked_items<checked_output_end, chars, 0>;
+template <format_chars chars> using trapped_checked_output = trapped_checked_statement<false, chars>;
+template <format_chars chars> using checked_input = checked_items<checked_input_end, chars, 0>;
+template <format_chars chars> using trapped_checked_input = trapped_checked_statement<true, chars>;
 
 // A bare literal where a format belongs.
 template <std::size_t n> void refuse_literal_format() {
@@ -875,8 +947,9 @@ inline output_statement<false> &&write(
 template <detail::format_chars chars>
 detail::checked_output<chars> &&write(
     statement_unit unit, format_literal<chars>,
-    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
-    detail::begin_write(unit, chars.view());
+    detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
+    detail::checked_output<chars> &&s = {}) {
+    io_begin_write_formatted(unit.of_output(), chars.text, int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -885,7 +958,7 @@ template <detail::format_chars chars>
     detail::trapped_checked_output<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_write(unit, chars.view());
+    io_begin_write_formatted(unit.of_output(), chars.text, int4(chars.size()));
     return static_cast<detail::trapped_checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(statement_unit, const char (&)[n], Rest &&...) {
@@ -920,8 +993,10 @@ inline output_statement<false> &&write(
 template <detail::format_chars chars>
 detail::checked_output<chars> &&write(
     records file, format_literal<chars>,
-    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
-    detail::begin_write(file, chars.view());
+    detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
+    detail::checked_output<chars> &&s = {}) {
+    io_begin_write_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                            int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -930,7 +1005,8 @@ template <detail::format_chars chars>
     detail::trapped_checked_output<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_output<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_write(file, chars.view());
+    io_begin_write_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                            int4(chars.size()));
     return static_cast<detail::trapped_checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(records, const char (&)[n], Rest &&...) {
@@ -953,8 +1029,9 @@ inline input_statement<false> &&read(
 template <detail::format_chars chars>
 detail::checked_input<chars> &&read(
     statement_unit unit, format_literal<chars>,
-    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
-    detail::begin_read(unit, chars.view());
+    detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
+    detail::checked_input<chars> &&s = {}) {
+    io_begin_read_formatted(unit.of_input(), chars.text, int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -963,7 +1040,7 @@ template <detail::format_chars chars>
     detail::trapped_checked_input<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_read(unit, chars.view());
+    io_begin_read_formatted(unit.of_input(), chars.text, int4(chars.size()));
     return static_cast<detail::trapped_checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(statement_unit, const char (&)[n], Rest &&...) {
@@ -998,8 +1075,10 @@ inline input_statement<false> &&read(
 template <detail::format_chars chars>
 detail::checked_input<chars> &&read(
     records_view file, format_literal<chars>,
-    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
-    detail::begin_read(file, chars.view());
+    detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
+    detail::checked_input<chars> &&s = {}) {
+    io_begin_read_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                           int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <detail::format_chars chars>
@@ -1008,7 +1087,8 @@ template <detail::format_chars chars>
     detail::trapped_checked_input<chars> &&s =
         detail::statement_maker::make<detail::trapped_checked_input<chars>>()) {
     io_trap(int4(conditions));
-    detail::begin_read(file, chars.view());
+    io_begin_read_internal(file.data(), file.record_length(), file.record_count(), chars.text,
+                           int4(chars.size()));
     return static_cast<detail::trapped_checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(records_view, const char (&)[n], Rest &&...) {
@@ -1359,9 +1439,10 @@ inline output_statement<false> &&write(
 template <detail::format_chars chars>
 detail::checked_output<chars> &&write(
     statement_unit unit, rec r, format_literal<chars>,
-    detail::checked_output<chars> &&s = detail::statement_maker::make<detail::checked_output<chars>>()) {
+    detail::checked_output_end && = detail::statement_maker::make<detail::checked_output_end>(),
+    detail::checked_output<chars> &&s = {}) {
     io_begin_write_direct_formatted(unit.of_output(), r.number, chars.view().data(),
-                                    detail::text_length(chars.view()));
+                                    int4(chars.size()));
     return static_cast<detail::checked_output<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void write(statement_unit, rec, const char (&)[n], Rest &&...) {
@@ -1383,9 +1464,10 @@ inline input_statement<false> &&read(
 template <detail::format_chars chars>
 detail::checked_input<chars> &&read(
     statement_unit unit, rec r, format_literal<chars>,
-    detail::checked_input<chars> &&s = detail::statement_maker::make<detail::checked_input<chars>>()) {
+    detail::checked_input_end && = detail::statement_maker::make<detail::checked_input_end>(),
+    detail::checked_input<chars> &&s = {}) {
     io_begin_read_direct_formatted(unit.of_input(), r.number, chars.view().data(),
-                                   detail::text_length(chars.view()));
+                                   int4(chars.size()));
     return static_cast<detail::checked_input<chars> &&>(s);
 }
 template <std::size_t n, class... Rest> void read(statement_unit, rec, const char (&)[n], Rest &&...) {

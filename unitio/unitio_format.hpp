@@ -50,6 +50,7 @@ struct format_entry {
 // of n characters has at most n items, and at most n characters of
 // strings.
 template <std::size_t capacity> struct parsed_format_text {
+    static constexpr std::size_t max_depth = capacity;
     std::array<format_entry, capacity> items{};
     std::int32_t count = 0;
     std::array<char, capacity> strings{};
@@ -92,8 +93,10 @@ struct format_text_builder {
     }
     constexpr void on_string(std::int32_t at) { emit(format_op::string, at).link = strings_length; }
     constexpr void on_string_chars(const char *chars, std::int64_t n) {
-        for (std::int64_t i = 0; i < n; ++i)
-            strings[strings_length++] = chars[i];
+        if (strings)
+            for (std::int64_t i = 0; i < n; ++i)
+                strings[strings_length + i] = chars[i];
+        strings_length += std::int32_t(n);
         items[count - 1].w += std::int32_t(n);
     }
     constexpr void on_group_open(std::int32_t repeat, std::int32_t at, bool outermost) {
@@ -138,9 +141,57 @@ template <std::size_t capacity> constexpr parsed_format_text<capacity> parse_for
     return out;
 }
 
+// A format literal as the compiler keeps it for checking items: its
+// items alone, in room for `capacity` of them, without the characters of
+// its strings, which no check needs; `depth` lists can be open at once.
+template <std::size_t capacity, std::size_t depth> struct literal_format {
+    static constexpr std::size_t max_depth = depth;
+    std::array<format_entry, capacity> items{};
+    std::int32_t count = 0;
+    bool has_data = false;
+    std::int32_t reversion = 0;
+    bool reversion_has_data = false;
+    std::string_view what{};
+    std::int64_t column = 0;
+    constexpr bool ok() const { return what.empty(); }
+};
+
+// The lists that can be open at once in `text`: the format's own and one
+// for each "(" (a bound: some are within strings).
+constexpr std::size_t open_lists_bound(std::string_view text) {
+    std::size_t n = 1;
+    for (char c : text)
+        n += c == '(';
+    return n;
+}
+
+// Parses `text` as the library does when a statement begins, into a
+// literal_format: `capacity` must be more than the text's length, and
+// `depth` at least open_lists_bound(text).
+template <std::size_t capacity, std::size_t depth>
+constexpr literal_format<capacity, depth> parse_literal_format(std::string_view text) {
+    literal_format<capacity, depth> out{};
+    std::array<format_grammar::open_list, depth + 1> lists{};
+    format_text_builder b{out.items.data(), nullptr, lists.data()};
+    bool valid = format_grammar::parse(text.data(), std::int64_t(text.size()), b);
+    out.count = b.count;
+    out.has_data = b.has_data;
+    out.what = b.what;
+    out.column = b.column;
+    if (valid) {
+        out.reversion = b.last_top_group;
+        for (std::int32_t i = out.reversion; i < out.count; ++i)
+            out.reversion_has_data = out.reversion_has_data || is_data(out.items[std::size_t(i)].op);
+    }
+    return out;
+}
+
 /* Matching items with descriptors ---------------------------------------- */
 
-// The kinds of item, named as in the messages.
+// The kinds of item, named as in the messages.  The library takes an
+// int2 or int8 item under the descriptors of an int4 and a complex item
+// as two items of its parts' kind, so that these kinds are all there is
+// to check (unitio.hpp, kind_of and items_per).
 enum class item_kind : std::uint8_t { int4, real4, real8, logical, text };
 
 constexpr std::string_view item_kind_name(item_kind k) {
@@ -149,8 +200,9 @@ constexpr std::string_view item_kind_name(item_kind k) {
 }
 
 // Whether an item of kind `k` fits data edit descriptor `op`, as the
-// library checks when the item comes: I, B, O, Z an int4; F, E, ES, EN, D
-// a real; L a logical; A a text; G every item.
+// library checks when the item comes: I, B, O, Z an integer; F, E, ES,
+// EN, D a real; L a logical; A a text, or a numeric item as the
+// characters of its bytes; G every item.
 constexpr bool item_fits(format_op op, item_kind k) {
     switch (op) {
     case format_op::i: case format_op::b: case format_op::o: case format_op::z:
@@ -160,7 +212,7 @@ constexpr bool item_fits(format_op op, item_kind k) {
     case format_op::l:
         return k == item_kind::logical;
     case format_op::a:
-        return k == item_kind::text;
+        return k != item_kind::logical;
     default:
         return true;
     }
@@ -180,9 +232,8 @@ struct item_verdict {
 // outermost level (or the start).  Control and string descriptors take
 // no item, so groups that hold no data edit descriptor are stepped over
 // whole.
-template <std::size_t capacity>
-constexpr item_verdict match_items(const parsed_format_text<capacity> &f, std::int64_t first, std::int64_t count,
-                                   item_kind k) {
+template <class Format>
+constexpr item_verdict match_items(const Format &f, std::int64_t first, std::int64_t count, item_kind k) {
     if (count <= 0)
         return {};
     if (!f.has_data)
@@ -200,7 +251,7 @@ constexpr item_verdict match_items(const parsed_format_text<capacity> &f, std::i
         std::int32_t at;
         std::int32_t left;
     };
-    std::array<level, capacity + 1> groups{};
+    std::array<level, Format::max_depth + 1> groups{};
     std::int32_t depth = 0, at = 0;
     std::int64_t data_left = 0;
     auto group_has_data = [&](std::int32_t g) {
@@ -354,7 +405,19 @@ template <std::size_t n> struct format_chars {
     constexpr std::string_view view() const { return {text, n - 1}; }
 };
 
-template <format_chars chars> inline constexpr auto parsed_literal = parse_format_text<chars.size() + 1>(chars.view());
+// Room for n, rounded up to a power of two from `least`: literals of
+// like sizes share the templates of their parsed form, which costs the
+// compiler far more per instantiation than the little room left over.
+constexpr std::size_t room_for(std::size_t n, std::size_t least) {
+    std::size_t room = least;
+    while (room < n)
+        room *= 2;
+    return room;
+}
+
+template <format_chars chars>
+inline constexpr auto parsed_literal =
+    parse_literal_format<room_for(chars.size() + 1, 16), room_for(open_lists_bound(chars.view()), 4)>(chars.view());
 
 template <format_chars chars> consteval check_message format_error_message() {
     check_message m;
@@ -395,7 +458,8 @@ inline namespace literals {
 // "(...)"_fmt: a format parsed by the compiler; one that does not parse
 // fails to compile with the message and column of the run-time report.
 template <detail::format_chars chars> consteval format_literal<chars> operator""_fmt() {
-    static_assert(detail::format_check<detail::format_error_message<chars>()>::passed);
+    if constexpr (!detail::parsed_literal<chars>.ok())
+        static_assert(detail::format_check<detail::format_error_message<chars>()>::passed);
     return {};
 }
 }  // namespace literals

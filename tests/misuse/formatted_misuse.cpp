@@ -148,6 +148,57 @@ void program() {
     unitio::write(record, "(I20)"_fmt) << unitio::int8(count);
 #endif
 
+#elif defined(CASE_complex_part_against_a_logical_descriptor)
+    // The imaginary part of a complex16 item meets L2.
+    // CASE_complex_part_against_a_logical_descriptor says: item 2 (real8) does not fit L2
+#ifdef MISUSE
+    unitio::write(record, "(F10.4,L2)"_fmt) << unitio::complex16(mean, 2.0);
+#else
+    unitio::write(record, "(F10.4,1X,'i',D12.4,L2)"_fmt) << unitio::complex16(mean, 2.0) << true;
+#endif
+
+#elif defined(CASE_complex_without_a_descriptor_for_its_second_part)
+    // After F10.4 format control goes back to the group (1X), which has no
+    // data edit descriptor for the imaginary part.
+    // CASE_complex_without_a_descriptor_for_its_second_part says: item 2 (real4) for a format without data edit descriptors
+#ifdef MISUSE
+    unitio::write(record, "(F10.4,(1X))"_fmt) << unitio::complex8(mean, 1.0f);
+#else
+    unitio::write(record, "(F10.4,(1X,F6.1))"_fmt) << unitio::complex8(mean, 1.0f);
+#endif
+
+#elif defined(CASE_complex_array_after_reversion)
+    // The second pair's real part meets I3, the last descriptor of the first
+    // pass; written correctly, it comes after the final ")", and format
+    // control goes back to the group (F5.1,1X,E9.2) in the next record.
+    // CASE_complex_array_after_reversion says: item 4 (real4) does not fit I3
+    unitio::text<40> lines[2];
+    const unitio::complex8 pairs[2] = {{1, 2}, {3, 4}};
+#ifdef MISUSE
+    unitio::write(lines, "(I2,(F5.1,1X,E9.2,I3))"_fmt) << count << pairs;
+#else
+    unitio::write(lines, "(I2,(F5.1,1X,E9.2))"_fmt) << count << pairs;
+#endif
+
+#elif defined(CASE_logical_under_a)
+    // A takes the characters of a text or of a numeric item's bytes, never a logical.
+    // CASE_logical_under_a says: item 2 (logical) does not fit A5
+#ifdef MISUSE
+    unitio::write(record, "(A,A5)"_fmt) << count << true;
+#else
+    unitio::write(record, "(A,L5)"_fmt) << count << true;
+#endif
+
+#elif defined(CASE_logical_under_a_in_input)
+    // CASE_logical_under_a_in_input says: item 2 (logical) does not fit A1
+    int4 word = 0;
+    bool flag = false;
+#ifdef MISUSE
+    unitio::read("ABCDT", "(A4,A1)"_fmt) >> word >> flag;
+#else
+    unitio::read("ABCDT", "(A4,L1)"_fmt) >> word >> flag;
+#endif
+
 #elif defined(CASE_literal_format_without_suffix)
     // A literal without _fmt would be checked only when the statement runs.
     // CASE_literal_format_without_suffix says: write it as "(...)"_fmt
