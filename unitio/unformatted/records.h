@@ -93,10 +93,9 @@ void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, i
 /* Per access. */
 void sequential_begin_write(Connection *c);
 // The usual begin of a record: a file that can seek in write state with
-// room in its transfer buffer for the leading marker (a connection that
-// writes_in_place can seek).  It is what sequential_begin_write does then
-// (the store of held records is empty whenever no held record is in
-// progress).
+// room in its transfer buffer for the leading marker.  It is what
+// sequential_begin_write does then (the store of held records is empty
+// whenever no held record is in progress).
 inline bool begins_record_in_place(const Connection *c) {
     return c->kind == kind_file && c->form.can_seek && c->write_state &&
            c->capacity - c->fill >= 4;
@@ -110,15 +109,14 @@ inline bool begins_record_in_place(const Connection *c) {
 // subrecord: it asks again after each item it takes.
 inline void allow_in_place(Connection *c) {
     bool fits = sequential_record.sub_length + (c->capacity - c->fill) <= subrecord_limit;
-    statement.appending =
-        c->form.writes_in_place && fits && c->output_pending && !termination_in_progress ? c
-                                                                                         : nullptr;
+    bool allowed = c->form.writes_in_place && fits && c->output_pending && !termination_in_progress;
+    statement.appending = allowed ? c : nullptr;
 }
 inline void begin_record_in_place(Connection *c) {
     int fill = c->fill;
     int64_t start = c->buffer_offset + fill;
     char *buffer = c->buffer;
-    sequential_record = SequentialRecord{c, false, start, start, 0, 0, false, 0, false};
+    sequential_record = SequentialRecord{c, start, start, 0, 0, 0, false, false, false};
     c->statement_start = start;
     c->form.whole_end = start;
     c->fill = fill + 4;

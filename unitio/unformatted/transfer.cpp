@@ -261,23 +261,25 @@ extern "C" UNITIO_API int4 io_begin_read_direct_formatted(int4 unit, int4 record
 
 extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
     // The usual case, in one step that cannot fail: nothing in progress,
-    // and the entry found last a file that takes records in place, in
-    // write state with room for the leading marker.  The unit then
-    // resolves to it with nothing refused or connected, as resolve_unit
-    // and begin_record_statement would find (no entry holds a designator
-    // or a unit out of range), and the record begins as
+    // and the entry found last a file that takes records in place (one
+    // that can seek), in write state with room for the leading marker.
+    // The unit then resolves to it with nothing refused or connected, as
+    // resolve_unit and begin_record_statement would find (no entry holds
+    // a designator or a unit out of range), and the record begins as
     // sequential_begin_write would begin it.
     Connection *c = entry_found_last(unit);
     if (statement.state != state_output && statement.state != state_input && c &&
-        c->form.writes_in_place && c->write_state && c->capacity - c->fill >= 4) [[likely]] {
+        c->form.writes_in_place && c->write_state && c->fill <= file_buffer_size - 4) [[likely]] {
         take_trap_request();
         statement.state = state_output;
         fresh_statement(stmt_write, unit);
         statement.unformatted = true;
         statement.connection = c;
         record_statement = RecordStatement{c, access_sequential, false};
-        // allow_in_place with no data yet in the subrecord.
-        bool fits = c->capacity - (c->fill + 4) <= subrecord_limit;
+        // allow_in_place with no data yet in the subrecord, where no item
+        // that fits in the buffer can overfill a subrecord of the limit's
+        // usual size (a smaller one leaves the items to the general path).
+        bool fits = subrecord_limit >= file_buffer_size;
         statement.appending = fits && !termination_in_progress ? c : nullptr;
         begin_record_in_place(c);
         return 0;  // take_trap_request has made it 0

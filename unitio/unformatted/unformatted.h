@@ -68,14 +68,14 @@ void check_statement_form(const Connection *c);
 struct SequentialRecord {
     Connection *output;       // output: the connection of a record begun and not
                               // finished, for its take-back; null otherwise
-    bool held;                // output: held in memory until the end call
     int64_t record_start;     // the file offset of its first leading marker
     int64_t sub_start;        // output: the offset of the open subrecord's leading marker
     int64_t sub_length;       // data bytes of the open subrecord: laid out (output),
                               // or in all (input)
     int64_t sub_left;         // input: data bytes of the subrecord not taken yet
-    bool more_follows;        // input: the subrecord is not the record's last
     int sub_index;            // 0 for the first subrecord
+    bool held;                // output: held in memory until the end call
+    bool more_follows;        // input: the subrecord is not the record's last
     bool reading;             // input: the record has been begun
 };
 extern SequentialRecord sequential_record;
@@ -94,7 +94,7 @@ void put_unformatted_otherwise(const void *bytes, size_t n, bool number);
 // item call that puts its item here returns 0.
 inline bool put_unformatted_in_place(const void *bytes, size_t n) {
     Connection *c = statement.appending;
-    if (!c || c->fill > c->capacity - static_cast<int>(n))
+    if (!c || c->fill > file_buffer_size - static_cast<int>(n))
         return false;
     memcpy(c->buffer + c->fill, bytes, n);
     c->fill += static_cast<int>(n);
@@ -117,7 +117,7 @@ inline bool end_unformatted_record_in_place(Connection *c) {
     int fill = c->fill;
     int64_t offset = c->buffer_offset, sub_start = r.sub_start;
     unsigned char *buffer = reinterpret_cast<unsigned char *>(c->buffer);
-    if (fill > c->capacity - 4 || sub_start < offset)
+    if (fill > file_buffer_size - 4 || sub_start < offset)
         return false;
     int32_t length = static_cast<int32_t>(r.sub_length);
     int32_t trailing = r.sub_index == 0 ? length : -length;
