@@ -1266,16 +1266,20 @@ inline status open(int4 unit, std::string_view name, int4 options) {
 // 0 where the last statement ended), and the record length of an open.
 struct unformatted_tag {};
 inline constexpr unformatted_tag unformatted{};
+// A real where a number belongs would be cut to a whole one unseen.
 struct rec {
     explicit constexpr rec(int4 n) : number(n) {}
+    rec(std::floating_point auto) = delete;
     int4 number;
 };
 struct pos {
     explicit constexpr pos(std::int64_t p) : byte(p) {}
+    pos(std::floating_point auto) = delete;
     std::int64_t byte;
 };
 struct recl {
     explicit constexpr recl(int4 n) : length(n) {}
+    recl(std::floating_point auto) = delete;
     int4 length;
 };
 

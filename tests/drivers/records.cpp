@@ -43,8 +43,9 @@
 //   make PATH N          a file of N bytes made by the driver (not the library)
 // Every call that returns a status other than 0 logs "OP status N".  The
 // log is standard output.  UNITIO_SUBRECORD_LIMIT=N makes subrecords of
-// at most N bytes, so that records of several subrecords are small; the
-// fault settings of drivers/fault.h apply.
+// at most N bytes, so that records of several subrecords are small;
+// UNITIO_RECORDS_IN_PLACE=0 keeps every unformatted sequential record on
+// the library's general path; the fault settings of drivers/fault.h apply.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -395,6 +396,8 @@ void run(const std::string &command) {
 int main(int argc, char **argv) {
     if (const char *limit = getenv("UNITIO_SUBRECORD_LIMIT"))
         unitio::detail::subrecord_limit = atol(limit);
+    if (const char *in_place = getenv("UNITIO_RECORDS_IN_PLACE"))
+        unitio::detail::records_in_place = atoi(in_place) != 0;
     unitio_set_command_line(1, argv);
     fault::install_from_environment();
     rt_startup();

@@ -188,6 +188,7 @@ void rt_report_error(int number, const char *text, size_t text_length,
     if (!termination_in_progress) {
         // The report ends the statement in progress with the run.
         statement.state = state_none;
+        statement.appending = nullptr;
         plat_exit(1);
     }
 }

@@ -51,6 +51,7 @@ void abandon_closes(int number) {
     statement.connection = nullptr;
     statement.status = number;
     statement.state = state_abandoned;
+    statement.appending = nullptr;
     throw StatementAbandoned{};
 }
 
@@ -128,6 +129,7 @@ static void report_unended_statement() {
         name_unit_for_report(statement.unit);
     report_misuse(6932, statement.kind, for_any);
     statement.state = state_none;
+    statement.appending = nullptr;
     statement.started = false;
     statement.item_bytes = 0;
     unended_statement_reported = true;

@@ -372,7 +372,7 @@ extern "C" UNITIO_API int4 io_put_text(const char *text, int4 len) {
     });
 }
 
-extern "C" UNITIO_API int4 io_put_real8(double value) {
+[[gnu::noinline]] static int4 put_real8_otherwise(double value) {
     return item_call<state_output>([&] {
         uint64_t bits = std::bit_cast<uint64_t>(value);
         if (Connection *c = laying_out())
@@ -383,6 +383,12 @@ extern "C" UNITIO_API int4 io_put_real8(double value) {
             return formatted_put_real(type_real8, bits);
         append_real8(bits);
     });
+}
+
+extern "C" UNITIO_API int4 io_put_real8(double value) {
+    if (put_unformatted_in_place(&value, sizeof value)) [[likely]]
+        return 0;
+    return put_real8_otherwise(value);
 }
 
 extern "C" UNITIO_API int4 io_put_logical(int4 value) {

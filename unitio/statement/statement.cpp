@@ -141,21 +141,6 @@ int4 call_outside_statement(StatementState expected, bool ends) {
 
 /* Beginning a statement ------------------------------------------------- */
 
-// The state of a statement being begun, before anything of it is done.
-static void fresh_statement(StatementKind kind, int unit) {
-    statement.kind = kind;
-    statement.unit = unit;
-    statement.started = false;
-    statement.connection = nullptr;
-    statement.formatted = false;
-    statement.internal = false;
-    statement.unformatted = false;
-    statement.access = access_sequential;
-    statement.streaming = nullptr;
-    statement.formatted_file = nullptr;
-    statement.item_bytes = 0;
-}
-
 // The console designator of the other direction (io_unit_star_out for
 // an input statement, io_unit_star_in for an output one): no unit out of
 // range, but the wrong one of the two, reported with the statement's kind
@@ -363,6 +348,11 @@ static void end_write() {
 [[gnu::noinline]] static int4 end_write_otherwise() { return end_call<state_output>(end_write); }
 
 extern "C" UNITIO_API int4 io_end_write(void) {
+    // The usual end of an unformatted sequential record (unformatted.h).
+    if (Connection *r = statement.appending; r && end_unformatted_record_in_place(r)) [[likely]] {
+        statement.state = state_none;
+        return 0;
+    }
     // The usual case, a statement laid out as its items came whose last
     // record owes no blanks and goes into the transfer buffer without a
     // write.

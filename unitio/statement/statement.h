@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "unitio/unformatted/form.h"
 #include "unitio/unitio.h"
 
 namespace unitio::detail {
@@ -81,6 +82,10 @@ struct Statement {
     Connection *streaming;   // output on a file laid out as its items come
     Connection *formatted_file;  // formatted output on a file: its connection (the
                              // records it hands over are taken back if it never ends)
+    Connection *appending;   // an unformatted sequential output statement in progress
+                             // whose items may go straight into this connection's
+                             // transfer buffer (unformatted.h); null once it ends or
+                             // is abandoned, whatever ends it
     size_t item_bytes;       // bytes of the store in use
     size_t item_capacity;    // bytes of the store
 };
@@ -104,6 +109,22 @@ inline Connection *laying_out() {
     if (c && statement.item_bytes) [[unlikely]]
         lay_out_stored(c);
     return c;
+}
+
+// The state of a statement being begun, before anything of it is done.
+inline void fresh_statement(StatementKind kind, int unit) {
+    statement.kind = kind;
+    statement.unit = unit;
+    statement.started = false;
+    statement.connection = nullptr;
+    statement.formatted = false;
+    statement.internal = false;
+    statement.unformatted = false;
+    statement.access = access_sequential;
+    statement.streaming = nullptr;
+    statement.formatted_file = nullptr;
+    statement.appending = nullptr;
+    statement.item_bytes = 0;
 }
 
 // Begins a statement of `kind` on `unit`: a fresh statement state, and

@@ -38,6 +38,7 @@ void trap_condition(int number, StatementKind kind) {
         return;
     statement.status = end_of_data ? io_status_end : number;
     statement.state = state_abandoned;
+    statement.appending = nullptr;
     throw StatementAbandoned{};
 }
 

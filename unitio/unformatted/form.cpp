@@ -55,6 +55,13 @@ void give_form(Connection *c, const ConnectionForm &form) {
         c->line_end_owed = 0;
         c->form.whole_end = c->buffer_offset;
     }
+    // None of these changes while the unit stays connected; only a file
+    // that can seek has no pipe to open (direction_pending), is no device,
+    // the console above all, and has a transfer buffer of file_buffer_size.
+    c->form.writes_in_place = records_in_place && form.unformatted &&
+                              form.access == access_sequential &&
+                              !reverses_bytes(form) && c->form.can_seek &&
+                              (c->allowed & access_write) && c->capacity == file_buffer_size;
 }
 
 void check_statement_form(const Connection *c) {

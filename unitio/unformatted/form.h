@@ -23,6 +23,11 @@ struct ConnectionForm {
     int64_t stream_position; // stream: the next byte (from 0)
     int64_t whole_end;       // unformatted sequential output: the end of the last whole
                              // record laid out, which a failed write cuts the file back to
+    bool writes_in_place;    // unformatted sequential, numbers in the machine's byte
+                             // order, on a file that can seek (whose transfer buffer
+                             // holds file_buffer_size bytes), which its unit may write:
+                             // a WRITE's record can go through the transfer buffer in
+                             // place (records.h: begin_record_in_place)
 };
 
 // The line end of a formatted file record: CR LF, or LF alone with

@@ -11,6 +11,8 @@
 #include <bit>
 
 #include "unitio/connection/connection.h"
+#include "unitio/statement/statement.h"
+#include "unitio/unformatted/unformatted.h"
 
 namespace unitio::detail {
 
@@ -43,11 +45,12 @@ inline int32_t load_marker(const unsigned char *from, bool reversed) {
 }
 
 // The connection that the statement in progress transfers through, and
-// the form that its unit was connected with (the table entry's: a unit
-// connected to CON transfers through the console).
+// the access and byte order of the form that its unit was connected with
+// (the table entry's: a unit connected to CON transfers through the
+// console).
 struct RecordStatement {
     Connection *c;
-    ConnectionForm form;
+    AccessMode access;
     bool reversed;        // numbers' bytes are reversed
 };
 extern RecordStatement record_statement;
@@ -92,6 +95,37 @@ void write_at(Connection *c, int64_t at, const unsigned char *bytes, size_t n, i
 
 /* Per access. */
 void sequential_begin_write(Connection *c);
+// The usual begin of a record: a file that can seek in write state with
+// room in its transfer buffer for the leading marker.  It is what
+// sequential_begin_write does then (the store of held records is empty
+// whenever no held record is in progress).
+inline bool begins_record_in_place(const Connection *c) {
+    return c->kind == kind_file && c->form.can_seek && c->write_state &&
+           c->capacity - c->fill >= 4;
+}
+// Lets the items and the end of the record of `c` go in place
+// (unformatted.h) when its numbers go in the machine's order, no item
+// that fits in the rest of the transfer buffer can overfill the open
+// subrecord, the buffer is marked as holding output (as it stays until
+// it is written), and no termination has run (whose end call writes the
+// buffer).  Only the general path writes the buffer out or opens a
+// subrecord: it asks again after each item it takes.
+inline void allow_in_place(Connection *c) {
+    bool fits = sequential_record.sub_length + (c->capacity - c->fill) <= subrecord_limit;
+    bool allowed = c->form.writes_in_place && fits && c->output_pending && !termination_in_progress;
+    statement.appending = allowed ? c : nullptr;
+}
+inline void begin_record_in_place(Connection *c) {
+    int fill = c->fill;
+    int64_t start = c->buffer_offset + fill;
+    char *buffer = c->buffer;
+    sequential_record = SequentialRecord{c, start, start, 0, 0, 0, false, false, false};
+    c->statement_start = start;
+    c->form.whole_end = start;
+    c->fill = fill + 4;
+    c->output_pending = true;
+    memset(buffer + fill, 0, 4);  // filled in when the subrecord ends
+}
 void sequential_begin_read(Connection *c);
 void sequential_put(Connection *c, const unsigned char *bytes, size_t n);
 // `whole`: the item is stored only when all its bytes are there.

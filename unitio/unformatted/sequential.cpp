@@ -35,24 +35,13 @@
 namespace unitio::detail {
 
 int64_t subrecord_limit = 2147483639;  // 2^31 - 9
+SequentialRecord sequential_record;
+bool records_in_place = true;
 
 namespace {
 
 // The record of the statement in progress.
-struct SequentialRecord {
-    Connection *output;       // output: the connection of a record begun and not
-                              // finished, for its take-back; null otherwise
-    bool held;                // output: held in `held.bytes` until the end call
-    int64_t record_start;     // the file offset of its first leading marker
-    int64_t sub_start;        // output: the offset of the open subrecord's leading marker
-    int64_t sub_length;       // data bytes of the open subrecord: laid out (output),
-                              // or in all (input)
-    int64_t sub_left;         // input: data bytes of the subrecord not taken yet
-    bool more_follows;        // input: the subrecord is not the record's last
-    int sub_index;            // 0 for the first subrecord
-    bool reading;             // input: the record has been begun
-};
-SequentialRecord record;
+SequentialRecord &record = sequential_record;
 
 // A record held whole (pipes, devices).
 ByteStore held;
@@ -292,18 +281,23 @@ void take_back_unformatted_record() {
 }
 
 void sequential_begin_write(Connection *c) {
-    record = SequentialRecord{};
-    held.count = 0;
-    if (c->kind == kind_file && !c->write_state)
-        enter_write_state(c);
-    record.held = !(c->kind == kind_file && c->form.can_seek);
-    record.output = c;
-    if (record.held)
-        return;
-    record.record_start = record.sub_start = c->buffer_offset + c->fill;
-    c->statement_start = record.record_start;
-    c->form.whole_end = record.record_start;
-    emit_marker(c, 0);  // filled in when the subrecord ends
+    if (begins_record_in_place(c)) {
+        begin_record_in_place(c);
+    } else {
+        record = SequentialRecord{};
+        held.count = 0;
+        if (c->kind == kind_file && !c->write_state)
+            enter_write_state(c);
+        record.held = !(c->kind == kind_file && c->form.can_seek);
+        record.output = c;
+        if (record.held)
+            return;
+        record.record_start = record.sub_start = c->buffer_offset + c->fill;
+        c->statement_start = record.record_start;
+        c->form.whole_end = record.record_start;
+        emit_marker(c, 0);  // filled in when the subrecord ends
+    }
+    allow_in_place(c);
 }
 
 void sequential_put(Connection *c, const unsigned char *bytes, size_t n) {
@@ -331,6 +325,7 @@ void sequential_put(Connection *c, const unsigned char *bytes, size_t n) {
         bytes += take;
         n -= take;
     }
+    allow_in_place(c);
 }
 
 void sequential_end_write(Connection *c) {

@@ -35,7 +35,7 @@ Connection *begin_record_statement(int unit, bool output) {
     }
     if (entry != c || !takes_record_statements(c->form))
         check_statement_form(entry);
-    record_statement = RecordStatement{c, entry->form, reverses_bytes(entry->form)};
+    record_statement = RecordStatement{c, entry->form.access, reverses_bytes(entry->form)};
     return c;
 }
 
@@ -43,7 +43,7 @@ Connection *begin_record_statement(int unit, bool output) {
 
 static void put_bytes(const unsigned char *bytes, size_t n) {
     Connection *c = record_statement.c;
-    switch (record_statement.form.access) {
+    switch (record_statement.access) {
     case access_sequential: return sequential_put(c, bytes, n);
     case access_stream: return stream_put(c, bytes, n);
     case access_direct: return direct_put(c, bytes, n);
@@ -52,14 +52,14 @@ static void put_bytes(const unsigned char *bytes, size_t n) {
 
 static void get_bytes(unsigned char *to, size_t n, bool whole) {
     Connection *c = record_statement.c;
-    switch (record_statement.form.access) {
+    switch (record_statement.access) {
     case access_sequential: return sequential_get(c, to, n, whole);
     case access_stream: return stream_get(c, to, n);
     case access_direct: return direct_get(c, to, n);
     }
 }
 
-void put_unformatted(const void *bytes, size_t n, bool number) {
+void put_unformatted_otherwise(const void *bytes, size_t n, bool number) {
     if (number && record_statement.reversed) {
         unsigned char reversed[8];
         reverse_into(reversed, bytes, n);
@@ -152,8 +152,9 @@ extern "C" UNITIO_API int4 io_get_array(void *elements, int4 count, int4 size) {
 }
 
 void end_unformatted_write() {
+    statement.appending = nullptr;
     Connection *c = record_statement.c;
-    switch (record_statement.form.access) {
+    switch (record_statement.access) {
     case access_sequential: return sequential_end_write(c);
     case access_stream: return stream_end_write(c);
     case access_direct: return direct_end_write(c);
@@ -162,7 +163,7 @@ void end_unformatted_write() {
 
 void end_unformatted_read() {
     Connection *c = record_statement.c;
-    switch (record_statement.form.access) {
+    switch (record_statement.access) {
     case access_sequential: return sequential_end_read(c);
     case access_stream: return stream_end_read(c);
     case access_direct: return direct_end_read(c);
@@ -172,13 +173,13 @@ void end_unformatted_read() {
 void finish_abandoned_unformatted() {
     if (!record_statement.c)
         return;  // refused before it was resolved
-    if (record_statement.form.access == access_stream)
+    if (record_statement.access == access_stream)
         return stream_abandoned();
     if (statement.kind == stmt_write) {
         take_back_unformatted_record();
         return;
     }
-    switch (record_statement.form.access) {
+    switch (record_statement.access) {
     case access_sequential: return sequential_abandoned(statement.status);
     case access_direct:
     case access_stream: break;
@@ -245,7 +246,10 @@ extern "C" UNITIO_API int4 io_begin_read_direct_formatted(int4 unit, int4 record
         true);
 }
 
-extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
+// Every begin of an unformatted sequential WRITE but the usual one;
+// apart from io_begin_write_unformatted, whose usual path then saves no
+// registers.
+[[gnu::noinline]] static int4 begin_write_unformatted_otherwise(int4 unit) {
     if (int4 refused = begin_statement_call(stmt_write, unit, state_output))
         return refused;
     return statement_call([&] {
@@ -253,6 +257,34 @@ extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
         statement.unformatted = true;
         sequential_begin_write(begin_record_statement(unit, true));
     });
+}
+
+extern "C" UNITIO_API int4 io_begin_write_unformatted(int4 unit) {
+    // The usual case, in one step that cannot fail: nothing in progress,
+    // and the entry found last a file that takes records in place (one
+    // that can seek), in write state with room for the leading marker.
+    // The unit then resolves to it with nothing refused or connected, as
+    // resolve_unit and begin_record_statement would find (no entry holds
+    // a designator or a unit out of range), and the record begins as
+    // sequential_begin_write would begin it.
+    Connection *c = entry_found_last(unit);
+    if (statement.state != state_output && statement.state != state_input && c &&
+        c->form.writes_in_place && c->write_state && c->fill <= file_buffer_size - 4) [[likely]] {
+        take_trap_request();
+        statement.state = state_output;
+        fresh_statement(stmt_write, unit);
+        statement.unformatted = true;
+        statement.connection = c;
+        record_statement = RecordStatement{c, access_sequential, false};
+        // allow_in_place with no data yet in the subrecord, where no item
+        // that fits in the buffer can overfill a subrecord of the limit's
+        // usual size (a smaller one leaves the items to the general path).
+        bool fits = subrecord_limit >= file_buffer_size;
+        statement.appending = fits && !termination_in_progress ? c : nullptr;
+        begin_record_in_place(c);
+        return 0;  // take_trap_request has made it 0
+    }
+    return begin_write_unformatted_otherwise(unit);
 }
 
 extern "C" UNITIO_API int4 io_begin_read_unformatted(int4 unit) {

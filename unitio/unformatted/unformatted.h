@@ -18,8 +18,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "unitio/connection/connection.h"
+#include "unitio/frame/frame.h"
+#include "unitio/statement/statement.h"
 #include "unitio/unformatted/form.h"
 #include "unitio/unitio.h"
 
@@ -47,6 +50,10 @@ void give_form(Connection *c, const ConnectionForm &form);
 
 // The subrecord limit: the most data bytes between two markers.
 extern int64_t subrecord_limit;
+// Whether connections opened from now on may take records in place
+// (ConnectionForm::writes_in_place).  A test setting: false keeps every
+// record on the general path, so that the two can be compared.
+extern bool records_in_place;
 
 /* Statements ------------------------------------------------------------- */
 
@@ -56,13 +63,72 @@ extern int64_t subrecord_limit;
 // record statements, and by the statements of this folder.
 void check_statement_form(const Connection *c);
 
+// The record of the unformatted sequential statement in progress
+// (sequential.cpp); here for the usual item and end below.
+struct SequentialRecord {
+    Connection *output;       // output: the connection of a record begun and not
+                              // finished, for its take-back; null otherwise
+    int64_t record_start;     // the file offset of its first leading marker
+    int64_t sub_start;        // output: the offset of the open subrecord's leading marker
+    int64_t sub_length;       // data bytes of the open subrecord: laid out (output),
+                              // or in all (input)
+    int64_t sub_left;         // input: data bytes of the subrecord not taken yet
+    int sub_index;            // 0 for the first subrecord
+    bool held;                // output: held in memory until the end call
+    bool more_follows;        // input: the subrecord is not the record's last
+    bool reading;             // input: the record has been begun
+};
+extern SequentialRecord sequential_record;
+
 // The item calls of an unformatted, direct unformatted or stream
 // statement (statement.unformatted): a number's bytes in the
 // connection's byte order, a text's as they are.
-void put_unformatted(const void *bytes, size_t n, bool number);
+void put_unformatted_otherwise(const void *bytes, size_t n, bool number);
+// The usual item of a record in the machine's byte order on a file that
+// can seek (statement.appending): room for it in the transfer buffer,
+// which is room in the open subrecord too, and the buffer marked as
+// holding output already (records.h: allow_in_place).  It is what
+// sequential_put does then, without the calls that choose the access and
+// the byte order; false, having done nothing, otherwise.  Only a
+// statement in progress is appending, and it has status 0, so that an
+// item call that puts its item here returns 0.
+inline bool put_unformatted_in_place(const void *bytes, size_t n) {
+    Connection *c = statement.appending;
+    if (!c || c->fill > file_buffer_size - static_cast<int>(n))
+        return false;
+    memcpy(c->buffer + c->fill, bytes, n);
+    c->fill += static_cast<int>(n);
+    sequential_record.sub_length += static_cast<int64_t>(n);
+    return true;
+}
+inline void put_unformatted(const void *bytes, size_t n, bool number) {
+    if (!put_unformatted_in_place(bytes, n)) [[unlikely]]
+        put_unformatted_otherwise(bytes, n, number);
+}
 // `type` is an ItemType (edit/edit.h); `length` a text's.
 void get_unformatted(int type, void *variable, int64_t length);
 void end_unformatted_write();
+// The usual end of the record of statement.appending `c`: its leading
+// marker still in the transfer buffer and room there for the trailing
+// one, so that it is what sequential_end_write does then (no termination
+// has run: allow_in_place).  False, having done nothing, otherwise.
+inline bool end_unformatted_record_in_place(Connection *c) {
+    SequentialRecord &r = sequential_record;
+    int fill = c->fill;
+    int64_t offset = c->buffer_offset, sub_start = r.sub_start;
+    unsigned char *buffer = reinterpret_cast<unsigned char *>(c->buffer);
+    if (fill > file_buffer_size - 4 || sub_start < offset)
+        return false;
+    int32_t length = static_cast<int32_t>(r.sub_length);
+    int32_t trailing = r.sub_index == 0 ? length : -length;
+    memcpy(buffer + fill, &trailing, 4);
+    memcpy(buffer + (sub_start - offset), &length, 4);
+    c->fill = fill + 4;
+    c->form.whole_end = offset + fill + 4;
+    r.output = nullptr;
+    statement.appending = nullptr;
+    return true;
+}
 void end_unformatted_read();
 // After a trapped condition ended the statement.
 void finish_abandoned_unformatted();
