@@ -476,6 +476,15 @@ uint64_t non_blanks(uint64_t chunk) {
     skip_separators(c);
 }
 
+// The same for a real8 item, whose values a layout of wide columns
+// may put after more than eight blanks: whole runs of eight blanks are
+// passed over first, as the scanner's loop would pass over each.
+[[gnu::always_inline]] inline void skip_blanks_before(Connection *c, bool record_start) {
+    while (c->last + 1 - c->next >= 8 && non_blanks(load_eight(c->buffer + c->next)) == 0)
+        c->next += 8;
+    skip_separators_before(c, record_start);
+}
+
 // What the byte after a value's run makes of it: the separator class
 // (blank, comma, slash), a record end, or 0 for a byte that begins
 // another form of value.
@@ -559,6 +568,48 @@ constexpr ValueEnding value_ending;
     char ending;
     size_t n = find_delimited_value(c, &value, &error, &ending);
     if (n == 0)
+        return false;
+    end_delimited_value(c, n, ending);
+    if (error)
+        input_error(error);
+    *variable = value;
+    return true;
+}
+
+// The usual value for a real8 item, stored at once, as take_usual_real4
+// stores the usual real4 value: a run that ends within 32 bytes, found
+// and converted by the real8 conversion alone.
+// Near the buffer's end the bytes left are converted from a copy, after
+// which a byte that ends no run stands: a value that reaches the
+// buffer's end, which may go on in the next fill, is left to the loop.
+[[gnu::noinline]] size_t decode_real8_near_end(const char *start, int left, double *value,
+                                               int *error, char *ending) {
+    char copy[32];
+    memset(copy, '0', sizeof copy);
+    memcpy(copy, start, static_cast<size_t>(left));
+    size_t n = decode_real8_delimited(copy, value, error);
+    *ending = value_ending.of[static_cast<unsigned char>(copy[n])];
+    return n;
+}
+
+[[gnu::always_inline]] inline bool take_usual_real8(Connection *c, double *variable) {
+    int left = c->last + 1 - c->next;
+    const char *start = c->buffer + c->next;
+    double value;
+    int error;
+    size_t n;
+    char ending;
+    if (left >= 32) [[likely]] {
+        n = decode_real8_delimited(start, &value, &error);
+        ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    } else {
+        if (left <= 0)
+            return false;
+        n = decode_real8_near_end(start, left, &value, &error, &ending);
+    }
+    if (n == 0)
+        return false;
+    if (!ending)
         return false;
     end_delimited_value(c, n, ending);
     if (error)
@@ -875,8 +926,23 @@ static void read_list_int4(Connection *c, int32_t *variable) {
 }
 
 // A real8 item: the value of a real4 item's syntax, correctly rounded to
-// binary64.
-static void read_list_real8(Connection *c, double *variable) {
+// binary64; a new value as read_list_item takes it, the usual one
+// stored at once (take_usual_real8).
+[[gnu::always_inline]] static inline void read_list_real8(Connection *c, double *variable) {
+    if (in.repeat_left == 0 && in.separator != '/') {
+        bool record_start = in.record_finished || in.first_value;
+        in.record_finished = false;
+        in.first_value = false;
+        skip_blanks_before(c, record_start);
+        if (take_usual_real8(c, variable))
+            return;
+        in.value_form = form_plain;
+        clear_value();
+        scan_value_bytes(c);
+        if (value_taken())
+            store_value(variable);
+        return;
+    }
     if (take_item_value(c))
         store_value(variable);
 }
@@ -984,6 +1050,23 @@ extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
 
 extern "C" UNITIO_API int4 io_get_real8(double *variable) {
     return get_item([&](Connection *c) { read_list_real8(c, variable); }, type_real8, variable);
+}
+
+// A real8 array of a list-directed READ: its elements' item calls in one
+// call, the statement's checks made once; an element that fails ends
+// the array there, with the status its item call returns.
+int4 get_list_real8_array(double *variables, int4 count) {
+    return item_call<state_input>([&] {
+        if (!statement.started)
+            start_input_statement();
+        Connection *c = statement.connection;
+        for (int4 i = 0; i < count; ++i)
+            read_list_real8(c, variables + i);
+    });
+}
+
+bool list_input_in_progress() {
+    return statement.state == state_input && !statement.unformatted && !statement.formatted;
 }
 
 extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {

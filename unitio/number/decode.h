@@ -51,6 +51,15 @@ int decode_real4(const char *text, size_t len, float *out);
 // here).  Integer arithmetic and std::from_chars only: it raises no
 // floating-point exception and does not depend on the rounding mode.
 int decode_real8(const char *text, size_t len, double *out);
+// The same conversion by the general steps alone (the short path, else
+// the scan), which the one-pass conversion of decode_real8 and
+// decode_real8_delimited leaves every text it does not decide to; the
+// two are checked against each other.
+int decode_real8_exact(const char *text, size_t len, double *out);
+// The one-pass conversion alone, for a text of 1 to 31 characters: true
+// with the result of decode_real8_exact stored (the error number in
+// `error`), or false, having done nothing, for a text it leaves.
+bool decode_real8_one_pass(const char *text, size_t len, double *out, int *error);
 int decode_int32(const char *text, size_t len, int32_t *out);
 // An integer value of an input item: the form of a repeat count, which
 // must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).
@@ -70,6 +79,12 @@ int decode_integer(const char *text, size_t len, int bits, int64_t *out);
 // run's length; else returns 0, having done nothing.  The end of the
 // value is found in the same pass over its bytes as its conversion.
 size_t decode_real4_delimited(const char *text, float *out, int *error);
+// The same for a real8 item, over 32 bytes: `text` has at least 32
+// readable bytes, and a run of 1 to 31 characters before a byte that ends
+// it is converted as decode_real8 converts it (the error number in
+// `error`, 0 when the result was stored); returns its length, or 0,
+// having done nothing.
+size_t decode_real8_delimited(const char *text, double *out, int *error);
 
 // Streaming forms.  The structures are plain data; their fields belong
 // to the decoder.
