@@ -1,8 +1,8 @@
-// The one-pass real8 conversion against the general steps: on a table of
+// The one-pass real8 conversion against the general one: on a table of
 // texts at its edges, and on a million random texts of every form that
 // matters to it (tests/support/real8_one_pass.h; the exhaustive sweep
-// runs many more), decode_real8, decode_real8_one_pass and the run form
-// decode_real8_delimited give decode_real8_exact's error and bits.
+// runs many more), the run form decode_real8_delimited takes the run a
+// scanner would and gives decode_real8's error and bits for it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(DecodeReal8OnePass, AgreesWithTheGeneralStepsAtItsEdges) {
+TEST(DecodeReal8OnePass, AgreesWithTheGeneralConversionAtItsEdges) {
     const char *texts[] = {
         "1", "-0", "+0.", ".5", "5.", "-.5E+3", "1e5", "1E-005", "1d22", "1D+22", "1+22", "1-22",
         "9007199254740993", "9007199254740992.5", "1234567890123456789", "12345678901234567890",
@@ -33,7 +33,7 @@ TEST(DecodeReal8OnePass, AgreesWithTheGeneralStepsAtItsEdges) {
     }
 }
 
-TEST(DecodeReal8OnePass, AgreesWithTheGeneralStepsOnAMillionRandomTexts) {
+TEST(DecodeReal8OnePass, AgreesWithTheGeneralConversionOnAMillionRandomTexts) {
     std::mt19937_64 rng(20270105);
     std::string text, why;
     int failures = 0;

@@ -3,7 +3,7 @@
 // runs of blanks of any length, commas and record ends, with null
 // values, repeat counts and a slash now and then, on files whose values
 // cross the transfer buffer's end.  The model gives each item the value
-// and the error of the general steps (decode_real8_exact) on its text;
+// and the error of the general conversion (decode_real8) on its text;
 // the item calls and one array call both store what it says and return
 // its status, the array stopping at the element that fails with the
 // elements before it stored.
@@ -24,7 +24,7 @@
 #include "unitio/unitio.h"
 
 using namespace test;
-using unitio::detail::decode_real8_exact;
+using unitio::detail::decode_real8;
 
 namespace {
 
@@ -47,9 +47,10 @@ std::string blanks(std::mt19937_64 &rng) {
 std::string separator(std::mt19937_64 &rng, bool comma) {
     if (comma || rng() % 6 == 0)
         return (rng() % 2 ? blanks(rng) : "") + "," + (rng() % 2 ? blanks(rng) : "");
-    switch (rng() % 5) {
+    switch (rng() % 6) {
     case 0: return "\r\n" + (rng() % 2 ? blanks(rng) : "");
     case 1: return "\t";
+    case 2: return "\n";
     default: return blanks(rng);
     }
 }
@@ -87,11 +88,11 @@ Deck make_deck(std::mt19937_64 &rng, size_t items) {
         while (text.empty() || std::any_of(text.begin(), text.end(), ends_run) ||
                (rng() % 64 != 0 && [&] {
                    double v;
-                   return decode_real8_exact(text.data(), text.size(), &v) != 0;
+                   return decode_real8(text.data(), text.size(), &v) != 0;
                }()));
         d.bytes += text;
         double value = std::bit_cast<double>(untouched);
-        int error = decode_real8_exact(text.data(), text.size(), &value);
+        int error = decode_real8(text.data(), text.size(), &value);
         for (int k = 0; k < takes && !stopped; ++k, ++item) {
             if (item >= items)
                 break;
@@ -135,7 +136,7 @@ Read read_deck(const std::string &path, size_t items, bool array) {
     return r;
 }
 
-TEST(ListReal8, ItemsAndArraysStoreWhatTheGeneralStepsDecide) {
+TEST(ListReal8, ItemsAndArraysStoreWhatTheGeneralConversionDecides) {
     std::mt19937_64 rng(8);
     TempDir dir;
     std::string path = dir.file("values.dat");

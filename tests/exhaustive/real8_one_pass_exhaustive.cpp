@@ -1,7 +1,7 @@
-// The one-pass real8 conversion against the general steps on 400 million
-// random texts (tests/support/real8_one_pass.h): decode_real8,
-// decode_real8_one_pass and the run form decode_real8_delimited give
-// decode_real8_exact's error and bits on every one.  Spread over all
+// The one-pass real8 conversion against the general one on 400 million
+// random texts (tests/support/real8_one_pass.h): the run form
+// decode_real8_delimited takes the run a scanner would and gives
+// decode_real8's error and bits for it, on every one.  Spread over all
 // hardware threads (or as many as UNITIO_EXHAUSTIVE_THREADS says);
 // prints the first mismatches and exits 0 only when every text agrees.
 #include <stdint.h>

@@ -187,7 +187,7 @@ bool differ(const char *what, const std::string &text, Outcome got, Outcome want
     if (got.error == want.error && got.bits == want.bits)
         return false;
     char line[200];
-    snprintf(line, sizeof line, "%s: error %d bits %016llx, the general steps error %d bits %016llx",
+    snprintf(line, sizeof line, "%s: error %d bits %016llx, decode_real8 error %d bits %016llx",
              what, got.error, static_cast<unsigned long long>(got.bits), want.error,
              static_cast<unsigned long long>(want.bits));
     *why = "\"" + text + "\": " + line;
@@ -197,16 +197,6 @@ bool differ(const char *what, const std::string &text, Outcome got, Outcome want
 }  // namespace
 
 bool one_pass_agrees(const std::string &text, std::mt19937_64 &rng, std::string *why) {
-    Outcome exact = run([&](double *out) { return decode_real8_exact(text.data(), text.size(), out); });
-    Outcome whole = run([&](double *out) { return decode_real8(text.data(), text.size(), out); });
-    if (differ("decode_real8", text, whole, exact, why))
-        return false;
-    int error = -1;
-    double value = std::bit_cast<double>(untouched);
-    if (decode_real8_one_pass(text.data(), text.size(), &value, &error) &&
-        differ("the one-pass conversion", text, {error, std::bit_cast<uint64_t>(value)}, exact, why))
-        return false;
-
     // The text as a run in a record: a byte that ends it, then anything.
     static const char enders[] = " ,/\r\n\t()'\"*";
     char record[96];
@@ -218,8 +208,8 @@ bool one_pass_agrees(const std::string &text, std::mt19937_64 &rng, std::string 
     size_t stop = 0;
     while (!ends_run(record[stop]))
         ++stop;
-    error = -1;
-    value = std::bit_cast<double>(untouched);
+    int error = -1;
+    double value = std::bit_cast<double>(untouched);
     size_t taken = decode_real8_delimited(record, &value, &error);
     size_t expected = stop == 0 || stop >= 32 ? 0 : stop;
     if (taken != expected) {
@@ -230,7 +220,7 @@ bool one_pass_agrees(const std::string &text, std::mt19937_64 &rng, std::string 
     if (taken == 0)
         return true;
     std::string run_text(record, taken);
-    Outcome of_run = run([&](double *out) { return decode_real8_exact(record, taken, out); });
+    Outcome of_run = run([&](double *out) { return decode_real8(record, taken, out); });
     return !differ("the run form", run_text, {error, std::bit_cast<uint64_t>(value)}, of_run, why);
 }
 

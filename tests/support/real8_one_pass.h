@@ -1,8 +1,8 @@
 // Random list-directed real texts for the differential tests of the
-// one-pass real8 conversion (decode_real8_one_pass, the run form
-// decode_real8_delimited, and decode_real8, which tries it first)
-// against the general steps (decode_real8_exact), and the check of one
-// text.  Shared by the default test and the exhaustive sweep.
+// one-pass real8 conversion of a run in a record
+// (decode_real8_delimited) against the general conversion
+// (decode_real8), and the check of one text.  Shared by the default test
+// and the exhaustive sweep.
 #ifndef TESTS_SUPPORT_REAL8_ONE_PASS_H
 #define TESTS_SUPPORT_REAL8_ONE_PASS_H
 
@@ -23,7 +23,11 @@ namespace test {
 // character put in, changed or left out.
 void random_real8_text(std::mt19937_64 &rng, std::string &text);
 
-// Checks one text every way the one-pass path takes it; on a mismatch
+// Checks one text as the run of a record, ended by a random byte that
+// ends a run and followed by random bytes: the run form must take the
+// run up to that byte (nothing when the text starts with one, or when
+// the run is 32 bytes or longer) and give decode_real8's error and bits
+// for it.  On a mismatch
 // returns false with what differed in `why`.  `rng` draws the byte that
 // ends the run and the bytes after it.
 bool one_pass_agrees(const std::string &text, std::mt19937_64 &rng, std::string *why);

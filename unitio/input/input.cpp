@@ -19,6 +19,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/input/input.h"
 #include "unitio/number/decode.h"
+#include "unitio/number/decode_real8_run.h"
 #include "unitio/output/output.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
@@ -28,6 +29,10 @@
 #include <string.h>
 
 #include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace unitio::detail {
@@ -477,9 +482,22 @@ uint64_t non_blanks(uint64_t chunk) {
 }
 
 // The same for a real8 item, whose values a layout of wide columns
-// may put after more than eight blanks: whole runs of eight blanks are
-// passed over first, as the scanner's loop would pass over each.
+// may put after more than eight blanks: the blanks and tabs among the
+// next sixteen bytes are passed over at once, as the scanner's loop
+// would pass over each, without a branch on how many there are; a
+// comma after them, or a longer run, is left to skip_separators_before.
 [[gnu::always_inline]] inline void skip_blanks_before(Connection *c, bool record_start) {
+#if defined(__SSE2__)
+    if (c->last + 1 - c->next >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c->buffer + c->next));
+        __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        int k = std::countr_zero(~static_cast<uint32_t>(_mm_movemask_epi8(blanks)));
+        c->next += k;
+        if (k < 16 && c->buffer[c->next] != ',')
+            return;
+    }
+#endif
     while (c->last + 1 - c->next >= 8 && non_blanks(load_eight(c->buffer + c->next)) == 0)
         c->next += 8;
     skip_separators_before(c, record_start);
@@ -600,7 +618,7 @@ constexpr ValueEnding value_ending;
     size_t n;
     char ending;
     if (left >= 32) [[likely]] {
-        n = decode_real8_delimited(start, &value, &error);
+        n = real8_run::delimited(start, &value, &error);
         ending = value_ending.of[static_cast<unsigned char>(start[n])];
     } else {
         if (left <= 0)
@@ -1055,13 +1073,88 @@ extern "C" UNITIO_API int4 io_get_real8(double *variable) {
 // A real8 array of a list-directed READ: its elements' item calls in one
 // call, the statement's checks made once; an element that fails ends
 // the array there, with the status its item call returns.
+#if defined(__SSE2__)
+// The usual values of a real8 array one after another, as read_list_real8
+// takes each: a plain number after blanks, ended by a blank, a tab, a
+// comma or a record end of CR LF or LF within the buffer.  The scanner's
+// state is held in locals meanwhile and written back before anything
+// else may look at it.  Returns how many elements it stored: it stops,
+// having taken nothing of it, at the first element that is not such a
+// value or lies too near the buffer's end, and the item path takes that
+// one.  A value in error is passed over as take_usual_real8 passes over
+// it, and its error raised.
+static int4 take_usual_real8_values(Connection *c, double *variables, int4 count) {
+    if (in.repeat_left != 0 || in.separator == '/' || c->kind == kind_device)
+        return 0;
+    const char *buffer = c->buffer;
+    const int end = c->last + 1;
+    int next = c->next;
+    char separator = in.separator;
+    bool record_finished = in.record_finished;
+    bool first_value = in.first_value;
+    int4 i = 0;
+    for (; i < count && end - next >= 48; ++i) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + next));
+        __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        int at = next + std::countr_zero(~static_cast<uint32_t>(_mm_movemask_epi8(blanks)));
+        if (at == next + 16 || buffer[at] == ',')
+            break;  // a long run of blanks, or a comma after them
+        double value;
+        int error;
+        size_t n = real8_run::delimited(buffer + at, &value, &error);
+        if (n == 0)
+            break;
+        int after = at + static_cast<int>(n);
+        char ending = value_ending.of[static_cast<unsigned char>(buffer[after])];
+        if (ending == record_end) {
+            if (buffer[after] == '\n')
+                next = after + 1;
+            else if (buffer[after + 1] == '\n')
+                next = after + 2;  // CR LF
+            else
+                break;  // a lone CR: finish_input_record passes over it
+            separator = ' ';
+            record_finished = true;
+        } else if (ending) {
+            next = after + 1;
+            separator = ending;
+            record_finished = false;
+        } else {
+            break;
+        }
+        first_value = false;
+        if (error) [[unlikely]] {
+            c->next = next;
+            in.separator = separator;
+            in.record_finished = record_finished;
+            in.first_value = false;
+            input_error(error);
+        }
+        variables[i] = value;
+        if (separator == '/')
+            break;
+    }
+    c->next = next;
+    in.separator = separator;
+    in.record_finished = record_finished;
+    in.first_value = first_value;
+    return i;
+}
+#else
+static int4 take_usual_real8_values(Connection *, double *, int4) { return 0; }
+#endif
+
 int4 get_list_real8_array(double *variables, int4 count) {
     return item_call<state_input>([&] {
         if (!statement.started)
             start_input_statement();
         Connection *c = statement.connection;
-        for (int4 i = 0; i < count; ++i)
-            read_list_real8(c, variables + i);
+        for (int4 i = 0; i < count;) {
+            i += take_usual_real8_values(c, variables + i, count - i);
+            if (i < count)
+                read_list_real8(c, variables + i++);
+        }
     });
 }
 

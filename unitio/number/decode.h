@@ -51,15 +51,6 @@ int decode_real4(const char *text, size_t len, float *out);
 // here).  Integer arithmetic and std::from_chars only: it raises no
 // floating-point exception and does not depend on the rounding mode.
 int decode_real8(const char *text, size_t len, double *out);
-// The same conversion by the general steps alone (the short path, else
-// the scan), which the one-pass conversion of decode_real8 and
-// decode_real8_delimited leaves every text it does not decide to; the
-// two are checked against each other.
-int decode_real8_exact(const char *text, size_t len, double *out);
-// The one-pass conversion alone, for a text of 1 to 31 characters: true
-// with the result of decode_real8_exact stored (the error number in
-// `error`), or false, having done nothing, for a text it leaves.
-bool decode_real8_one_pass(const char *text, size_t len, double *out, int *error);
 int decode_int32(const char *text, size_t len, int32_t *out);
 // An integer value of an input item: the form of a repeat count, which
 // must hold at least one digit (F6101 for "+", "-", "#" or "16#" alone).

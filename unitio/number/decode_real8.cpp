@@ -16,9 +16,7 @@
 //     every normal binary64 except next to a rounding boundary (exact
 //     values such as 2.75 among them); those and subnormal results go
 //     to the general rounding;
-//   - the entry points: decode_real8 first tries the one-pass
-//     conversion (decode_real8_run.cpp), which decides the usual texts
-//     and leaves every other to these steps (decode_real8_exact).
+//   - the entry points.
 //
 // No floating-point operation takes part: the binary64 is formed as a
 // bit pattern and stored as such, so neither the rounding mode nor the
@@ -114,13 +112,6 @@ int finish_short(const ShortDecimal &s, double *out) {
 int real_decoder_finish8(const RealDecoder *d, double *out) { return finish(d, out); }
 
 int decode_real8(const char *text, size_t len, double *out) {
-    int error;
-    if (decode_real8_one_pass(text, len, out, &error))
-        return error;
-    return decode_real8_exact(text, len, out);
-}
-
-int decode_real8_exact(const char *text, size_t len, double *out) {
     ShortDecimal s;
     if (read_short_decimal(text, len, &s))
         return finish_short(s, out);
