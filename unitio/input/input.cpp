@@ -1070,9 +1070,6 @@ extern "C" UNITIO_API int4 io_get_real8(double *variable) {
     return get_item([&](Connection *c) { read_list_real8(c, variable); }, type_real8, variable);
 }
 
-// A real8 array of a list-directed READ: its elements' item calls in one
-// call, the statement's checks made once; an element that fails ends
-// the array there, with the status its item call returns.
 #if defined(__SSE2__)
 // The usual values of a real8 array one after another, as read_list_real8
 // takes each: a plain number after blanks, ended by a blank, a tab, a
@@ -1145,6 +1142,9 @@ static int4 take_usual_real8_values(Connection *c, double *variables, int4 count
 static int4 take_usual_real8_values(Connection *, double *, int4) { return 0; }
 #endif
 
+// A real8 array of a list-directed READ: its elements' item calls in one
+// call, the statement's checks made once; an element that fails ends
+// the array there, with the status its item call returns.
 int4 get_list_real8_array(double *variables, int4 count) {
     return item_call<state_input>([&] {
         if (!statement.started)
