@@ -19,6 +19,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/input/input.h"
 #include "unitio/number/decode.h"
+#include "unitio/number/decode_real8_run.h"
 #include "unitio/output/output.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
@@ -28,6 +29,10 @@
 #include <string.h>
 
 #include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace unitio::detail {
@@ -476,6 +481,28 @@ uint64_t non_blanks(uint64_t chunk) {
     skip_separators(c);
 }
 
+// The same for a real8 item, whose values a layout of wide columns
+// may put after more than eight blanks: the blanks and tabs among the
+// next sixteen bytes are passed over at once, as the scanner's loop
+// would pass over each, without a branch on how many there are; a
+// comma after them, or a longer run, is left to skip_separators_before.
+[[gnu::always_inline]] inline void skip_blanks_before(Connection *c, bool record_start) {
+#if defined(__SSE2__)
+    if (c->last + 1 - c->next >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c->buffer + c->next));
+        __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        int k = std::countr_zero(~static_cast<uint32_t>(_mm_movemask_epi8(blanks)));
+        c->next += k;
+        if (k < 16 && c->buffer[c->next] != ',')
+            return;
+    }
+#endif
+    while (c->last + 1 - c->next >= 8 && non_blanks(load_eight(c->buffer + c->next)) == 0)
+        c->next += 8;
+    skip_separators_before(c, record_start);
+}
+
 // What the byte after a value's run makes of it: the separator class
 // (blank, comma, slash), a record end, or 0 for a byte that begins
 // another form of value.
@@ -559,6 +586,48 @@ constexpr ValueEnding value_ending;
     char ending;
     size_t n = find_delimited_value(c, &value, &error, &ending);
     if (n == 0)
+        return false;
+    end_delimited_value(c, n, ending);
+    if (error)
+        input_error(error);
+    *variable = value;
+    return true;
+}
+
+// The usual value for a real8 item, stored at once, as take_usual_real4
+// stores the usual real4 value: a run that ends within 32 bytes, found
+// and converted by the real8 conversion alone.
+// Near the buffer's end the bytes left are converted from a copy, after
+// which a byte that ends no run stands: a value that reaches the
+// buffer's end, which may go on in the next fill, is left to the loop.
+[[gnu::noinline]] size_t decode_real8_near_end(const char *start, int left, double *value,
+                                               int *error, char *ending) {
+    char copy[32];
+    memset(copy, '0', sizeof copy);
+    memcpy(copy, start, static_cast<size_t>(left));
+    size_t n = decode_real8_delimited(copy, value, error);
+    *ending = value_ending.of[static_cast<unsigned char>(copy[n])];
+    return n;
+}
+
+[[gnu::always_inline]] inline bool take_usual_real8(Connection *c, double *variable) {
+    int left = c->last + 1 - c->next;
+    const char *start = c->buffer + c->next;
+    double value;
+    int error;
+    size_t n;
+    char ending;
+    if (left >= 32) [[likely]] {
+        n = real8_run::delimited(start, &value, &error);
+        ending = value_ending.of[static_cast<unsigned char>(start[n])];
+    } else {
+        if (left <= 0)
+            return false;
+        n = decode_real8_near_end(start, left, &value, &error, &ending);
+    }
+    if (n == 0)
+        return false;
+    if (!ending)
         return false;
     end_delimited_value(c, n, ending);
     if (error)
@@ -875,8 +944,23 @@ static void read_list_int4(Connection *c, int32_t *variable) {
 }
 
 // A real8 item: the value of a real4 item's syntax, correctly rounded to
-// binary64.
-static void read_list_real8(Connection *c, double *variable) {
+// binary64; a new value as read_list_item takes it, the usual one
+// stored at once (take_usual_real8).
+[[gnu::always_inline]] static inline void read_list_real8(Connection *c, double *variable) {
+    if (in.repeat_left == 0 && in.separator != '/') {
+        bool record_start = in.record_finished || in.first_value;
+        in.record_finished = false;
+        in.first_value = false;
+        skip_blanks_before(c, record_start);
+        if (take_usual_real8(c, variable))
+            return;
+        in.value_form = form_plain;
+        clear_value();
+        scan_value_bytes(c);
+        if (value_taken())
+            store_value(variable);
+        return;
+    }
     if (take_item_value(c))
         store_value(variable);
 }
@@ -984,6 +1068,98 @@ extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
 
 extern "C" UNITIO_API int4 io_get_real8(double *variable) {
     return get_item([&](Connection *c) { read_list_real8(c, variable); }, type_real8, variable);
+}
+
+#if defined(__SSE2__)
+// The usual values of a real8 array one after another, as read_list_real8
+// takes each: a plain number after blanks, ended by a blank, a tab, a
+// comma or a record end of CR LF or LF within the buffer.  The scanner's
+// state is held in locals meanwhile and written back before anything
+// else may look at it.  Returns how many elements it stored: it stops,
+// having taken nothing of it, at the first element that is not such a
+// value or lies too near the buffer's end, and the item path takes that
+// one.  A value in error is passed over as take_usual_real8 passes over
+// it, and its error raised.
+static int4 take_usual_real8_values(Connection *c, double *variables, int4 count) {
+    if (in.repeat_left != 0 || in.separator == '/' || c->kind == kind_device)
+        return 0;
+    const char *buffer = c->buffer;
+    const int end = c->last + 1;
+    int next = c->next;
+    char separator = in.separator;
+    bool record_finished = in.record_finished;
+    bool first_value = in.first_value;
+    int4 i = 0;
+    for (; i < count && end - next >= 48; ++i) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + next));
+        __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        int at = next + std::countr_zero(~static_cast<uint32_t>(_mm_movemask_epi8(blanks)));
+        if (at == next + 16 || buffer[at] == ',')
+            break;  // a long run of blanks, or a comma after them
+        double value;
+        int error;
+        size_t n = real8_run::delimited(buffer + at, &value, &error);
+        if (n == 0)
+            break;
+        int after = at + static_cast<int>(n);
+        char ending = value_ending.of[static_cast<unsigned char>(buffer[after])];
+        if (ending == record_end) {
+            if (buffer[after] == '\n')
+                next = after + 1;
+            else if (buffer[after + 1] == '\n')
+                next = after + 2;  // CR LF
+            else
+                break;  // a lone CR: finish_input_record passes over it
+            separator = ' ';
+            record_finished = true;
+        } else if (ending) {
+            next = after + 1;
+            separator = ending;
+            record_finished = false;
+        } else {
+            break;
+        }
+        first_value = false;
+        if (error) [[unlikely]] {
+            c->next = next;
+            in.separator = separator;
+            in.record_finished = record_finished;
+            in.first_value = false;
+            input_error(error);
+        }
+        variables[i] = value;
+        if (separator == '/')
+            break;
+    }
+    c->next = next;
+    in.separator = separator;
+    in.record_finished = record_finished;
+    in.first_value = first_value;
+    return i;
+}
+#else
+static int4 take_usual_real8_values(Connection *, double *, int4) { return 0; }
+#endif
+
+// A real8 array of a list-directed READ: its elements' item calls in one
+// call, the statement's checks made once; an element that fails ends
+// the array there, with the status its item call returns.
+int4 get_list_real8_array(double *variables, int4 count) {
+    return item_call<state_input>([&] {
+        if (!statement.started)
+            start_input_statement();
+        Connection *c = statement.connection;
+        for (int4 i = 0; i < count;) {
+            i += take_usual_real8_values(c, variables + i, count - i);
+            if (i < count)
+                read_list_real8(c, variables + i++);
+        }
+    });
+}
+
+bool list_input_in_progress() {
+    return statement.state == state_input && !statement.unformatted && !statement.formatted;
 }
 
 extern "C" UNITIO_API int4 io_get_logical(int4 *variable) {

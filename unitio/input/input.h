@@ -60,6 +60,13 @@ struct ListValue {
     const Int32Decoder *count;
 };
 ListValue next_list_value();
+// Whether a list-directed READ is in progress (neither formatted nor
+// unformatted), so that an array of its items may be read at once.
+bool list_input_in_progress();
+// `count` (at least 1) real8 items of the list-directed READ in
+// progress, read as their item calls read them, in one call: the status
+// of the first that fails, which ends the array there, or 0.
+int4 get_list_real8_array(double *variables, int4 count);
 // An error of a value for an input item, in the words of its kind.
 [[noreturn]] void list_item_error(int number, MessageFor item);
 

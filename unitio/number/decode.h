@@ -70,6 +70,12 @@ int decode_integer(const char *text, size_t len, int bits, int64_t *out);
 // run's length; else returns 0, having done nothing.  The end of the
 // value is found in the same pass over its bytes as its conversion.
 size_t decode_real4_delimited(const char *text, float *out, int *error);
+// The same for a real8 item, over 32 bytes: `text` has at least 32
+// readable bytes, and a run of 1 to 31 characters before a byte that ends
+// it is converted as decode_real8 converts it (the error number in
+// `error`, 0 when the result was stored); returns its length, or 0,
+// having done nothing.
+size_t decode_real8_delimited(const char *text, double *out, int *error);
 
 // Streaming forms.  The structures are plain data; their fields belong
 // to the decoder.

@@ -2,11 +2,15 @@
 // order, so that every rule of the statement's kind holds element by
 // element; the first element whose call returns a status (a trapped
 // condition, or a call outside its statement) ends the array there, and
-// the later elements are neither written nor read.  A count of 0 or
+// the later elements are neither written nor read.  A real8 array of a
+// list-directed READ is read by one call of the input's own
+// (get_list_real8_array) that does the same, its elements one after
+// another without the checks of a call each.  A count of 0 or
 // below is no item.  The loop runs inside the library, so that a whole
 // array costs one call of the program's.
 #include <stdint.h>
 
+#include "unitio/input/input.h"
 #include "unitio/statement/statement.h"
 #include "unitio/unitio.h"
 
@@ -93,6 +97,8 @@ UNITIO_API int4 io_get_real4_array(real4 *variables, int4 count) {
     return each_element(variables, count, [](real4 &v) { return io_get_real4(&v); });
 }
 UNITIO_API int4 io_get_real8_array(double *variables, int4 count) {
+    if (count > 0 && list_input_in_progress())
+        return get_list_real8_array(variables, count);
     return each_element(variables, count, [](double &v) { return io_get_real8(&v); });
 }
 UNITIO_API int4 io_get_logical_array(int4 *variables, int4 count) {
