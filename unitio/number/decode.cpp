@@ -46,6 +46,7 @@
 #endif
 
 #include "unitio/number/decode.h"
+#include "unitio/number/digit_vectors.h"
 
 namespace unitio::detail {
 
@@ -630,40 +631,6 @@ UNITIO_INLINE __m128i load_text(const char *text, size_t len) {
                               _mm_cvtsi64_si128(int64_t(high)));
 }
 
-// The inverses of 5^k modulo 2^64 (5 is odd, so each has one): an integer
-// that 10^k divides is divided by it exactly with a shift by k and a
-// multiplication by the k-th inverse, both far quicker than a division.
-struct InversesOfFive {
-    uint64_t of[16];
-    constexpr InversesOfFive() : of() {
-        uint64_t power = 1;
-        for (int k = 0; k < 16; ++k) {
-            // Newton's iteration doubles the correct low bits each step,
-            // from the three that x = power gives (power * power = 1 mod 8).
-            uint64_t x = power;
-            for (int step = 0; step < 5; ++step)
-                x *= 2 - power * x;
-            of[k] = x;
-            power *= 5;
-        }
-    }
-};
-constexpr InversesOfFive inverses_of_five;
-static_assert(inverses_of_five.of[1] * 5 == 1 && inverses_of_five.of[15] * 30517578125u == 1);
-
-// The value of sixteen digit values (0 to 9), one to a byte, byte 0 the
-// most significant: pairs in 16-bit lanes, then fours and eights in
-// 32-bit lanes by multiply-and-add, all sixteen lanes at once.
-UNITIO_INLINE uint64_t sixteen_digits_value(__m128i v) {
-    __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)),
-                                                  _mm_set1_epi16(10)),
-                                  _mm_srli_epi16(v, 8));
-    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // x 100, x 1
-    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-    auto halves = uint64_t(_mm_cvtsi128_si64(eights));
-    return (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-}
-
 // w x 10^q rounded to binary64 and then to real4 (the bits without the
 // sign), for w <= 2^53 and q in [-22, 22], where the value, unless zero,
 // is a normal real4.  For q >= 0 one exact multiplication forms the
@@ -863,19 +830,6 @@ void real_decoder_shift_point(RealDecoder *d, int64_t by) { d->point = moved_poi
 
 bool read_short_decimal(const char *text, size_t len, ShortDecimal *s) {
     return read_short(text, len, s);
-}
-
-// The bytes that end a plain value or change what it is: the scanner's
-// separators and record ends, and the parentheses, quotes and repeat
-// mark that make another form of value.
-static bool ends_value_run(char c) {
-    switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case ',': case '/':
-    case '(': case ')': case '\'': case '"': case '*':
-        return true;
-    default:
-        return false;
-    }
 }
 
 size_t decode_real4_delimited(const char *text, float *out, int *error) {

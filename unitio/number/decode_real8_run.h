@@ -34,60 +34,16 @@
 #endif
 
 #include "unitio/number/decode.h"
+#include "unitio/number/digit_vectors.h"
 
 namespace unitio::detail::real8_run {
 
 #define UNITIO_INLINE [[gnu::always_inline]] inline
 
-// The bytes that end a plain value or change what it is (the scanner's
-// separators and record ends, parentheses, quotes, the repeat mark).
-UNITIO_INLINE bool ends_value_run(char c) {
-    switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case ',': case '/':
-    case '(': case ')': case '\'': case '"': case '*':
-        return true;
-    default:
-        return false;
-    }
-}
-
 #if defined(__SSE2__)
 
 UNITIO_INLINE bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 UNITIO_INLINE bool is_sign(char c) { return c == '+' || c == '-'; }
-
-// The inverses of 5^k modulo 2^64 for k from 0 to 32: an integer that
-// 10^k divides is divided by it exactly with a shift by k and a
-// multiplication by the k-th inverse.
-struct InversesOfFive {
-    uint64_t of[33];
-    constexpr InversesOfFive() : of() {
-        uint64_t power = 1;
-        for (int k = 0; k < 33; ++k) {
-            // Newton's iteration doubles the correct low bits each step,
-            // from the three that x = power gives (power * power = 1 mod 8).
-            uint64_t x = power;
-            for (int step = 0; step < 5; ++step)
-                x *= 2 - power * x;
-            of[k] = x;
-            power *= 5;
-        }
-    }
-};
-inline constexpr InversesOfFive inverses_of_five;
-static_assert(inverses_of_five.of[1] * 5 == 1 && inverses_of_five.of[27] * 7450580596923828125u == 1);
-
-// The value of sixteen digit values (0 to 9), one to a byte, byte 0 the
-// most significant.
-UNITIO_INLINE uint64_t sixteen_digits_value(__m128i v) {
-    __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)),
-                                                  _mm_set1_epi16(10)),
-                                  _mm_srli_epi16(v, 8));
-    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // x 100, x 1
-    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-    auto halves = uint64_t(_mm_cvtsi128_si64(eights));
-    return (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-}
 
 // Thirty-two bytes of 0xFF and thirty-two of zero: the 32 bytes from
 // offset 32 - n are n bytes of 0xFF, then zeros.
