@@ -914,18 +914,26 @@ static void start_list_input(Connection *c) {
     in.items_begun = true;
 }
 
-// One real4 item: stores the next value, or leaves the variable alone
-// for a null value or after a slash.
-[[gnu::always_inline]] static inline void read_list_item(Connection *c, float *variable) {
-    // A new value, as take_item_value scans it, the usual one stored at
-    // once (take_usual_real4).
+// One real item (real4 or real8): stores the next value, or leaves the
+// variable alone for a null value or after a slash.  A new value is
+// scanned as take_item_value scans it, the usual one stored at once
+// (take_usual_real4, take_usual_real8: a real8 value has a real4 item's
+// syntax, correctly rounded to binary64).
+template <class Real>
+[[gnu::always_inline]] static inline void read_list_real(Connection *c, Real *variable) {
     if (in.repeat_left == 0 && in.separator != '/') {
         bool record_start = in.record_finished || in.first_value;
         in.record_finished = false;
         in.first_value = false;
-        skip_separators_before(c, record_start);
-        if (take_usual_real4(c, variable))
-            return;
+        if constexpr (sizeof(Real) == sizeof(float)) {
+            skip_separators_before(c, record_start);
+            if (take_usual_real4(c, variable))
+                return;
+        } else {
+            skip_blanks_before(c, record_start);
+            if (take_usual_real8(c, variable))
+                return;
+        }
         in.value_form = form_plain;
         clear_value();
         scan_value_bytes(c);
@@ -941,28 +949,6 @@ static void start_list_input(Connection *c) {
 static void read_list_int4(Connection *c, int32_t *variable) {
     if (take_item_value(c))
         store_int4(variable);
-}
-
-// A real8 item: the value of a real4 item's syntax, correctly rounded to
-// binary64; a new value as read_list_item takes it, the usual one
-// stored at once (take_usual_real8).
-[[gnu::always_inline]] static inline void read_list_real8(Connection *c, double *variable) {
-    if (in.repeat_left == 0 && in.separator != '/') {
-        bool record_start = in.record_finished || in.first_value;
-        in.record_finished = false;
-        in.first_value = false;
-        skip_blanks_before(c, record_start);
-        if (take_usual_real8(c, variable))
-            return;
-        in.value_form = form_plain;
-        clear_value();
-        scan_value_bytes(c);
-        if (value_taken())
-            store_value(variable);
-        return;
-    }
-    if (take_item_value(c))
-        store_value(variable);
 }
 
 // A logical item: an optional ".", then T or F in either case, then
@@ -1054,7 +1040,7 @@ static int4 get_item(Read read, ItemType type, void *variable, int64_t length = 
 }
 
 extern "C" UNITIO_API int4 io_get_real4(real4 *variable) {
-    return get_item([&](Connection *c) { read_list_item(c, variable); }, type_real4, variable);
+    return get_item([&](Connection *c) { read_list_real(c, variable); }, type_real4, variable);
 }
 
 extern "C" UNITIO_API int4 io_get_int4(int4 *variable) {
@@ -1067,11 +1053,11 @@ extern "C" UNITIO_API int4 io_get_text(char *variable, int4 length) {
 }
 
 extern "C" UNITIO_API int4 io_get_real8(double *variable) {
-    return get_item([&](Connection *c) { read_list_real8(c, variable); }, type_real8, variable);
+    return get_item([&](Connection *c) { read_list_real(c, variable); }, type_real8, variable);
 }
 
 #if defined(__SSE2__)
-// The usual values of a real8 array one after another, as read_list_real8
+// The usual values of a real8 array one after another, as read_list_real
 // takes each: a plain number after blanks, ended by a blank, a tab, a
 // comma or a record end of CR LF or LF within the buffer.  The scanner's
 // state is held in locals meanwhile and written back before anything
@@ -1153,7 +1139,7 @@ int4 get_list_real8_array(double *variables, int4 count) {
         for (int4 i = 0; i < count;) {
             i += take_usual_real8_values(c, variables + i, count - i);
             if (i < count)
-                read_list_real8(c, variables + i++);
+                read_list_real(c, variables + i++);
         }
     });
 }
