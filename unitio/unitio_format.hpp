@@ -121,15 +121,11 @@ struct format_text_builder {
     constexpr format_grammar::open_list *open_list_room(std::int32_t) { return lists; }
 };
 
-// Parses `text` as the library does when a statement begins.  `capacity`
-// must be at least the text's length.
-template <std::size_t capacity> constexpr parsed_format_text<capacity> parse_format_text(std::string_view text) {
-    parsed_format_text<capacity> out{};
-    std::array<format_grammar::open_list, capacity + 1> lists{};
-    format_text_builder b{out.items.data(), out.strings.data(), lists.data()};
-    bool valid = format_grammar::parse(text.data(), std::int64_t(text.size()), b);
+// What a parse that `b` built leaves in a parsed form `out`: its items'
+// count, whether it has data descriptors, its error, and where format
+// control goes back to at the end (`valid`: the parse succeeded).
+template <class Parsed> constexpr void take_parse(Parsed &out, const format_text_builder &b, bool valid) {
     out.count = b.count;
-    out.strings_length = b.strings_length;
     out.has_data = b.has_data;
     out.what = b.what;
     out.column = b.column;
@@ -138,6 +134,17 @@ template <std::size_t capacity> constexpr parsed_format_text<capacity> parse_for
         for (std::int32_t i = out.reversion; i < out.count; ++i)
             out.reversion_has_data = out.reversion_has_data || is_data(out.items[std::size_t(i)].op);
     }
+}
+
+// Parses `text` as the library does when a statement begins.  `capacity`
+// must be at least the text's length.
+template <std::size_t capacity> constexpr parsed_format_text<capacity> parse_format_text(std::string_view text) {
+    parsed_format_text<capacity> out{};
+    std::array<format_grammar::open_list, capacity + 1> lists{};
+    format_text_builder b{out.items.data(), out.strings.data(), lists.data()};
+    bool valid = format_grammar::parse(text.data(), std::int64_t(text.size()), b);
+    out.strings_length = b.strings_length;
+    take_parse(out, b, valid);
     return out;
 }
 
@@ -174,15 +181,7 @@ constexpr literal_format<capacity, depth> parse_literal_format(std::string_view 
     std::array<format_grammar::open_list, depth + 1> lists{};
     format_text_builder b{out.items.data(), nullptr, lists.data()};
     bool valid = format_grammar::parse(text.data(), std::int64_t(text.size()), b);
-    out.count = b.count;
-    out.has_data = b.has_data;
-    out.what = b.what;
-    out.column = b.column;
-    if (valid) {
-        out.reversion = b.last_top_group;
-        for (std::int32_t i = out.reversion; i < out.count; ++i)
-            out.reversion_has_data = out.reversion_has_data || is_data(out.items[std::size_t(i)].op);
-    }
+    take_parse(out, b, valid);
     return out;
 }
 
