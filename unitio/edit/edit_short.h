@@ -145,7 +145,7 @@ inline bool split_fixed(uint64_t m, int e2, int d, FixedParts *out) {
 // split at the binary point applies: the field blanked first (its width
 // is the descriptor's, so that the stores do not depend on the value),
 // then the digits from the right.  False, with nothing written, otherwise.
-inline bool put_fixed_split(char *at, int w, int d, char sign, uint64_t bits) {
+[[gnu::always_inline]] inline bool put_fixed_split(char *at, int w, int d, char sign, uint64_t bits) {
     Binary64Parts b = split_binary64(bits);
     int zeros = std::countr_zero(b.m);  // a real4 widened has 29 at least
     FixedParts v;
@@ -178,8 +178,10 @@ inline bool put_fixed_split(char *at, int w, int d, char sign, uint64_t bits) {
     }
     if (zero_shown)
         p -= integer_digits;
-    if (sign)
-        p[-1] = sign;
+    // The sign or the blank there anyway: a store that does not depend on
+    // the sign, which is as often one as the other.
+    if (p > at)
+        p[-1] = sign ? sign : ' ';
     return true;
 }
 
@@ -205,8 +207,29 @@ inline bool is_finite_nonzero(uint64_t bits) {
 // Iw and Iw.m of an integer of any kind given as its magnitude and sign,
 // w <= 64: the field blanked first (the stores depend on w alone), then
 // the digits from the right two at a time, at least m of them, and the
-// sign.  Iw.0 of zero is w blanks.
-inline void put_integer(char *at, int w, const FormatItem &d, uint64_t magnitude, char sign) {
+// sign.  Iw.0 of zero is w blanks.  (Instantiated for 32 and 64 bits: an
+// int4's magnitude is divided in 32 bits and never has more than ten
+// digits.)
+template <typename Unsigned>
+[[gnu::always_inline]] inline void put_integer(char *at, int w, const FormatItem &d, Unsigned magnitude, char sign) {
+    if (!d.has_minimum && w >= 10 && magnitude < 10000000000ull) [[likely]] {
+        // Iw of up to ten digits: the last eight in a word, the first two
+        // from a table, blanks where the number has no digit in either,
+        // so that the stores are the same for every digit count.
+        int n = decimal_length(magnitude);
+        if (n > w - (sign != 0)) {
+            asterisks(at, w);
+            return;
+        }
+        copy_small(at, runs.blanks, w);
+        char *end = at + w;
+        Unsigned high = magnitude / 100000000;
+        put_eight_digits_blank_led(uint32_t(magnitude - high * 100000000), n < 8 ? n : 8, end);
+        memcpy(end - 10, &blank_led_pairs.text[2 * high], 2);
+        if (n < w)
+            end[-n - 1] = sign ? sign : ' ';  // the sign or the blank there anyway
+        return;
+    }
     if (d.has_minimum && d.d == 0 && magnitude == 0) {
         copy_small(at, runs.blanks, w);
         return;
@@ -221,10 +244,22 @@ inline void put_integer(char *at, int w, const FormatItem &d, uint64_t magnitude
     }
     copy_small(at, runs.blanks, w);
     char *end = at + w;
-    if (shown <= 8 && w >= 8) {
+    if (shown <= 10 && w >= 10 && magnitude < 10000000000ull) {
+        // Ten columns at the right: the last eight digits in a word and
+        // the first two from the table, the columns before the shown
+        // digits blanks in either, so that the stores are the same for
+        // every digit count.
+        Unsigned high = magnitude / 100000000;
+        put_eight_digits_blank_led(uint32_t(magnitude - high * 100000000), shown < 8 ? shown : 8, end);
+        char pair[2];
+        memcpy(pair, &digit_pairs.text[2 * high], 2);
+        pair[0] = shown >= 10 ? pair[0] : ' ';
+        pair[1] = shown >= 9 ? pair[1] : ' ';
+        memcpy(end - 10, pair, 2);
+    } else if (shown <= 8 && w >= 8) {
         put_eight_digits_blank_led(uint32_t(magnitude), shown, end);  // m's zeros among them
     } else if (shown >= 9 && shown <= 10 && magnitude < 10000000000ull) {  // w >= shown
-        uint64_t high = magnitude / 100000000;
+        Unsigned high = magnitude / 100000000;
         put_eight_digits(uint32_t(magnitude - high * 100000000), end);
         if (shown == 10)
             memcpy(end - 10, &digit_pairs.text[2 * high], 2);
@@ -234,14 +269,14 @@ inline void put_integer(char *at, int w, const FormatItem &d, uint64_t magnitude
         put_digits_ending_at(magnitude, n, end);
         copy_small(end - shown, runs.zeros, shown - n);
     }
-    if (sign)
-        end[-shown - 1] = sign;
+    // The sign or the blank there anyway (see put_fixed_split).
+    if (shown < w)
+        end[-shown - 1] = sign ? sign : ' ';
 }
 
-// Iw and Iw.m of an int4.
+// Iw and Iw.m of an int4 under a descriptor marked one_pass_integer (I
+// with w <= 64).
 inline bool edit_integer(const FormatItem &d, int32_t value, bool plus, char *at) {
-    if (d.op != op_i || d.w > short_max)
-        return false;
     uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
     put_integer(at, d.w, d, magnitude, sign_char(value < 0, plus));
     return true;

@@ -44,6 +44,19 @@ struct DigitPairs {
 };
 inline constexpr DigitPairs digit_pairs;
 
+// "  " " 1" ... " 9" "10" ... "99": the first two of ten columns of a
+// number, blanks where it has no digit.
+struct BlankLedPairs {
+    char text[200];
+    constexpr BlankLedPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = i < 10 ? ' ' : char('0' + i / 10);
+            text[2 * i + 1] = i == 0 ? ' ' : char('0' + i % 10);
+        }
+    }
+};
+inline constexpr BlankLedPairs blank_led_pairs;
+
 // The number of decimal digits of `value` (1 for 0): floor(log10 2^bits)
 // by 1233 / 4096, then one more when the value reaches the next power.
 inline int decimal_length(uint64_t value) {
@@ -79,7 +92,7 @@ inline void put_digits_ending_at(uint64_t value, int count, char *end) {
 // lanes of one word, with multiplications by scaled reciprocals that are
 // exact for the lanes' ranges (x / 100 = x * 10486 >> 20 for x < 10^4,
 // x / 10 = x * 103 >> 10 for x < 100).  No loop, no table.
-inline uint64_t eight_digits_word(uint32_t value) {
+[[gnu::always_inline]] inline uint64_t eight_digits_word(uint32_t value) {
     uint64_t high = value / 10000, low = value % 10000;
     uint64_t v = high | low << 32;                               // 2 lanes of 32 bits
     uint64_t hundreds = (v * 10486 >> 20) & 0x0000007F0000007Full;
