@@ -111,7 +111,7 @@ struct FixedParts {
 // f / 2^s, whose d digits are f x 10^d / 2^s = f x 5^d / 2^(s - d) rounded
 // by the bits shifted out, exactly, with no division by 10^d and no
 // 128-bit product.  False when the integer part or f x 5^d needs more
-// than 64 bits (a real4 with d <= 18 and a magnitude below 2^64 never does).
+// than 64 bits (for a real4, f < 2^24: never below 2^64 with d <= 17).
 inline bool split_fixed(uint64_t m, int e2, int d, FixedParts *out) {
     if (e2 >= 0) {
         if (std::bit_width(m) + e2 > 64)
@@ -206,8 +206,8 @@ inline bool is_finite_nonzero(uint64_t bits) {
 
 // Iw and Iw.m of an integer of any kind given as its magnitude and sign,
 // w <= 64: the field blanked first (the stores depend on w alone), then
-// the digits from the right two at a time, at least m of them, and the
-// sign.  Iw.0 of zero is w blanks.  (Instantiated for 32 and 64 bits: an
+// the digits from the right, eight in a word where the field has room
+// for it, at least m of them, and the sign.  Iw.0 of zero is w blanks.  (Instantiated for 32 and 64 bits: an
 // int4's magnitude is divided in 32 bits and never has more than ten
 // digits.)
 template <typename Unsigned>
