@@ -43,6 +43,18 @@ std::string general_real(const RealEdit &f, uint64_t bits) {
 
 /* Fw.d by the split at the binary point. -------------------------------- */
 
+// Fw.d as the formatted statement makes it (formatted_write.cpp): the
+// inline one-pass field for a finite nonzero value, the general editing
+// for the rest and for what it declines.
+void statement_fixed(const RealEdit &f, uint64_t bits, char *at) {
+    FormatItem d{};
+    d.op = op_f;
+    d.w = f.w;
+    d.d = f.d;
+    if (!(short_fields::is_finite_nonzero(bits) && short_fields::edit_fixed(d, f.k, f.plus, bits, at)))
+        edit_real_field_general(f, bits, at);
+}
+
 // Values where the split's cases part: exact halves at the last place
 // kept (ties), values just either side of them, carries into the integer
 // part (…9.9999995), integers, values that round to zero, the smallest
@@ -120,8 +132,9 @@ TEST(FixedSplit, AMillionRandomValuesAsTheGeneralEditing) {
         uint64_t bits = draw_real(rng, real4);
         RealEdit f = draw_fixed(rng);
         std::string general = general_real(f, bits);
-        // The split itself where it applies, and the one-pass field (which
-        // takes the split or its other ways) everywhere.
+        // The split itself where it applies; the statement's field (which
+        // takes the split or its other ways) and the one-pass field apart
+        // from a statement everywhere.
         bool taken = false;
         std::string direct = field_of(f.w, [&](char *at) {
             char sign = short_fields::sign_char(bits >> 63, f.plus);
@@ -130,12 +143,14 @@ TEST(FixedSplit, AMillionRandomValuesAsTheGeneralEditing) {
             if (!taken)
                 edit_real_field_general(f, bits, at);
         });
+        std::string statement = field_of(f.w, [&](char *at) { statement_fixed(f, bits, at); });
         std::string one_pass = field_of(f.w, [&](char *at) { edit_real_field(f, bits, at); });
         split += taken;
-        if ((direct != general || one_pass != general) && ++mismatches <= 20)
+        if ((direct != general || statement != general || one_pass != general) && ++mismatches <= 20)
             ADD_FAILURE() << "F" << f.w << "." << f.d << (f.plus ? " SP" : "") << " of " << std::hexfloat
                           << std::bit_cast<double>(bits) << (real4 ? " (real4)" : "") << ": split \"" << direct
-                          << "\", one pass \"" << one_pass << "\", general \"" << general << "\"";
+                          << "\", statement \"" << statement << "\", one pass \"" << one_pass << "\", general \""
+                          << general << "\"";
     }
     EXPECT_EQ(mismatches, 0);
     // Most values are split: the comparison is real.
@@ -168,8 +183,8 @@ TEST(FixedSplit, EdgesOfTheSplit) {
             uint64_t bits = real4 ? widened_real4_bits(std::bit_cast<uint32_t>(float(c.value)))
                                   : std::bit_cast<uint64_t>(c.value);
             RealEdit f{op_f, c.w, c.d, 0, 0, c.plus};
-            std::string one_pass = field_of(f.w, [&](char *at) { edit_real_field(f, bits, at); });
-            EXPECT_EQ(one_pass, general_real(f, bits))
+            std::string statement = field_of(f.w, [&](char *at) { statement_fixed(f, bits, at); });
+            EXPECT_EQ(statement, general_real(f, bits))
                 << "F" << c.w << "." << c.d << " of " << std::hexfloat << c.value << (real4 ? " (real4)" : "");
         }
     }

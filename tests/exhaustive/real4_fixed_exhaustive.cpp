@@ -2,12 +2,13 @@
 // general editing for every one of the 2^32 real4 bit patterns, in a few
 // shapes: the usual F15.6, a short F10.3 under SP, F6.0 and the tight
 // F9.7 (where the optional zero goes and carries reach the integer part).
-// Every pattern goes through the one-pass field (which takes the split
-// or its other ways), and each that the split takes is made by it alone
-// too; each must give the general editing's bytes and write nothing
-// outside its field.  Spread over all hardware threads (or as many as
-// UNITIO_EXHAUSTIVE_THREADS says); prints progress and the first
-// mismatches; exits 0 only when every pattern agrees.
+// Every pattern goes through the field as the formatted statement makes
+// it (the inline one-pass field, which takes the split or its other ways,
+// and the general editing for what it declines), and each that the split
+// takes is made by it alone too; each must give the general editing's
+// bytes and write nothing outside its field.  Spread over all hardware
+// threads (or as many as UNITIO_EXHAUSTIVE_THREADS says); prints progress
+// and the first mismatches; exits 0 only when every pattern agrees.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -65,8 +66,15 @@ void check_chunk(Sweep &sweep, uint64_t first) {
         for (const Shape &s : shapes) {
             RealEdit f{op_f, s.w, s.d, 0, 0, s.plus};
             make_field(general, s.w, [&](char *at) { edit_real_field_general(f, bits, at); });
-            bool ok = make_field(one_pass, s.w, [&](char *at) { edit_real_field(f, bits, at); }) &&
-                      memcmp(one_pass, general, sizeof general) == 0;
+            bool ok = make_field(one_pass, s.w, [&](char *at) {
+                          FormatItem d{};
+                          d.op = op_f;
+                          d.w = s.w;
+                          d.d = s.d;
+                          if (!(short_fields::is_finite_nonzero(bits) &&
+                                short_fields::edit_fixed(d, 0, s.plus, bits, at)))
+                              edit_real_field_general(f, bits, at);
+                      }) && memcmp(one_pass, general, sizeof general) == 0;
             char sign = short_fields::sign_char(bits >> 63, s.plus);
             if (ok && short_fields::is_finite_nonzero(bits) && (sign != 0) + 1 + s.d <= s.w) {
                 bool taken = false;
@@ -84,7 +92,7 @@ void check_chunk(Sweep &sweep, uint64_t first) {
                 continue;
             if (sweep.mismatches.fetch_add(1) < mismatches_shown) {
                 std::lock_guard<std::mutex> hold(sweep.report_lock);
-                printf("mismatch 0x%08X F%d.%d%s: one pass \"%.*s\", split \"%.*s\", general \"%.*s\"\n", b,
+                printf("mismatch 0x%08X F%d.%d%s: statement \"%.*s\", split \"%.*s\", general \"%.*s\"\n", b,
                        s.w, s.d, s.plus ? " SP" : "", s.w, one_pass + guard, s.w, split + guard, s.w,
                        general + guard);
                 fflush(stdout);

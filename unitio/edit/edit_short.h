@@ -185,7 +185,21 @@ inline bool split_fixed(uint64_t m, int e2, int d, FixedParts *out) {
     return true;
 }
 
-// Fw.d of a finite nonzero value with the scale factor k, d <= 18.
+// Fw.d of a finite nonzero value with the scale factor k, d <= 18, from
+// the value times 10^(d + k) rounded to an integer.
+inline bool edit_fixed_rounded(const FormatItem &f, int32_t scale, bool plus, uint64_t bits, char *at) {
+    char sign = sign_char(bits >> 63, plus);
+    int w = f.w, d = f.d;
+    if ((sign != 0) + 1 + d > w)  // no value fits
+        return asterisks(at, w);
+    uint64_t r;
+    if (!round_to_fraction_small(bits, int64_t(d) + scale, &r))
+        return false;
+    return put_fixed(at, w, sign, r, d);
+}
+
+// The same field as the formatted statement makes it, inline: split at
+// the binary point where it can be.
 inline bool edit_fixed(const FormatItem &f, int32_t scale, bool plus, uint64_t bits, char *at) {
     char sign = sign_char(bits >> 63, plus);
     int w = f.w, d = f.d;
