@@ -116,6 +116,16 @@ struct RealEdit {
 // room for `edit.w` characters; returns 0, or 6904 with nothing written.
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out);
 
+// The same field made by the general editing alone, never in one pass:
+// what the one-pass fields are held against.
+int edit_real_field_general(const RealEdit &edit, uint64_t bits, char *out);
+
+// The field of an integer of `bits` bits (16, 32 or 64) under I, B, O or
+// Z in `out`, which has room for descriptor.w characters; `one_pass`
+// false makes it by the general editing alone, as edit_real_field_general.
+void edit_integer_field(const FormatItem &descriptor, int64_t value, int bits, bool plus, char *out,
+                        bool one_pass = true);
+
 // The field of a real value of up to 64 columns, under a descriptor
 // marked one_pass_real, made at `at` in one pass (edit_short_fields.cpp):
 // false, with nothing written, for a case that the general editing must

@@ -20,6 +20,7 @@
 
 #include "unitio/number/decimal.h"
 #include "unitio/edit/edit.h"
+#include "unitio/edit/edit_short.h"
 #include "unitio/statement/statement.h"
 #include "unitio/frame/frame.h"
 
@@ -85,8 +86,11 @@ void put_sign(FieldOut &out, Sign s) {
 
 // An integer of `bits` bits (16, 32 or 64): I shows its sign and decimal
 // digits, B, O and Z the digits of its two's-complement pattern of that
-// size.
-void edit_integer(FieldOut &out, const FormatItem &d, int64_t value, int bits, bool plus) {
+// size.  `one_pass`: an I field of up to 64 columns made in one piece
+// goes the way of the usual int4 field (edit_short.h); the tests turn it
+// off to hold that way against this one.
+void edit_integer(FieldOut &out, const FormatItem &d, int64_t value, int bits, bool plus,
+                  bool one_pass = true) {
     int64_t w = d.w;
     uint64_t magnitude = uint64_t(value);
     if (bits < 64)
@@ -101,6 +105,11 @@ void edit_integer(FieldOut &out, const FormatItem &d, int64_t value, int bits, b
         magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
         sign = sign_of(value < 0, plus);
         break;
+    }
+    if (one_pass && base == 10 && out.at && w <= short_fields::short_max) {
+        short_fields::put_integer(out.at, int(w), d, magnitude, sign.length ? sign.c : 0);
+        out.at += w;
+        return;
     }
     if (d.has_minimum && d.d == 0 && magnitude == 0) {
         out.fill(' ', w);  // Iw.0 of zero: no digit at all
@@ -460,6 +469,17 @@ void check_item_fits(FormatOp op, ItemType type) {
     }
     if (!fits)
         item_does_not_fit(op, type);
+}
+
+int edit_real_field_general(const RealEdit &edit, uint64_t bits, char *out) {
+    FieldOut field{out, nullptr, 0};
+    return edit_real(field, edit, bits);
+}
+
+void edit_integer_field(const FormatItem &d, int64_t value, int bits, bool plus, char *out,
+                        bool one_pass) {
+    FieldOut field{out, nullptr, 0};
+    edit_integer(field, d, value, bits, plus, one_pass);
 }
 
 int edit_real_field(const RealEdit &edit, uint64_t bits, char *out) {

@@ -101,8 +101,8 @@ bool edit_short_real(const FormatItem &f, int32_t scale, bool plus, uint64_t bit
     char sign = sign_char(bits >> 63, plus);
     int d = f.d;
     switch (f.op) {
-    case op_f:
-        return edit_fixed(f, scale, plus, bits, at);
+    case op_f:  // (the formatted statement's Fw.d is edit_fixed, inline there)
+        return edit_fixed_rounded(f, scale, plus, bits, at);
     case op_e:
     case op_d: {
         int k = scale;
