@@ -128,6 +128,13 @@ void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, b
     c->output_pending = true;
 }
 
+// The usual short record, for a file's transfer buffer that has room for
+// it: copied in words of a fixed size.
+inline bool short_record_fits(const Connection *c, const OutputRecord *r) {
+    return c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
+           c->capacity - c->fill >= 66 && statement.access == access_sequential;
+}
+
 // Hands the record over and starts the next; `ended` is false for a last
 // record that "$" keeps open.
 void hand_over_record(bool ended) {
@@ -145,6 +152,10 @@ void hand_over_record(bool ended) {
         store_internal_output_record(c, r);
         break;
     case kind_file:
+        if (short_record_fits(c, r)) {
+            put_in_transfer_buffer(c, r, 64, ended);
+            break;
+        }
         if (r->base == 0 && c->capacity - c->fill >= r->length + 2) {
             put_in_transfer_buffer(c, r, size_t(r->length), ended);
             break;
@@ -367,13 +378,6 @@ void formatted_put_int4_array(const int32_t *values, int32_t count) {
 }
 
 namespace {
-
-// The usual short record, for a file's transfer buffer that has room for
-// it: copied in words of a fixed size.
-inline bool short_record_fits(const Connection *c, const OutputRecord *r) {
-    return c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
-           c->capacity - c->fill >= 66 && statement.access == access_sequential;
-}
 
 inline void put_short_record(Connection *c, OutputRecord *r, bool ended) {
     put_in_transfer_buffer(c, r, 64, ended);
