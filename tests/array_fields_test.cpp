@@ -162,7 +162,12 @@ std::string internal_statement(const std::string &format, const std::vector<Item
     return std::to_string(begun) + ": " + put_runs(runs, arrays) + " | " + file;
 }
 
+// The same on a file, where records go into the transfer buffer.
+std::string file_statement(const std::string &path, const std::string &format,
+                           const std::vector<ItemRun> &runs, bool arrays);
+
 TEST(FormattedArrayOutput, RandomStatementsGiveTheBytesAndStatusesOfTheItemCalls) {
+    TempDir dir;
     Rng rng(20270105);
     int differing = 0, failed = 0;
     for (int trial = 0; trial < 4000 && differing < 5; ++trial) {
@@ -172,8 +177,13 @@ TEST(FormattedArrayOutput, RandomStatementsGiveTheBytesAndStatusesOfTheItemCalls
             run = random_run(rng);
         int record_len = rng() % 4 == 0 ? pick(rng, 1, 40) : pick(rng, 40, 400);
         int records = pick(rng, 1, 8);
-        std::string by_items = internal_statement(format, runs, record_len, records, false);
-        std::string by_arrays = internal_statement(format, runs, record_len, records, true);
+        bool on_file = trial % 4 == 0;
+        std::string by_items =
+            on_file ? file_statement(dir.file("items.dat"), format, runs, false)
+                    : internal_statement(format, runs, record_len, records, false);
+        std::string by_arrays =
+            on_file ? file_statement(dir.file("arrays.dat"), format, runs, true)
+                    : internal_statement(format, runs, record_len, records, true);
         failed += by_items.find(": 0 ") == std::string::npos;
         if (by_arrays != by_items) {
             ++differing;
@@ -191,6 +201,7 @@ TEST(FormattedArrayOutput, RandomStatementsGiveTheBytesAndStatusesOfTheItemCalls
 // ahead; and a TL that goes back too far fails alike.
 std::string file_statement(const std::string &path, const std::string &format,
                            const std::vector<ItemRun> &runs, bool arrays) {
+    remove(path.c_str());
     io_open(10, path.data(), int4(path.size()));
     io_trap(io_trap_error);
     int4 begun = io_begin_write_formatted(10, format.data(), int4(format.size()));
@@ -221,6 +232,49 @@ TEST(FormattedArrayOutput, LongRecordsOnAFileGiveTheBytesOfTheItemCalls) {
         if (std::string(format) == "(100000F15.6)") {
             EXPECT_GT(by_items.size(), size_t(1) << 20);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The usual begin and end of a formatted WRITE (the unit of the statement
+// before, its format parsed already) against the general ones, which a
+// statement on another unit with another format in between makes every
+// begin take: the same statuses and the same bytes.
+TEST(FormattedWriteOnAFile, TheUsualBeginAndEndGiveWhatTheGeneralOnesGive) {
+    TempDir dir;
+    Rng rng(41);
+    std::string path = dir.file("f.dat"), other = dir.file("other.dat");
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string format = random_format(rng);
+        std::vector<std::vector<ItemRun>> statements(size_t(pick(rng, 1, 6)));
+        for (auto &runs : statements) {
+            runs.resize(size_t(pick(rng, 1, 3)));
+            for (ItemRun &run : runs)
+                run = random_run(rng);
+        }
+        std::string results[2];
+        for (int general = 0; general < 2; ++general) {
+            remove(path.c_str());
+            io_open(10, path.data(), int4(path.size()));
+            io_open(12, other.data(), int4(other.size()));
+            for (const auto &runs : statements) {
+                io_trap(io_trap_error);
+                results[general] += std::to_string(io_begin_write_formatted(10, format.data(), int4(format.size())));
+                results[general] += ": " + put_runs(runs, general) + "\n";
+                if (general) {
+                    io_begin_write_formatted(12, "(I3)", 4);
+                    io_put_int4(1);
+                    io_end_write();
+                }
+            }
+            io_close(10, io_keep);
+            io_close(12, io_delete);
+            results[general] += read_file(path);
+        }
+        ASSERT_EQ(results[0], results[1]) << format;
     }
 }
 
