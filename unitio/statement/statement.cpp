@@ -360,7 +360,14 @@ static void end_write() {
 
 // Every end of a list-directed WRITE but the usual one; apart from
 // io_end_write, whose usual path then saves no registers.
-[[gnu::noinline]] static int4 end_write_otherwise() { return end_call<state_output>(end_write); }
+[[gnu::noinline]] static int4 end_write_otherwise() {
+    // The usual formatted one, whose end cannot fail either.
+    if (statement.state == state_output && statement.formatted && end_formatted_write_at_once()) {
+        statement.state = state_none;
+        return statement.status;
+    }
+    return end_call<state_output>(end_write);
+}
 
 extern "C" UNITIO_API int4 io_end_write(void) {
     // The usual case, a statement laid out as its items came whose last
@@ -372,11 +379,6 @@ extern "C" UNITIO_API int4 io_end_write(void) {
         end_record_without_writing(c)) [[likely]] {
         statement.streaming = nullptr;
         c->final_line_end_written = false;
-        statement.state = state_none;
-        return statement.status;
-    }
-    // The usual formatted one, whose end cannot fail either.
-    if (statement.state == state_output && statement.formatted && end_formatted_write_at_once()) {
         statement.state = state_none;
         return statement.status;
     }
