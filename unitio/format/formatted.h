@@ -98,7 +98,6 @@ void formatted_put(const OutputValue &value);
                                      const char *text, int32_t len);
 // The numbers, which have paths of their own for the usual fields.
 void formatted_put_real(ItemType type, uint64_t bits);
-void formatted_put_real4(uint32_t bits);
 void formatted_put_integer(int32_t value);
 // The elements of an array, each as its item call would put it.
 void formatted_put_real4_array(const float *values, int32_t count);

@@ -361,10 +361,6 @@ template <class T, class Elements> void put_elements(const T *elements, int32_t 
 
 void formatted_put_real(ItemType type, uint64_t bits) { put_real_field(next_descriptor(), type, bits); }
 
-void formatted_put_real4(uint32_t bits) {
-    put_real_field(next_descriptor(), type_real4, widened_real4_bits(bits));
-}
-
 void formatted_put_integer(int32_t value) { put_integer_field(next_descriptor(), value); }
 
 void formatted_put_real4_array(const float *values, int32_t count) {

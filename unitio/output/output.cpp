@@ -339,7 +339,7 @@ void end_layout(Connection *c) { end_output_record(c); }
         if (statement.unformatted) [[unlikely]]
             return put_unformatted(&bits, sizeof bits, true);
         if (statement.formatted) [[unlikely]]
-            return formatted_put_real4(bits);
+            return formatted_put_real(type_real4, widened_real4_bits(bits));
         append_item(item_real4, bits);
     });
 }
