@@ -54,6 +54,11 @@ extern FormattedStatement formatted;
 
 // Parses the statement's format (or finds it parsed), raising F6901 when
 // it cannot be, and starts format control on connection `c`.
+inline void start_formatted_parsed(Connection *c, const ParsedFormat *f) {
+    start_format(&formatted.format, f, !c->blanks_null);
+    formatted.position = 0;
+    statement.formatted = true;
+}
 inline void start_formatted(Connection *c, const char *text, int32_t length) {
     statement.connection = c;
     if (!text)
@@ -62,9 +67,16 @@ inline void start_formatted(Connection *c, const char *text, int32_t length) {
     const ParsedFormat *f = format_for(text, length, &error);
     if (!f)
         report_bad_format(error);
-    start_format(&formatted.format, f, !c->blanks_null);
-    formatted.position = 0;
-    statement.formatted = true;
+    start_formatted_parsed(c, f);
+}
+
+// The format of a statement's text when it is the one parsed last, else
+// null: the begin call's usual case, in which nothing is parsed.
+inline const ParsedFormat *format_parsed_last(const char *text, int32_t length) {
+    if (text && length > 0 && format_cache.length == length &&
+        same_text(format_cache.text, text, length))
+        return &format_cache.parsed;
+    return nullptr;
 }
 
 // The record position moves of X, T and TL, the same for output and
@@ -76,6 +88,9 @@ void move_position_left(int64_t n);
 
 // The statement calls once the begin call has resolved the connection.
 void begin_formatted_write(Connection *c, const char *format, int32_t length);
+// The usual begin: on a file connection in write state, for sequential
+// access, with its format parsed already.  Nothing of it can fail.
+void begin_formatted_write_on_file(Connection *c, const ParsedFormat *f);
 void formatted_put(const OutputValue &value);
 // formatted_put of a value given by its parts (an output item call's
 // slow path, apart from the call).
@@ -84,7 +99,15 @@ void formatted_put(const OutputValue &value);
 // The numbers, which have paths of their own for the usual fields.
 void formatted_put_real(ItemType type, uint64_t bits);
 void formatted_put_integer(int32_t value);
+// The elements of an array, each as its item call would put it.
+void formatted_put_real4_array(const float *values, int32_t count);
+void formatted_put_real8_array(const double *values, int32_t count);
+void formatted_put_int4_array(const int32_t *values, int32_t count);
 void end_formatted_write();
+// The usual end, which cannot fail: a short record for a file's transfer
+// buffer, with nothing of the format left to go through.  False, having
+// done nothing, for every other end.
+bool end_formatted_write_at_once();
 
 // What an input item stores into.
 struct InputTarget {

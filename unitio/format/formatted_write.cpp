@@ -13,6 +13,8 @@
  */
 #include <string.h>
 
+#include <bit>
+
 #include "unitio/connection/connection.h"
 #include "unitio/connection/file_output.h"
 #include "unitio/edit/edit_short.h"
@@ -126,6 +128,13 @@ void put_in_transfer_buffer(Connection *c, const OutputRecord *r, size_t copy, b
     c->output_pending = true;
 }
 
+// The usual short record, for a file's transfer buffer that has room for
+// it: copied in words of a fixed size.
+inline bool short_record_fits(const Connection *c, const OutputRecord *r) {
+    return c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
+           c->capacity - c->fill >= 66 && statement.access == access_sequential;
+}
+
 // Hands the record over and starts the next; `ended` is false for a last
 // record that "$" keeps open.
 void hand_over_record(bool ended) {
@@ -143,6 +152,10 @@ void hand_over_record(bool ended) {
         store_internal_output_record(c, r);
         break;
     case kind_file:
+        if (short_record_fits(c, r)) {
+            put_in_transfer_buffer(c, r, 64, ended);
+            break;
+        }
         if (r->base == 0 && c->capacity - c->fill >= r->length + 2) {
             put_in_transfer_buffer(c, r, size_t(r->length), ended);
             break;
@@ -200,6 +213,15 @@ void begin_formatted_write(Connection *c, const char *format, int32_t length) {
     }
 }
 
+void begin_formatted_write_on_file(Connection *c, const ParsedFormat *f) {
+    statement.connection = c;
+    start_formatted_parsed(c, f);
+    formatted.record.spill = hand_over_ahead;
+    start_ahead();
+    begin_statement_records(c);
+    statement.formatted_file = c;
+}
+
 void formatted_put(const OutputValue &value) {
     const FormatItem *d = next_data_descriptor(&formatted.format, output_actions);
     formatted.position =
@@ -211,63 +233,193 @@ static inline const FormatItem *next_descriptor() {
                                      record_length_max);
 }
 
-void formatted_put_real(ItemType type, uint64_t bits) {
-    const FormatItem *d = next_descriptor();
+/* The number fields: the usual ones in one pass, in room the record has
+ * for them; the others, and those the one-pass editing declines, by the
+ * general editing at the same position. */
+
+namespace {
+
+// A field ends at most this far past the position where the one-pass
+// editing is tried.
+constexpr int64_t one_pass_reach = 64;
+
+inline bool real_made_in_place(const FormatItem &d, uint64_t bits, char *at) {
+    const FormatState &f = formatted.format;
+    // Fw.d, the most usual, inline.
+    return d.op == op_f && short_fields::is_finite_nonzero(bits)
+               ? short_fields::edit_fixed(d, f.scale, f.sign_plus, bits, at)
+               : edit_short_real(d, f.scale, f.sign_plus, bits, at);
+}
+
+inline bool integer_made_in_place(const FormatItem &d, int32_t value, char *at) {
+    return short_fields::edit_integer(d, value, formatted.format.sign_plus, at);
+}
+
+inline int64_t edited_generally(const FormatItem &d, ItemType type, int32_t integer, uint64_t bits,
+                                int64_t position) {
+    return edit_output(d, OutputValue{type, integer, bits, nullptr, 0}, formatted.format,
+                       &formatted.record, position);
+}
+
+// The field of one item under `d`, at the statement's position.
+[[gnu::always_inline]] inline void put_real_field(const FormatItem *d, ItemType type, uint64_t bits) {
     int64_t position = formatted.position;
-    // The usual field of up to 64 columns, in one pass.
-    if (d->one_pass == one_pass_real && position < record_length_max - 64) {
+    if (d->one_pass == one_pass_real && position < record_length_max - one_pass_reach) {
         char *at = record_room(&formatted.record, position, d->w);
-        const FormatState &f = formatted.format;
-        // Fw.d, the most usual, inline.
-        bool made = at && (d->op == op_f && short_fields::is_finite_nonzero(bits)
-                               ? short_fields::edit_fixed(*d, f.scale, f.sign_plus, bits, at)
-                               : edit_short_real(*d, f.scale, f.sign_plus, bits, at));
-        if (made) {
+        if (at && real_made_in_place(*d, bits, at)) {
             formatted.position = position + d->w;
             return;
         }
     }
-    formatted.position = edit_output(*d, OutputValue{type, 0, bits, nullptr, 0}, formatted.format,
-                                     &formatted.record, position);
+    formatted.position = edited_generally(*d, type, 0, bits, position);
 }
 
-void formatted_put_integer(int32_t value) {
-    const FormatItem *d = next_descriptor();
+[[gnu::always_inline]] inline void put_integer_field(const FormatItem *d, int32_t value) {
     int64_t position = formatted.position;
-    if (d->one_pass == one_pass_integer && position < record_length_max - 64) {
+    if (d->one_pass == one_pass_integer && position < record_length_max - one_pass_reach) {
         char *at = record_room(&formatted.record, position, d->w);
-        if (at && short_fields::edit_integer(*d, value, formatted.format.sign_plus, at)) {
+        if (at && integer_made_in_place(*d, value, at)) {
             formatted.position = position + d->w;
             return;
         }
     }
-    formatted.position = edit_output(*d, OutputValue{type_int4, value, 0, nullptr, 0},
-                                     formatted.format, &formatted.record, position);
+    formatted.position = edited_generally(*d, type_int4, value, 0, position);
 }
 
-void end_formatted_write() {
+// How an array's elements are edited: as the item call of each would do it.
+struct RealElements {
+    ItemType type;
+    uint8_t one_pass = one_pass_real;
+    static uint64_t bits_of(float v) { return widened_real4_bits(std::bit_cast<uint32_t>(v)); }
+    static uint64_t bits_of(double v) { return std::bit_cast<uint64_t>(v); }
+    template <class T> void put(const FormatItem *d, T v) const { put_real_field(d, type, bits_of(v)); }
+    template <class T> bool in_place(const FormatItem &d, T v, char *at) const {
+        return real_made_in_place(d, bits_of(v), at);
+    }
+    template <class T> int64_t generally(const FormatItem &d, T v, int64_t position) const {
+        return edited_generally(d, type, 0, bits_of(v), position);
+    }
+};
+
+struct IntegerElements {
+    uint8_t one_pass = one_pass_integer;
+    void put(const FormatItem *d, int32_t v) const { put_integer_field(d, v); }
+    bool in_place(const FormatItem &d, int32_t v, char *at) const {
+        return integer_made_in_place(d, v, at);
+    }
+    int64_t generally(const FormatItem &d, int32_t v, int64_t position) const {
+        return edited_generally(d, type_int4, v, 0, position);
+    }
+};
+
+// The elements of an array, exactly as their item calls in order: format
+// control once for each run of copies of one repeated descriptor, and
+// the room of a run's fields taken from the record at once when it has
+// it already for all of them (the item calls would each find theirs there
+// too).  An element that raises a condition ends the array there.
+template <class T, class Elements> void put_elements(const T *elements, int32_t count, Elements how) {
     FormatState *s = &formatted.format;
-    if (s->data_left != 0 || s->format->items[s->at].op != op_format_end)
-        finish_format(s, output_actions);
-    Connection *c = statement.connection;
     OutputRecord *r = &formatted.record;
-    bool ended = !s->dollar;
-    if (c->kind == kind_file && r->length <= 64 && r->chars_capacity >= 64 &&
-        c->capacity - c->fill >= 66 && statement.access == access_sequential) {
-        // The usual short record, copied in words of a fixed size.
-        put_in_transfer_buffer(c, r, 64, ended);
-        clear_record(r);
-        formatted.position = 0;
-    } else {
-        hand_over_record(ended);
+    for (int32_t i = 0; i < count;) {
+        const FormatItem *d = next_descriptor();
+        // The copies of d that follow at once come without control
+        // descriptors between them: the same field, one after another.
+        int32_t run = 1;
+        if (s->data_left > 0 && count - i > 1) {
+            run += s->data_left < count - i - 1 ? s->data_left : count - i - 1;
+            s->data_left -= run - 1;
+            if (s->data_left == 0)
+                ++s->at;
+        }
+        int64_t position = formatted.position, w = d->w;
+        int64_t span = w * run;
+        char *at = nullptr;
+        if (d->one_pass == how.one_pass && position + span < record_length_max - one_pass_reach)
+            at = record_room_held(r, position, span);
+        if (!at) {
+            how.put(d, elements[i]);
+            for (int32_t k = 1; k < run; ++k)
+                how.put(d, elements[i + k]);
+            i += run;
+            continue;
+        }
+        for (int32_t k = 0; k < run; ++k) {
+            if (how.in_place(*d, elements[i + k], at)) {
+                at += w;
+                position += w;
+            } else {
+                position = how.generally(*d, elements[i + k], position);
+                at = r->chars + (position - r->base);
+            }
+        }
+        formatted.position = position;
+        i += run;
     }
-    // Once termination has run, no close will come to write the buffer.
-    if (termination_in_progress && c->kind == kind_file)
-        flush_output(c);
+}
+
+}  // namespace
+
+void formatted_put_real(ItemType type, uint64_t bits) { put_real_field(next_descriptor(), type, bits); }
+
+void formatted_put_integer(int32_t value) { put_integer_field(next_descriptor(), value); }
+
+void formatted_put_real4_array(const float *values, int32_t count) {
+    put_elements(values, count, RealElements{type_real4});
+}
+void formatted_put_real8_array(const double *values, int32_t count) {
+    put_elements(values, count, RealElements{type_real8});
+}
+void formatted_put_int4_array(const int32_t *values, int32_t count) {
+    put_elements(values, count, IntegerElements{});
+}
+
+namespace {
+
+inline void put_short_record(Connection *c, OutputRecord *r, bool ended) {
+    put_in_transfer_buffer(c, r, 64, ended);
+    clear_record(r);
+    formatted.position = 0;
+}
+
+inline void close_formatted_write(Connection *c) {
     c->final_line_end_written = false;
     release_output_record();
     statement.formatted = false;
     statement.formatted_file = nullptr;
+}
+
+inline bool format_finished(const FormatState *s) {
+    return s->data_left == 0 && s->format->items[s->at].op == op_format_end;
+}
+
+}  // namespace
+
+void end_formatted_write() {
+    FormatState *s = &formatted.format;
+    if (!format_finished(s))
+        finish_format(s, output_actions);
+    Connection *c = statement.connection;
+    OutputRecord *r = &formatted.record;
+    bool ended = !s->dollar;
+    if (short_record_fits(c, r))
+        put_short_record(c, r, ended);
+    else
+        hand_over_record(ended);
+    // Once termination has run, no close will come to write the buffer.
+    if (termination_in_progress && c->kind == kind_file)
+        flush_output(c);
+    close_formatted_write(c);
+}
+
+bool end_formatted_write_at_once() {
+    const FormatState *s = &formatted.format;
+    Connection *c = statement.connection;
+    OutputRecord *r = &formatted.record;
+    if (!format_finished(s) || !short_record_fits(c, r) || termination_in_progress)
+        return false;
+    put_short_record(c, r, !s->dollar);
+    close_formatted_write(c);
+    return true;
 }
 
 void release_output_record() { release_record_storage(&formatted.record); }

@@ -41,22 +41,27 @@ inline void clear_record(OutputRecord *r) {
 // `n`.  Otherwise record_room_elsewhere makes the room, or gives null
 // when it cannot (use record_put and record_fill).
 char *record_room_elsewhere(OutputRecord *r, int64_t position, int64_t n);
-inline char *record_room(OutputRecord *r, int64_t position, int64_t n) {
-    // The usual case: characters of a record, in storage it has.
+// The usual case alone: room that the record's storage has already, or
+// null when record_room would go elsewhere for it.
+inline char *record_room_held(OutputRecord *r, int64_t position, int64_t n) {
     int64_t at = position - r->base;
-    if (at >= 0 && r->chars_capacity - at >= n) {
-        int64_t held = r->length - r->base;
-        if (at > held) {
-            // A gap of blanks, most often one column (1X).
-            if (at - held <= 16 && r->chars_capacity - held >= 16)
-                memcpy(r->chars + held, "                ", 16);
-            else
-                memset(r->chars + held, ' ', size_t(at - held));
-        }
-        if (position + n > r->length)
-            r->length = position + n;
-        return r->chars + at;
+    if (!(at >= 0 && r->chars_capacity - at >= n))
+        return nullptr;
+    int64_t held = r->length - r->base;
+    if (at > held) {
+        // A gap of blanks, most often one column (1X).
+        if (at - held <= 16 && r->chars_capacity - held >= 16)
+            memcpy(r->chars + held, "                ", 16);
+        else
+            memset(r->chars + held, ' ', size_t(at - held));
     }
+    if (position + n > r->length)
+        r->length = position + n;
+    return r->chars + at;
+}
+inline char *record_room(OutputRecord *r, int64_t position, int64_t n) {
+    if (char *at = record_room_held(r, position, n))
+        return at;
     return record_room_elsewhere(r, position, n);
 }
 

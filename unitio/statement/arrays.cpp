@@ -10,6 +10,7 @@
 // array costs one call of the program's.
 #include <stdint.h>
 
+#include "unitio/format/formatted.h"
 #include "unitio/input/input.h"
 #include "unitio/statement/statement.h"
 #include "unitio/unitio.h"
@@ -24,6 +25,12 @@ namespace {
 // meets the record's end stops the array there.
 template <class T> bool as_bytes(const T *, int4) {
     return statement.state == state_output && statement.unformatted;
+}
+
+// A formatted output statement puts a whole array in one loop of its own
+// (formatted_write.cpp) that edits each element as its item call would.
+inline bool formatted_output(int4 count) {
+    return statement.state == state_output && statement.formatted && count > 0;
 }
 
 template <class T, class Call> int4 each_element(T *elements, int4 count, Call call) {
@@ -53,6 +60,8 @@ UNITIO_API int4 io_put_int2_array(const int2 *values, int4 count) {
 UNITIO_API int4 io_put_int4_array(const int4 *values, int4 count) {
     if (as_bytes(values, count))
         return io_put_array(values, count, int4(sizeof *values));
+    if (formatted_output(count))
+        return item_call<state_output>([&] { formatted_put_int4_array(values, count); });
     return each_element(values, count, [](int4 v) { return io_put_int4(v); });
 }
 UNITIO_API int4 io_put_int8_array(const int8 *values, int4 count) {
@@ -63,11 +72,15 @@ UNITIO_API int4 io_put_int8_array(const int8 *values, int4 count) {
 UNITIO_API int4 io_put_real4_array(const real4 *values, int4 count) {
     if (as_bytes(values, count))
         return io_put_array(values, count, int4(sizeof *values));
+    if (formatted_output(count))
+        return item_call<state_output>([&] { formatted_put_real4_array(values, count); });
     return each_element(values, count, [](real4 v) { return io_put_real4(v); });
 }
 UNITIO_API int4 io_put_real8_array(const double *values, int4 count) {
     if (as_bytes(values, count))
         return io_put_array(values, count, int4(sizeof *values));
+    if (formatted_output(count))
+        return item_call<state_output>([&] { formatted_put_real8_array(values, count); });
     return each_element(values, count, [](double v) { return io_put_real8(v); });
 }
 UNITIO_API int4 io_put_logical_array(const int4 *values, int4 count) {

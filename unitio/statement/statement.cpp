@@ -345,7 +345,14 @@ static void end_write() {
 
 // Every end of a list-directed WRITE but the usual one; apart from
 // io_end_write, whose usual path then saves no registers.
-[[gnu::noinline]] static int4 end_write_otherwise() { return end_call<state_output>(end_write); }
+[[gnu::noinline]] static int4 end_write_otherwise() {
+    // The usual formatted one, whose end cannot fail either.
+    if (statement.state == state_output && statement.formatted && end_formatted_write_at_once()) {
+        statement.state = state_none;
+        return statement.status;
+    }
+    return end_call<state_output>(end_write);
+}
 
 extern "C" UNITIO_API int4 io_end_write(void) {
     // The usual end of an unformatted sequential record (unformatted.h).
@@ -383,8 +390,30 @@ static int4 begin_formatted_call(int unit, const char *format, int4 format_len, 
     });
 }
 
-extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
+// Every begin of a formatted WRITE but the usual one; apart from
+// io_begin_write_formatted, whose usual path then saves no registers.
+[[gnu::noinline]] static int4 begin_write_formatted_otherwise(int4 unit, const char *format,
+                                                              int4 format_len) {
     return begin_formatted_call<stmt_write>(unit, format, format_len, begin_formatted_write);
+}
+
+extern "C" UNITIO_API int4 io_begin_write_formatted(int4 unit, const char *format, int4 format_len) {
+    // The usual case, as io_begin_write's: no statement in progress, the
+    // file of the entry found last in write state, resolved as it stands,
+    // and the format parsed last.  Nothing is refused, connected, cut or
+    // parsed, and nothing can fail.
+    Connection *c = entry_found_last(unit);
+    if (statement.state != state_output && statement.state != state_input && c &&
+        c->kind == kind_file && c->write_state && resolves_at_once(c)) [[likely]] {
+        if (const ParsedFormat *f = format_parsed_last(format, format_len)) [[likely]] {
+            take_trap_request();
+            statement.state = state_output;
+            fresh_statement(stmt_write, unit);
+            begin_formatted_write_on_file(c, f);
+            return statement.status;
+        }
+    }
+    return begin_write_formatted_otherwise(unit, format, format_len);
 }
 
 /* Input statements ------------------------------------------------------- */

@@ -39,10 +39,12 @@ inline Connection *find_connection(int unit) {
 // that allows both directions, is decided here: no entry holds a
 // designator, whose number lies outside the range of units.
 Connection *resolve_other_unit(int unit, Direction direction);
+inline bool resolves_at_once(const Connection *c) {
+    return !c->is_console && !c->direction_pending && c->allowed == access_read_write &&
+           !takes_record_statements(c->form);
+}
 inline Connection *resolve_unit(int unit, Direction direction) {
-    if (Connection *c = entry_found_last(unit);
-        c && !c->is_console && !c->direction_pending && c->allowed == access_read_write &&
-        !takes_record_statements(c->form))
+    if (Connection *c = entry_found_last(unit); c && resolves_at_once(c))
         return c;
     return resolve_other_unit(unit, direction);
 }
