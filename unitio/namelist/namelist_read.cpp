@@ -21,6 +21,7 @@
 #include "unitio/frame/frame.h"
 #include "unitio/namelist/namelist.h"
 #include "unitio/number/decode.h"
+#include "unitio/number/decode_real8_run.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 
@@ -366,6 +367,58 @@ void store(const NamelistVariable &v, int64_t e, const Value &value) {
     }
 }
 
+// Whether the byte after a run that the one-pass conversions found ends
+// a plain value here too: a blank, a comma, a slash or the record's end
+// (a blank in the copy of a record's last bytes).  A run before anything
+// else ("*", a parenthesis, a quote, LF) is the general scan's.
+bool ends_plain_run(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/'; }
+
+// The usual real value of a real8 or real4 element, found and converted in
+// one pass over its bytes and stored at `into`: true with the scan past it,
+// or false, having done nothing, for the general scan to take whatever is
+// there.  Only a run that converts without error is taken: it is a number
+// of the plain syntax ended by a byte that ends a plain value, so it is the
+// run the general scan takes, with no repeat count, and its value is the
+// one decode_real8 (or decode_real4) gives that run.
+template <int width> bool take_usual_real(Deck &d, void *into) {
+    const char *start = d.record + d.at;
+    int64_t left = d.length - d.at;
+    char copy[width];
+    if (left < width) {
+        memset(copy, ' ', sizeof copy);
+        memcpy(copy, start, size_t(left));
+        start = copy;
+    }
+    int error;
+    size_t n;
+    if constexpr (width == 32) {
+        double x;
+        n = real8_run::delimited(start, &x, &error);
+        if (n == 0 || error || !ends_plain_run(start[n]))
+            return false;
+        memcpy(into, &x, sizeof x);
+    } else {
+        float x;
+        n = decode_real4_delimited(start, &x, &error);
+        if (n == 0 || error || !ends_plain_run(start[n]))
+            return false;
+        memcpy(into, &x, sizeof x);
+    }
+    d.at += int64_t(n);
+    return true;
+}
+
+// The usual value of a real element `e` of `v` taken at once.
+bool take_usual_value(Deck &d, const NamelistVariable &v, int64_t e) {
+    if (e >= v.count)
+        return false;
+    if (v.kind == io_kind_real8)
+        return take_usual_real<32>(d, static_cast<char *>(v.variable) + size_t(e) * 8);
+    if (v.kind == io_kind_real4)
+        return take_usual_real<16>(d, static_cast<char *>(v.variable) + size_t(e) * 4);
+    return false;
+}
+
 // The values of one assignment, from element `e` (from 0) on.
 void read_values(Deck &d, const NamelistVariable &v, int64_t e) {
     bool separator_owed = false;  // a value was taken and no comma has ended it yet
@@ -382,6 +435,11 @@ void read_values(Deck &d, const NamelistVariable &v, int64_t e) {
         }
         if (c == '/' || c == '&' || assignment_follows(d))
             return;
+        if (take_usual_value(d, v, e)) {
+            ++e;
+            separator_owed = true;
+            continue;
+        }
         Value value;
         scan_value(d, &value);
         for (int64_t r = 0; r < value.repeat; ++r, ++e) {
@@ -396,6 +454,40 @@ void read_values(Deck &d, const NamelistVariable &v, int64_t e) {
         }
         separator_owed = true;
     }
+}
+
+// The usual subscript "(digits)", with blanks around the digits or not,
+// at the scan's "(": true with its value in `index` and the scan past its
+// ")", or false, having done nothing, for the general scan.  The general
+// scan takes the plain run after "(" and its blanks, drops the ")"s that
+// end it, and then wants ")": so one to nine digits are taken here when
+// blanks follow them before the ")", or when the ")" itself ends the run
+// (a blank, comma, slash, "!" or the record's end after it).
+bool take_usual_subscript(Deck &d, int64_t *index) {
+    const char *r = d.record;
+    int64_t at = d.at + 1, length = d.length;
+    while (at < length && is_blank(r[at]))
+        ++at;
+    int64_t from = at;
+    int64_t x = 0;
+    while (at < length && r[at] >= '0' && r[at] <= '9' && at - from < 10)
+        x = x * 10 + (r[at++] - '0');
+    int64_t digits = at - from;
+    if (digits == 0 || digits > 9)
+        return false;
+    bool blank_after = false;
+    while (at < length && is_blank(r[at])) {
+        ++at;
+        blank_after = true;
+    }
+    if (at >= length || r[at] != ')')
+        return false;
+    ++at;
+    if (!blank_after && at < length && !plain_ends.stop[static_cast<unsigned char>(r[at])])
+        return false;
+    *index = x;
+    d.at = at;
+    return true;
 }
 
 // Records until one begins with "&group".
@@ -445,7 +537,10 @@ void read_group(const io_namelist *g) {
         while (is_blank(d.peek()))
             ++d.at;
         int64_t first = 1;
-        if (d.peek() == '(') {
+        if (d.peek() == '(' && take_usual_subscript(d, &first)) {
+            if (first < 1 || first > v->count)
+                namelist_error(6961, "subscript out of range: ", v->name, strlen(v->name));
+        } else if (d.peek() == '(') {
             ++d.at;
             Chars digits;
             while (is_blank(d.peek()))
