@@ -7,6 +7,8 @@
 // repeats, quoted texts, pairs, comments, bad numbers, bad and
 // out-of-range subscripts, unknown names, too many values and records
 // that end anywhere between the tokens, near and far from each value.
+// Some decks are also read from a file, whose records lie one after
+// another in the unit's buffer and end with LF or CR LF.
 #include <string.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run.h"
 #include "unitio/unitio.h"
 
 namespace {
@@ -191,7 +194,25 @@ void read_deck(const std::vector<std::string> &records, size_t length, Outcome &
     io_namelist_free(g);
 }
 
+// Reads the deck from a file into `o`, as read_deck does.
+void read_deck_file(const std::string &path, const std::vector<std::string> &records, const char *line_end,
+                    Outcome &o) {
+    std::string bytes;
+    for (const std::string &r : records)
+        bytes += r + line_end;
+    test::write_file(path, bytes);
+    io_namelist *g = group_of(o.store);
+    io_trap(io_trap_error);
+    ASSERT_EQ(io_open(21, path.data(), int4(path.size())), 0);
+    io_trap(io_trap_error | io_trap_end);
+    o.status = io_read_namelist(21, g);
+    io_close(21, io_keep);
+    io_namelist_free(g);
+}
+
 TEST(NamelistUsualValues, RandomDecksLeaveWhatTheGeneralScanLeaves) {
+    test::TempDir dir;
+    std::string path = dir.file("deck.nml");
     int errors = 0, fine = 0;
     for (uint64_t seed = 1; seed <= 20000; ++seed) {
         DeckDrawer drawer(seed);
@@ -217,11 +238,67 @@ TEST(NamelistUsualValues, RandomDecksLeaveWhatTheGeneralScanLeaves) {
             deck += r + "#";
         ASSERT_EQ(a.status, b.status) << "seed " << seed << ": " << deck;
         ASSERT_EQ(memcmp(&a.store, &b.store, sizeof a.store), 0) << "seed " << seed << ": " << deck;
+        if (seed % 4 == 0) {
+            Outcome f;
+            read_deck_file(path, drawn, seed % 8 == 0 ? "\r\n" : "\n", f);
+            ASSERT_EQ(f.status, b.status) << "seed " << seed << " from a file: " << deck;
+            ASSERT_EQ(memcmp(&f.store, &b.store, sizeof f.store), 0) << "seed " << seed << " from a file: " << deck;
+        }
         (a.status ? errors : fine) += 1;
     }
     // Both outcomes are common, so both were compared.
     EXPECT_GT(errors, 2000);
     EXPECT_GT(fine, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// Records of an internal file lie one after another with nothing between
+// them: a value at the end of one is followed in memory by the next, which
+// must not run on into it.  Records of 48 characters, so that the bytes
+// after the value are read in place.
+struct AbuttingCase {
+    const char *what;
+    const char *name, *value, *next;  // "NAME =  ...value" ends its record; the next begins with `next`
+    int4 status;
+    double d0, d1;
+};
+
+const AbuttingCase abutting_cases[] = {
+    {"digits follow", "D", "1.5", "25 /", 0, 1.5, 25},
+    {"a point follows", "D", "1.5", ".5 /", 0, 1.5, 0.5},
+    {"an exponent follows", "D", "1.5", "e3 /", io_error_invalid_real, 1.5, -1},
+    {"a repeat mark follows", "D", "15", "*2 /", io_error_zero_repeat, 15, -1},
+    {"a separator follows", "D", "1.5", ",2 /", 0, 1.5, 2},
+    {"a real4 value", "X", "1.5", "25 /", 0, -1, -1},
+};
+
+TEST(NamelistUsualValues, AValueAtARecordsEndEndsThere) {
+    const size_t length = 48;
+    for (const AbuttingCase &c : abutting_cases) {
+        SCOPED_TRACE(c.what);
+        std::string head = std::string(c.name) + " =";
+        std::string records[3] = {" &GRP", head + std::string(length - head.size() - strlen(c.value), ' ') + c.value,
+                                  c.next};
+        std::string memory;
+        for (const std::string &r : records)
+            memory += r + std::string(length - r.size(), ' ');
+        Outcome o;
+        o.store.d[0] = o.store.d[1] = -1;
+        io_namelist *g = group_of(o.store);
+        io_trap(io_trap_error | io_trap_end);
+        int4 status = io_read_namelist_internal(memory.data(), int4(length), 3, g);
+        io_namelist_free(g);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(o.store.d[0], c.d0);
+        EXPECT_EQ(o.store.d[1], c.d1);
+        if (c.name[0] == 'X') {
+            EXPECT_EQ(o.store.x[0], 1.5f);
+            EXPECT_EQ(o.store.x[1], 25.0f);
+        }
+    }
 }
 
 }  // namespace
