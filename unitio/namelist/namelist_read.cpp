@@ -16,6 +16,8 @@
 // next assignment.
 #include <string.h>
 
+#include <type_traits>
+
 #include "unitio/edit/edit.h"
 #include "unitio/format/formatted.h"
 #include "unitio/frame/frame.h"
@@ -375,14 +377,24 @@ void store(const NamelistVariable &v, int64_t e, const Value &value) {
 // else ("*", a parenthesis, a quote, LF) is the general scan's.
 bool ends_plain_run(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/'; }
 
+// The run of a plain value at `start` converted in one pass by the real8
+// conversion (`width` 32) or the real4 one (16), which read `width` bytes:
+// its length, or 0 when none ends within them; the error in `error`.
+template <int width, class Real> size_t convert_run(const char *start, Real *x, int *error) {
+    if constexpr (width == 32)
+        return real8_run::delimited(start, x, error);
+    else
+        return decode_real4_delimited(start, x, error);
+}
+
 // The usual real value of a real8 or real4 element, found and converted in
 // one pass over its bytes and stored at `into`: true with the scan past it,
 // or false, having done nothing, for the general scan to take whatever is
 // there.  Only a run that converts without error is taken: it is a number
-// of the plain syntax ended by a byte that ends a plain value, so it is the
-// run the general scan takes, with no repeat count, and its value is the
-// one decode_real8 (or decode_real4) gives that run.
-//
+// of the plain syntax ended by a byte that ends a plain value or by the
+// record's end, so it is the run the general scan takes, with no repeat
+// count, and its value is the one decode_real8 (or decode_real4) gives that
+// run.
 //
 // The bytes are read in place when `width` of them may be read, as the
 // usual value has in a buffer of several records, even past the record's
@@ -393,38 +405,22 @@ bool ends_plain_run(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 // bytes, the first and the last of the bytes left, which take no call and
 // no branch on the value's length.
 template <int width> bool take_usual_real(Deck &d, void *into) {
+    using Real = std::conditional_t<width == 32, double, float>;
     const char *start = d.record + d.at;
     int64_t left = d.length - d.at;
-    char copy[2 * width];
+    Real x;
+    int error;
+    size_t n = 0;
     if (d.readable - d.at >= width) {
-        int error;
-        size_t n;
-        if constexpr (width == 32) {
-            double x;
-            n = real8_run::delimited(start, &x, &error);
-            if (n != 0 && int64_t(n) <= left) {
-                if (error || (int64_t(n) < left && !ends_plain_run(start[n])))
-                    return false;
-                memcpy(into, &x, sizeof x);
-                d.at += int64_t(n);
-                return true;
-            }
-        } else {
-            float x;
-            n = decode_real4_delimited(start, &x, &error);
-            if (n != 0 && int64_t(n) <= left) {
-                if (error || (int64_t(n) < left && !ends_plain_run(start[n])))
-                    return false;
-                memcpy(into, &x, sizeof x);
-                d.at += int64_t(n);
-                return true;
-            }
-        }
-        if (left >= width)
+        n = convert_run<width>(start, &x, &error);
+        if (int64_t(n) > left)
+            n = 0;  // it runs on past the record's end
+        if (n == 0 && left >= width)
             return false;
     }
-    if (left < width) {
-        char *to = copy + width - left;
+    char copy[2 * width];
+    if (n == 0) {
+        char *to = copy + width - left;  // fewer than `width` bytes are left here
         memset(copy + width, ' ', width);
         if (left >= 16) {
             memcpy(to, start, 16);
@@ -433,22 +429,13 @@ template <int width> bool take_usual_real(Deck &d, void *into) {
             memcpy(to, start, size_t(left));
         }
         start = to;
-    }
-    int error;
-    size_t n;
-    if constexpr (width == 32) {
-        double x;
-        n = real8_run::delimited(start, &x, &error);
-        if (n == 0 || error || !ends_plain_run(start[n]))
+        n = convert_run<width>(start, &x, &error);
+        if (n == 0)
             return false;
-        memcpy(into, &x, sizeof x);
-    } else {
-        float x;
-        n = decode_real4_delimited(start, &x, &error);
-        if (n == 0 || error || !ends_plain_run(start[n]))
-            return false;
-        memcpy(into, &x, sizeof x);
     }
+    if (error || (int64_t(n) < left && !ends_plain_run(start[n])))
+        return false;
+    memcpy(into, &x, sizeof x);
     d.at += int64_t(n);
     return true;
 }
@@ -465,25 +452,14 @@ bool take_usual_value(Deck &d, const NamelistVariable &v, int64_t e) {
 }
 
 // The usual subscript "(digits)", with blanks around the digits or not,
-// at the scan's "(": true with its value in `index` and the scan past its
-// ")", or false, having done nothing, for the general scan.  The general
-// scan takes the plain run after "(" and its blanks, drops the ")"s that
-// end it, and then wants ")": so one to nine digits are taken here when
-// blanks follow them before the ")", or when the ")" itself ends the run
-// (a blank, comma, slash, "!" or the record's end after it).
-bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *index);
-
-bool take_usual_subscript(Deck &d, int64_t *index) {
-    int64_t at = d.at;
-    if (!usual_subscript_at(d.record, d.length, &at, index))
-        return false;
-    d.at = at;
-    return true;
-}
-
-// The same at `*at` of `length` characters at `r`, the scan's place in
-// `*at`: kept in locals by the caller, so that no copy of the deck is read
-// back as it is being stored.
+// at the "(" at `*at` of the `length` characters at `r`: true with its
+// value in `index` and `*at` past its ")", or false, having done nothing,
+// for the general scan.  The general scan takes the plain run after "("
+// and its blanks, drops the ")"s that end it, and then wants ")": so one
+// to nine digits are taken here when blanks follow them before the ")",
+// or when the ")" itself ends the run (a blank, comma, slash, "!" or the
+// record's end after it).  The place is the caller's local, so that no
+// copy of the deck is read back as it is being stored.
 bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *index) {
     int64_t at = *place + 1;
     while (at < length && is_blank(r[at]))
@@ -507,6 +483,15 @@ bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *
         return false;
     *index = x;
     *place = at;
+    return true;
+}
+
+// The same at the scan's "(".
+bool take_usual_subscript(Deck &d, int64_t *index) {
+    int64_t at = d.at;
+    if (!usual_subscript_at(d.record, d.length, &at, index))
+        return false;
+    d.at = at;
     return true;
 }
 
