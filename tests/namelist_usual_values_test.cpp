@@ -94,7 +94,7 @@ struct DeckDrawer {
         case 1: add(pick({"2*", "3*", "1*"})); return;  // nulls by a repeat
         case 2: {
             std::string v = number();
-            add(std::string(clean ? pick({"2*", "1*"}) : pick({"2*", "7*", "0*", "-1*"})) + v);
+            add(std::string(clean ? "1*" : pick({"2*", "7*", "0*", "-1*"})) + v);
             return;
         }
         case 3:
@@ -126,7 +126,7 @@ struct DeckDrawer {
         std::string digits = std::to_string(k);
         if (below(8) == 0)
             digits = "00" + digits;
-        if (below(20) == 0)
+        if (!clean && below(20) == 0)
             digits = "1234567890";
         const char *before = pick({"(", "(", "( "});
         std::string after = clean ? pick({")", " )"}) : pick({")", ")", " )", ")x", "))", " 2)", ")!"});
@@ -141,12 +141,17 @@ struct DeckDrawer {
         return runs_on;
     }
     void assignment() {
-        std::string name = clean ? pick({"d", "D", "x", "X", "dd", "Dd"}) : pick({"d", "D", "x", "X", "n", "c", "t", "flag", "dd", "Dd", "d", "d", "x", "zz"});
+        std::string name = clean ? pick({"d", "D", "x", "X", "dd", "Dd"})
+                                 : pick({"d", "D", "x", "X", "n", "c", "t", "flag", "dd", "Dd", "d", "d", "x", "zz"});
         add(name, name, false);
-        bool runs_on = subscript();
-        std::string equals = pick({" = ", "=", " =", "= "});
+        bool scalar = name.size() == 2;
+        // A clean assignment fits its variable: a scalar takes one value,
+        // an array at most three from its first or second element on.
+        bool runs_on = clean && scalar ? false : subscript();
+        // "(1)=" is a bad subscript: the "=" runs on from its ")".
+        std::string equals = clean ? pick({" = ", " ="}) : pick({" = ", "=", " =", "= "});
         add(equals, equals, below(6) == 0);
-        size_t values = 1 + below(5);
+        size_t values = !clean ? 1 + below(5) : scalar ? 1 : 1 + below(3);
         for (size_t i = 0; i < values; ++i) {
             value();
             if (i == 0 && runs_on)
@@ -216,7 +221,8 @@ TEST(NamelistUsualValues, RandomDecksLeaveWhatTheGeneralScanLeaves) {
     int errors = 0, fine = 0;
     for (uint64_t seed = 1; seed <= 20000; ++seed) {
         DeckDrawer drawer(seed);
-        size_t assignments = 1 + drawer.below(4);
+        // Now and then a deck long enough to fill the unit's buffer a few times.
+        size_t assignments = seed % 64 == 0 ? 120 : 1 + drawer.below(4);
         for (size_t i = 0; i < assignments; ++i)
             drawer.assignment();
         // The same record ends for both: the drawer's choices are replayed.
@@ -240,7 +246,7 @@ TEST(NamelistUsualValues, RandomDecksLeaveWhatTheGeneralScanLeaves) {
         ASSERT_EQ(memcmp(&a.store, &b.store, sizeof a.store), 0) << "seed " << seed << ": " << deck;
         if (seed % 4 == 0) {
             Outcome f;
-            read_deck_file(path, drawn, seed % 8 == 0 ? "\r\n" : "\n", f);
+            read_deck_file(path, drawn, drawer.below(2) ? "\r\n" : "\n", f);
             ASSERT_EQ(f.status, b.status) << "seed " << seed << " from a file: " << deck;
             ASSERT_EQ(memcmp(&f.store, &b.store, sizeof f.store), 0) << "seed " << seed << " from a file: " << deck;
         }
