@@ -125,6 +125,11 @@ void end_formatted_read();
 // end of the data, F6501.  For statements that take records whole, as a
 // namelist READ does.
 void formatted_next_input_record();
+// The bytes that may be read from the current input record's first on:
+// its own, and the valid bytes after it when it lies in the connection's
+// buffer or in an internal file; so that a scanner may load a fixed
+// number of bytes at once near the record's end.
+int64_t formatted_input_readable();
 
 // Edits the field of `target` under `descriptor` from the current input
 // record at the statement's position (edit_input.cpp).

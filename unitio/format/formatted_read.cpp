@@ -297,6 +297,21 @@ void release_input_record() {
 
 void formatted_next_input_record() { take_record(); }
 
+int64_t formatted_input_readable() {
+    const Connection *c = statement.connection;
+    auto place = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
+    uintptr_t record = place(formatted.in_record);
+    int64_t length = formatted.in_length;
+    if (!formatted.in_record || statement.access == access_direct)
+        return length;
+    const char *from = c->kind == kind_internal ? c->records : c->buffer;
+    const char *to = c->kind == kind_internal ? c->records + c->record_length * c->record_count
+                                              : c->buffer + c->last + 1;
+    if (!from || record < place(from) || record + uint64_t(length) > place(to))
+        return length;  // a record gathered in a copy
+    return int64_t(place(to) - record);
+}
+
 void begin_formatted_read(Connection *c, const char *format, int32_t length) {
     start_formatted(c, format, length);
     prepare_input(c);

@@ -53,13 +53,14 @@ size_t namelist_element_size(const NamelistVariable &v) {
 
 const NamelistVariable *find_namelist_variable(const io_namelist *g, const char *name, size_t n) {
     for (int4 i = 0; i < g->count; ++i) {
+        // The known name is in upper case and ends with a zero, which no
+        // character of `name` matches: the comparison stops at the first
+        // difference or where either name ends, without measuring them.
         const char *known = g->variables[i].name;
-        if (strlen(known) != n)
-            continue;
         size_t k = 0;
         while (k < n && upper(name[k]) == known[k])
             ++k;
-        if (k == n)
+        if (k == n && known[n] == '\0')
             return &g->variables[i];
     }
     return nullptr;

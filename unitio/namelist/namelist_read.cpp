@@ -16,11 +16,14 @@
 // next assignment.
 #include <string.h>
 
+#include <type_traits>
+
 #include "unitio/edit/edit.h"
 #include "unitio/format/formatted.h"
 #include "unitio/frame/frame.h"
 #include "unitio/namelist/namelist.h"
 #include "unitio/number/decode.h"
+#include "unitio/number/decode_real8_run.h"
 #include "unitio/platform/platform.h"
 #include "unitio/statement/statement.h"
 
@@ -35,10 +38,12 @@ struct Deck {
     const char *record;
     int64_t length;
     int64_t at;
+    int64_t readable;  // bytes that may be read from record[0] on (formatted_input_readable)
 
     void take_current() {
         record = formatted.in_record;
         length = formatted.in_length;
+        readable = formatted_input_readable();
         at = 0;
     }
     void next_record() {
@@ -366,8 +371,169 @@ void store(const NamelistVariable &v, int64_t e, const Value &value) {
     }
 }
 
-// The values of one assignment, from element `e` (from 0) on.
-void read_values(Deck &d, const NamelistVariable &v, int64_t e) {
+// Whether the byte after a run that the one-pass conversions found ends
+// a plain value here too: a blank, a comma, a slash or the record's end
+// (a blank in the copy of a record's last bytes).  A run before anything
+// else ("*", a parenthesis, a quote, LF) is the general scan's.
+bool ends_plain_run(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/'; }
+
+// The run of a plain value at `start` converted in one pass by the real8
+// conversion (`width` 32) or the real4 one (16), which read `width` bytes:
+// its length, or 0 when none ends within them; the error in `error`.
+template <int width, class Real> size_t convert_run(const char *start, Real *x, int *error) {
+    if constexpr (width == 32)
+        return real8_run::delimited(start, x, error);
+    else
+        return decode_real4_delimited(start, x, error);
+}
+
+// The usual real value of a real8 or real4 element, found and converted in
+// one pass over its bytes and stored at `into`: true with the scan past it,
+// or false, having done nothing, for the general scan to take whatever is
+// there.  Only a run that converts without error is taken: it is a number
+// of the plain syntax ended by a byte that ends a plain value or by the
+// record's end, so it is the run the general scan takes, with no repeat
+// count, and its value is the one decode_real8 (or decode_real4) gives that
+// run.
+//
+// The bytes are read in place when `width` of them may be read, as the
+// usual value has in a buffer of several records, even past the record's
+// end: a run that ends at the record's end, whatever follows it there, is
+// its value.  A run that goes on past the end, and every value fewer than
+// `width` bytes before the end of what may be read, is converted from a
+// copy followed by blanks.  The usual one is copied in two pieces of 16
+// bytes, the first and the last of the bytes left, which take no call and
+// no branch on the value's length.
+template <int width> bool take_usual_real(Deck &d, void *into) {
+    using Real = std::conditional_t<width == 32, double, float>;
+    const char *start = d.record + d.at;
+    int64_t left = d.length - d.at;
+    Real x;
+    int error;
+    size_t n = 0;
+    if (d.readable - d.at >= width) {
+        n = convert_run<width>(start, &x, &error);
+        if (int64_t(n) > left)
+            n = 0;  // it runs on past the record's end
+        if (n == 0 && left >= width)
+            return false;
+    }
+    char copy[2 * width];
+    if (n == 0) {
+        char *to = copy + width - left;  // fewer than `width` bytes are left here
+        memset(copy + width, ' ', width);
+        if (left >= 16) {
+            memcpy(to, start, 16);
+            memcpy(copy + width - 16, start + left - 16, 16);
+        } else {
+            memcpy(to, start, size_t(left));
+        }
+        start = to;
+        n = convert_run<width>(start, &x, &error);
+        if (n == 0)
+            return false;
+    }
+    if (error || (int64_t(n) < left && !ends_plain_run(start[n])))
+        return false;
+    memcpy(into, &x, sizeof x);
+    d.at += int64_t(n);
+    return true;
+}
+
+// The usual value of a real element `e` of `v` taken at once.
+bool take_usual_value(Deck &d, const NamelistVariable &v, int64_t e) {
+    if (e >= v.count)
+        return false;
+    if (v.kind == io_kind_real8)
+        return take_usual_real<32>(d, static_cast<char *>(v.variable) + size_t(e) * 8);
+    if (v.kind == io_kind_real4)
+        return take_usual_real<16>(d, static_cast<char *>(v.variable) + size_t(e) * 4);
+    return false;
+}
+
+// The usual subscript "(digits)", with blanks around the digits or not,
+// at the "(" at `*at` of the `length` characters at `r`: true with its
+// value in `index` and `*at` past its ")", or false, having done nothing,
+// for the general scan.  The general scan takes the plain run after "("
+// and its blanks, drops the ")"s that end it, and then wants ")": so one
+// to nine digits are taken here when blanks follow them before the ")",
+// or when the ")" itself ends the run (a blank, comma, slash, "!" or the
+// record's end after it).  The place is the caller's local, so that no
+// copy of the deck is read back as it is being stored.
+bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *index) {
+    int64_t at = *place + 1;
+    while (at < length && is_blank(r[at]))
+        ++at;
+    int64_t from = at;
+    int64_t x = 0;
+    while (at < length && r[at] >= '0' && r[at] <= '9' && at - from < 10)
+        x = x * 10 + (r[at++] - '0');
+    int64_t digits = at - from;
+    if (digits == 0 || digits > 9)
+        return false;
+    bool blank_after = false;
+    while (at < length && is_blank(r[at])) {
+        ++at;
+        blank_after = true;
+    }
+    if (at >= length || r[at] != ')')
+        return false;
+    ++at;
+    if (!blank_after && at < length && !plain_ends.stop[static_cast<unsigned char>(r[at])])
+        return false;
+    *index = x;
+    *place = at;
+    return true;
+}
+
+// The same at the scan's "(".
+bool take_usual_subscript(Deck &d, int64_t *index) {
+    int64_t at = d.at;
+    if (!usual_subscript_at(d.record, d.length, &at, index))
+        return false;
+    d.at = at;
+    return true;
+}
+
+// The beginning of an assignment: its variable and its first element
+// (from 0).
+struct Head {
+    const NamelistVariable *variable;
+    int64_t first;
+};
+
+// The usual beginning of the next assignment at the scan's letter: a name
+// of the group, the usual subscript in range or none, and "=" after blanks
+// on this record.  True with `head` and the scan past "=", as read_group
+// would begin the assignment; false, having done nothing, for
+// assignment_follows and read_group to tell what is there.
+bool take_usual_head(Deck &d, const io_namelist *g, Head *head) {
+    const char *r = d.record;
+    int64_t length = d.length, start = d.at, at = d.at;
+    while (at < length && is_name_char(r[at]))
+        ++at;
+    const NamelistVariable *v = find_namelist_variable(g, r + start, size_t(at - start));
+    if (!v)
+        return false;
+    while (at < length && is_blank(r[at]))
+        ++at;
+    int64_t first = 1;
+    if (at < length && r[at] == '(' &&
+        (!usual_subscript_at(r, length, &at, &first) || first < 1 || first > v->count))
+        return false;
+    while (at < length && is_blank(r[at]))
+        ++at;
+    if (at >= length || r[at] != '=')
+        return false;
+    d.at = at + 1;
+    *head = {v, first - 1};
+    return true;
+}
+
+// The values of one assignment, from element `e` (from 0) on, up to what
+// ends them: true when that is the usual beginning of the next
+// assignment, taken into `next`.
+bool read_values(Deck &d, const NamelistVariable &v, int64_t e, const io_namelist *g, Head *next) {
     bool separator_owed = false;  // a value was taken and no comma has ended it yet
     for (;;) {
         skip_space(d);
@@ -380,8 +546,17 @@ void read_values(Deck &d, const NamelistVariable &v, int64_t e) {
                 ++e;  // a null value
             continue;
         }
-        if (c == '/' || c == '&' || assignment_follows(d))
-            return;
+        if (c == '/' || c == '&')
+            return false;
+        if (is_letter(char(c)) && take_usual_head(d, g, next))
+            return true;
+        if (assignment_follows(d))
+            return false;
+        if (take_usual_value(d, v, e)) {
+            ++e;
+            separator_owed = true;
+            continue;
+        }
         Value value;
         scan_value(d, &value);
         for (int64_t r = 0; r < value.repeat; ++r, ++e) {
@@ -416,7 +591,12 @@ void read_group(const io_namelist *g) {
     Deck d;
     d.take_current();
     find_group(d, g);
-    for (;;) {
+    Head head;
+    for (bool head_taken = false;;) {
+        if (head_taken) {
+            head_taken = read_values(d, *head.variable, head.first, g, &head);
+            continue;
+        }
         skip_space(d);
         int c = d.peek();
         if (c == ',') {
@@ -445,7 +625,10 @@ void read_group(const io_namelist *g) {
         while (is_blank(d.peek()))
             ++d.at;
         int64_t first = 1;
-        if (d.peek() == '(') {
+        if (d.peek() == '(' && take_usual_subscript(d, &first)) {
+            if (first < 1 || first > v->count)
+                namelist_error(6961, "subscript out of range: ", v->name, strlen(v->name));
+        } else if (d.peek() == '(') {
             ++d.at;
             Chars digits;
             while (is_blank(d.peek()))
@@ -470,7 +653,7 @@ void read_group(const io_namelist *g) {
         if (d.peek() != '=')
             namelist_error(6962, "invalid namelist input: no = after ", v->name, strlen(v->name));
         ++d.at;
-        read_values(d, *v, first - 1);
+        head_taken = read_values(d, *v, first - 1, g, &head);
     }
 }
 
