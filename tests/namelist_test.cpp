@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                  after([](Variables &s) { s.v[0] = 1, s.v[1] = 2, s.v[2] = 3, s.v[3] = 4; })},
         ReadCase{"a subscript starts at its element", "&params v(3) = 30, 40 /\n",
                  after([](Variables &s) { s.v[2] = 30, s.v[3] = 40; })},
+        ReadCase{"a subscript with no blanks around it or its =",
+                 "&params v(2)=20 v( 4 )=40,n=1,v(1)= 10 x=2/\n", after([](Variables &s) {
+                     s.v[1] = 20, s.v[3] = 40, s.n = 1, s.v[0] = 10, s.x = 2;
+                 })},
+        ReadCase{"a subscript over the end of a record", "&params v(3)\n= 30 /\n",
+                 after([](Variables &s) { s.v[2] = 30; })},
         ReadCase{"repeat counts", "&params v = 2*5, 2*-1 /\n",
                  after([](Variables &s) { s.v[0] = 5, s.v[1] = 5, s.v[2] = -1, s.v[3] = -1; })},
         ReadCase{"null values leave elements", "&params v = , 2, , 4 /\n",
@@ -111,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a subscript out of range", "&params v(5) = 1 /\n", untouched, io_error_namelist_subscript},
         ReadCase{"a subscript of zero", "&params v(0) = 1 /\n", untouched, io_error_namelist_subscript},
         ReadCase{"a bad subscript", "&params v(a) = 1 /\n", untouched, io_error_namelist_input},
+        ReadCase{"two numbers in a subscript", "&params v(2 3)=1 /\n", untouched, io_error_namelist_input},
+        ReadCase{"a subscript with text after its )", "&params v(2)x=1 /\n", untouched,
+                 io_error_namelist_input},
         ReadCase{"no = after the name", "&params n 1 /\n", untouched, io_error_namelist_input},
         ReadCase{"a value where a name belongs", "&params 5 /\n", untouched, io_error_namelist_input},
         ReadCase{"too many values keeps the elements stored", "&params v(3) = 1, 2, 3 /\n",

@@ -175,12 +175,15 @@ bool assignment_follows(const Deck &d) {
     return at < d.length && d.record[at] == '=';
 }
 
-// A plain run: up to a blank, comma, slash, "!", "*" (when `star_ends`)
-// or the record's end.
-void take_plain(Deck &d, Chars *text, bool star_ends) {
+// A plain run: up to a blank, comma, slash, "!", `also_ends` ("*" in a
+// value, where a repeat count may end; ")" in a subscript, so that
+// "V(2)=1" is read as "V(2) = 1" is; none_else for no other) or the
+// record's end.
+constexpr int none_else = -1;
+void take_plain(Deck &d, Chars *text, int also_ends) {
     int64_t from = d.at, at = d.at;
     while (at < d.length && !plain_ends.stop[static_cast<unsigned char>(d.record[at])] &&
-           !(star_ends && d.record[at] == '*'))
+           static_cast<unsigned char>(d.record[at]) != also_ends)
         ++at;
     text->add(d.record + from, size_t(at - from));
     d.at = at;
@@ -191,7 +194,7 @@ void scan_value(Deck &d, Value *v) {
     v->form = form_plain;
     int c = d.peek();
     if (c != '\'' && c != '"' && c != '(') {
-        take_plain(d, &v->text, true);
+        take_plain(d, &v->text, '*');
         if (d.peek() != '*')
             return;
         ++d.at;
@@ -209,7 +212,7 @@ void scan_value(Deck &d, Value *v) {
             return;
         }
         if (c != '\'' && c != '"' && c != '(') {
-            take_plain(d, &v->text, false);
+            take_plain(d, &v->text, none_else);
             return;
         }
     }
@@ -454,11 +457,8 @@ bool take_usual_value(Deck &d, const NamelistVariable &v, int64_t e) {
 // The usual subscript "(digits)", with blanks around the digits or not,
 // at the "(" at `*at` of the `length` characters at `r`: true with its
 // value in `index` and `*at` past its ")", or false, having done nothing,
-// for the general scan.  The general scan takes the plain run after "("
-// and its blanks, drops the ")"s that end it, and then wants ")": so one
-// to nine digits are taken here when blanks follow them before the ")",
-// or when the ")" itself ends the run (a blank, comma, slash, "!" or the
-// record's end after it).  The place is the caller's local, so that no
+// for the general scan, which takes the same subscripts and tells what
+// is wrong with the others.  The place is the caller's local, so that no
 // copy of the deck is read back as it is being stored.
 bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *index) {
     int64_t at = *place + 1;
@@ -471,16 +471,11 @@ bool usual_subscript_at(const char *r, int64_t length, int64_t *place, int64_t *
     int64_t digits = at - from;
     if (digits == 0 || digits > 9)
         return false;
-    bool blank_after = false;
-    while (at < length && is_blank(r[at])) {
+    while (at < length && is_blank(r[at]))
         ++at;
-        blank_after = true;
-    }
     if (at >= length || r[at] != ')')
         return false;
     ++at;
-    if (!blank_after && at < length && !plain_ends.stop[static_cast<unsigned char>(r[at])])
-        return false;
     *index = x;
     *place = at;
     return true;
@@ -633,11 +628,7 @@ void read_group(const io_namelist *g) {
             Chars digits;
             while (is_blank(d.peek()))
                 ++d.at;
-            take_plain(d, &digits, false);
-            while (digits.length > 0 && digits.chars[digits.length - 1] == ')') {
-                --digits.length;  // "(2)" with no blank before its ")"
-                --d.at;
-            }
+            take_plain(d, &digits, ')');
             while (is_blank(d.peek()))
                 ++d.at;
             int32_t index;
