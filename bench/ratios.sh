@@ -6,8 +6,8 @@
 #   bench/ratios.sh [BUILD_DIR [OUT_DIR]]
 #   CORES=8,9 bench/ratios.sh build/bench /tmp/ratios     # the defaults
 #
-# Each program's CSV is kept in OUT_DIR (PROGRAM.csv, its messages in
-# PROGRAM.log), so that a second look needs no second run; RATIOS_ONLY=1
+# Each program's output is kept in OUT_DIR (PROGRAM.json, the same as
+# PROGRAM.csv, its messages in PROGRAM.log), so that a second look needs no second run; RATIOS_ONLY=1
 # prints the ratios of the CSV files already there.  PROGRAMS limits the
 # run to the programs it names (blank-separated; bench_memory, which
 # runs each case once in a process of its own, is among them by default).  The compile-time figures
@@ -98,23 +98,61 @@ if [ -n "${PROGRAMS:-}" ]; then
 fi
 programs=$all
 
+# Google Benchmark's JSON as CSV with a column for every counter: its own
+# CSV output stops when the benchmarks of a program set different
+# counters.
+json_to_csv() {
+  awk '
+    /"benchmarks": \[/ { in_list = 1; next }
+    !in_list { next }
+    /^ *\{ *$/ { n++; next }
+    /^ *"[^"]+": / {
+      line = $0
+      sub(/^ *"/, "", line)
+      key = line; sub(/".*/, "", key)
+      v = line; sub(/^[^"]*": */, "", v); sub(/,$/, "", v); gsub(/"/, "", v)
+      field[n, key] = v
+      if (!(key in standard) && !(key in seen)) { seen[key] = 1; counter[++counters] = key }
+    }
+    BEGIN {
+      split("name family_index per_family_instance_index run_name run_type repetitions " \
+            "repetition_index threads aggregate_name aggregate_unit iterations real_time cpu_time " \
+            "time_unit bytes_per_second items_per_second label error_occurred error_message", s, " ")
+      for (i in s) standard[s[i]] = 1
+    }
+    END {
+      head = "name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message"
+      for (i = 1; i <= counters; i++) head = head ",\"" counter[i] "\""
+      print head
+      for (k = 1; k <= n; k++) {
+        line = "\"" field[k, "name"] "\""
+        split("iterations real_time cpu_time time_unit bytes_per_second items_per_second label error_occurred error_message", c, " ")
+        for (i = 1; i <= 9; i++) line = line "," field[k, c[i]]
+        for (i = 1; i <= counters; i++) line = line "," field[k, counter[i]]
+        print line
+      }
+    }' "$1"
+}
+
 if [ "${RATIOS_ONLY:-0}" != 1 ]; then
   for p in $programs; do
     echo "running $p" >&2
     taskset -c "$cores" "$bin/$p" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-      --benchmark_format=csv >"$out/$p.csv" 2>"$out/$p.log"
+      --benchmark_format=json >"$out/$p.json" 2>"$out/$p.log"
+    json_to_csv "$out/$p.json" >"$out/$p.csv"
   done
 fi
 
 # Memory is read once per process, so bench_memory runs each case once.
 if [ $memory = 1 ] && { [ "${RATIOS_ONLY:-0}" != 1 ] || [ -s "$out/bench_memory.csv" ]; }; then
   [ "${RATIOS_ONLY:-0}" = 1 ] ||
-    taskset -c "$cores" "$bin/bench_memory" --benchmark_format=csv >"$out/bench_memory.csv" 2>"$out/bench_memory.log"
+    { taskset -c "$cores" "$bin/bench_memory" --benchmark_format=json >"$out/bench_memory.json" 2>"$out/bench_memory.log" &&
+      json_to_csv "$out/bench_memory.json" >"$out/bench_memory.csv"; }
   awk -F, '
     $1 == "name" { for (i = 1; i <= NF; i++) { c = $i; gsub(/"/, "", c); col[c] = i }; started = 1; next }
     started {
       name = $1; gsub(/"|\/iterations:1/, "", name)
-      printf "bench_memory     %s: peak %s MB, after CLOSE %s MB, %.0f ms\n", name, $col["peak_MB"], $col["after_close_MB"], $col["real_time"]
+      printf "bench_memory     %s: peak %.1f MB, after CLOSE %.1f MB, %.0f ms\n", name, $col["peak_MB"], $col["after_close_MB"], $col["real_time"]
     }' "$out/bench_memory.csv"
 fi
 
@@ -147,7 +185,8 @@ for p in $programs; do
         for (i = 1; i <= counters; i++) {
           c = counter[i]
           if (value[name, c] != "" && c != "child_cpu_us")
-            text = text sprintf(" %s %s / %s", c, value[name, c], value[peer, c])
+            text = text sprintf(" %s %.4g / %s", c, value[name, c],
+                                value[peer, c] == "" ? "-" : sprintf("%.4g", value[peer, c]))
         }
         return text
       }
