@@ -11,7 +11,8 @@
 #
 # BUILD_DIR (default build/bench) names the build.  Each benchmark runs
 # alone, once, as long as one pass takes (valgrind's slowness makes that
-# one iteration); the values are those the benchmark reports as items.
+# one iteration); the values are those the benchmark reports as items,
+# or VALUES a pass where it reports none.
 # The benchmarks are run side by side, one process each.
 set -euo pipefail
 
@@ -42,11 +43,12 @@ i=0
 for name in "$@"; do
   collected=$(grep -m1 '^summary:' "$work/$i.cg" | awk '{ print $2 }')
   # iterations x items a second x CPU seconds an iteration = the values
-  awk -F, -v collected="$collected" -v name="$name" '
+  awk -F, -v collected="$collected" -v name="$name" -v given="${VALUES:-0}" '
     $1 == "name" { for (k = 1; k <= NF; k++) { c = $k; gsub(/"/, "", c); col[c] = k }; next }
     col["name"] {
       scale = $col["time_unit"] == "ns" ? 1e-9 : $col["time_unit"] == "us" ? 1e-6 : $col["time_unit"] == "ms" ? 1e-3 : 1
       values = $col["iterations"] * $col["items_per_second"] * $col["cpu_time"] * scale
+      if (values == 0) values = $col["iterations"] * given
       printf "%-56s %6.0f instructions a value (%d iterations, %.0f values)\n", name, collected / values, $col["iterations"], values
       exit
     }' "$work/$i.csv"
