@@ -25,7 +25,10 @@ done | awk -F'\t' '
       target = substr(value, RSTART + 9, RLENGTH - 10)
       value = substr(value, 1, RSTART - 1)
     }
-    key = program SUBSEP label
+    # Rows of one program share labels ("the same, to a file"): the key
+    # is the place of the row among the rows of its program in this run.
+    if ($1 != run) { run = $1; delete place }
+    key = program SUBSEP (++place[program])
     if (!(key in first)) { order[++n] = key; first[key] = value; prog[key] = program; name[key] = label; aim[key] = target }
     ratio = value; sub(/ .*/, "", ratio)
     if (ratio ~ /^[0-9.]+$/) {

@@ -35,9 +35,9 @@ bench_write|the same, to a file|write_values/unitio_statements_of_4_to_file|writ
 bench_write|WRITE in one statement / tight peer, /dev/null|write_values/unitio_one_statement_to_null|write_values/tight_records_to_null
 bench_write|the same, to a file|write_values/unitio_one_statement_to_file|write_values/tight_records_to_file
 bench_write_once|one WRITE of 10^3 values / tight peer, /dev/null|write_once/unitio_one_statement/to_null/1000/real_time|write_once/tight_records/to_null/1000/real_time
-bench_write_once|the same, to a file|write_once/unitio_one_statement/to_file/1000/real_time|write_once/tight_records/to_file/1000/real_time||≤ 1.0
+bench_write_once|the same, to a file|write_once/unitio_one_statement/to_file/1000/real_time|write_once/tight_records/to_file/1000/real_time
 bench_write_once|one WRITE of 2^20 values / tight peer, /dev/null|write_once/unitio_one_statement/to_null/1048576/real_time|write_once/tight_records/to_null/1048576/real_time||≤ 1.0
-bench_write_once|the same, to a file|write_once/unitio_one_statement/to_file/1048576/real_time|write_once/tight_records/to_file/1048576/real_time
+bench_write_once|the same, to a file|write_once/unitio_one_statement/to_file/1048576/real_time|write_once/tight_records/to_file/1048576/real_time||≤ 1.0
 bench_write_once|one WRITE of 10^7 values / tight peer, /dev/null|write_once/unitio_one_statement/to_null/10000000/real_time|write_once/tight_records/to_null/10000000/real_time
 bench_write_once|the same, to a file|write_once/unitio_one_statement/to_file/10000000/real_time|write_once/tight_records/to_file/10000000/real_time
 bench_write_once|one WRITE of 10^8 values / tight peer, /dev/null|write_once/unitio_one_statement/to_null/100000000/real_time|write_once/tight_records/to_null/100000000/real_time
