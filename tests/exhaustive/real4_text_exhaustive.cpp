@@ -85,31 +85,8 @@ int main()
            static_cast<unsigned long long>(pattern_count), thread_count);
     fflush(stdout);
 
-    auto start = std::chrono::steady_clock::now();
     Sweep sweep;
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < thread_count; ++i)
-        threads.emplace_back(worker, std::ref(sweep));
-
-    // Progress about every ten seconds until the workers are through.
-    uint64_t reported = 0;
-    while (sweep.chunks_done.load() < total_chunks) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        auto elapsed = std::chrono::steady_clock::now() - start;
-        uint64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        if (seconds / 10 > reported) {
-            reported = seconds / 10;
-            printf("%3llu%% after %llus, %llu mismatches\n",
-                   static_cast<unsigned long long>(100 * sweep.chunks_done.load() / total_chunks),
-                   static_cast<unsigned long long>(seconds),
-                   static_cast<unsigned long long>(sweep.mismatches.load()));
-            fflush(stdout);
-        }
-    }
-    for (std::thread &t : threads)
-        t.join();
-
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = run_sweep(sweep, total_chunks, thread_count, worker);
     uint64_t mismatches = sweep.mismatches.load();
     printf("done in %.1fs: %llu mismatches\n", seconds, static_cast<unsigned long long>(mismatches));
     return mismatches == 0 ? 0 : 1;
