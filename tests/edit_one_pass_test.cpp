@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/binary64_classes.h"
 #include "unitio/edit/edit.h"
 #include "unitio/edit/edit_short.h"
 
@@ -67,20 +68,8 @@ uint64_t draw_real(std::mt19937_64 &rng, bool real4) {
     };
     double sign = rng() & 1 ? -1.0 : 1.0;
     switch (rng() % 8) {
-    case 0: {  // any finite pattern
-        if (real4) {
-            uint32_t b;
-            do
-                b = uint32_t(rng());
-            while (((b >> 23) & 0xff) == 0xff);
-            return widened_real4_bits(b);
-        }
-        uint64_t b;
-        do
-            b = rng();
-        while (((b >> 52) & 0x7ff) == 0x7ff);
-        return b;
-    }
+    case 0:  // any finite pattern
+        return test::any_finite_bits(rng, real4);
     case 1: {  // a tie at place d, or one unit either side of it
         int d = int(rng() % 10);
         double v = (double(rng() % 200000) + 0.5) / std::pow(10.0, d);

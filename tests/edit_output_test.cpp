@@ -72,19 +72,8 @@ void compare_with_model(const RealEdit &f, uint64_t bits, long *mismatches) {
 uint64_t draw_value(std::mt19937_64 &rng, bool real4) {
     uint64_t bits;
     switch (rng() % 6) {
-    case 0: {  // any finite pattern
-        if (real4) {
-            uint32_t b;
-            do
-                b = uint32_t(rng());
-            while (((b >> 23) & 0xff) == 0xff);
-            return widened_real4_bits(b);
-        }
-        do
-            bits = rng();
-        while (((bits >> 52) & 0x7ff) == 0x7ff);
-        return bits;
-    }
+    case 0:  // any finite pattern
+        return test::any_finite_bits(rng, real4);
     case 1: {  // near a power of ten
         double v = std::pow(10.0, int(rng() % 40) - 20);
         bits = std::bit_cast<uint64_t>(v) + (rng() % 7) - 3;

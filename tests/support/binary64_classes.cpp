@@ -1,5 +1,7 @@
 #include "support/binary64_classes.h"
 
+#include "unitio/edit/edit.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,21 @@
 #include <string>
 
 namespace test {
+
+uint64_t any_finite_bits(std::mt19937_64 &rng, bool real4) {
+    if (real4) {
+        uint32_t b;
+        do
+            b = uint32_t(rng());
+        while (((b >> 23) & 0xff) == 0xff);
+        return unitio::detail::widened_real4_bits(b);
+    }
+    uint64_t b;
+    do
+        b = rng();
+    while (((b >> 52) & 0x7ff) == 0x7ff);
+    return b;
+}
 
 namespace {
 

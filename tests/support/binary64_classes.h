@@ -20,6 +20,10 @@ constexpr int binary64_class_count = 9;
 // A finite binary64 bit pattern of class `which` (0 .. count - 1).
 uint64_t draw_binary64(std::mt19937_64 &rng, int which);
 
+// Any finite bit pattern: of a binary64, or of a real4 widened exactly
+// to binary64 (`real4`), as the edit calls take it.
+uint64_t any_finite_bits(std::mt19937_64 &rng, bool real4);
+
 // The values every run checks: the largest and smallest of each kind, and
 // those the 16-digit texts used to bring back as another value.
 std::vector<uint64_t> binary64_landmarks();
