@@ -33,29 +33,6 @@ template <class T> void read_list_integer(T *variable, int bits, MessageFor item
     *variable = static_cast<T>(value);
 }
 
-// The parts of a complex value: the characters inside its parentheses,
-// a comma between the two parts and blanks (one for each run of blanks
-// and record ends) around them.  False when it is no pair.
-bool split_pair(const char *chars, size_t n, const char **re, size_t *re_n, const char **im,
-                size_t *im_n) {
-    const char *comma = static_cast<const char *>(memchr(chars, ',', n));
-    if (!comma || memchr(comma + 1, ',', size_t(chars + n - comma - 1)))
-        return false;
-    auto trimmed = [](const char *from, const char *to, const char **part, size_t *length) {
-        while (from < to && *from == ' ')
-            ++from;
-        while (to > from && to[-1] == ' ')
-            --to;
-        *part = from;
-        *length = size_t(to - from);
-        return to > from;
-    };
-    return trimmed(chars, comma, re, re_n) && trimmed(comma + 1, chars + n, im, im_n);
-}
-
-int decode_part(const char *text, size_t n, float *out) { return decode_real4(text, n, out); }
-int decode_part(const char *text, size_t n, double *out) { return decode_real8(text, n, out); }
-
 // A complex item of parts of type T from the next value: both parts are
 // stored, or neither.
 template <class T> void read_list_complex(T *re_im) {
@@ -69,16 +46,10 @@ template <class T> void read_list_complex(T *re_im) {
         list_item_error(6103, for_any);
     const char *re, *im;
     size_t re_n, im_n;
-    if (!split_pair(v.chars, v.length, &re, &re_n, &im, &im_n))
+    if (!split_complex_pair(v.chars, v.length, &re, &re_n, &im, &im_n))
         list_item_error(6504, for_complex_item);
-    T parts[2];
-    int error = decode_part(re, re_n, &parts[0]);
-    if (!error)
-        error = decode_part(im, im_n, &parts[1]);
-    if (error)
+    if (int error = decode_complex_parts<T>(re, re_n, im, im_n, re_im))
         list_item_error(error, for_any);
-    re_im[0] = parts[0];
-    re_im[1] = parts[1];
 }
 
 template <class Read> int4 get_other_item(ItemType type, void *variable, Read read) {

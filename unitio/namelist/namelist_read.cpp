@@ -258,25 +258,6 @@ void scan_value(Deck &d, Value *v) {
     }
 }
 
-// The parts of a pair's characters: "re,im" with blanks around each.
-bool split_pair(const Chars &t, const char **re, size_t *re_n, const char **im, size_t *im_n) {
-    const char *chars = t.chars;
-    const char *end = chars + t.length;
-    const char *comma = static_cast<const char *>(memchr(chars, ',', t.length));
-    if (!comma || memchr(comma + 1, ',', size_t(end - comma - 1)))
-        return false;
-    auto trimmed = [](const char *from, const char *to, const char **part, size_t *n) {
-        while (from < to && *from == ' ')
-            ++from;
-        while (to > from && to[-1] == ' ')
-            --to;
-        *part = from;
-        *n = size_t(to - from);
-        return to > from;
-    };
-    return trimmed(chars, comma, re, re_n) && trimmed(comma + 1, end, im, im_n);
-}
-
 [[noreturn]] void value_error(int number, MessageFor variant) {
     rt_io_error_for(number, stmt_read, variant);
 }
@@ -340,24 +321,11 @@ void store(const NamelistVariable &v, int64_t e, const Value &value) {
     case io_kind_complex16: {
         const char *re, *im;
         size_t re_n, im_n;
-        if (value.form != form_pair || !split_pair(value.text, &re, &re_n, &im, &im_n))
+        if (value.form != form_pair ||
+            !split_complex_pair(value.text.chars, value.text.length, &re, &re_n, &im, &im_n))
             value_error(6504, for_complex_item);
-        int error;
-        if (v.kind == io_kind_complex8) {
-            float x[2];
-            error = decode_real4(re, re_n, &x[0]);
-            if (!error)
-                error = decode_real4(im, im_n, &x[1]);
-            if (!error)
-                memcpy(at, x, sizeof x);
-        } else {
-            double x[2];
-            error = decode_real8(re, re_n, &x[0]);
-            if (!error)
-                error = decode_real8(im, im_n, &x[1]);
-            if (!error)
-                memcpy(at, x, sizeof x);
-        }
+        int error = v.kind == io_kind_complex8 ? decode_complex_parts<float>(re, re_n, im, im_n, at)
+                                               : decode_complex_parts<double>(re, re_n, im, im_n, at);
         if (error)
             value_error(error, for_any);
         return;

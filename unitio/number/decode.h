@@ -22,6 +22,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "unitio/number/decode_state.h"
 
@@ -76,6 +77,32 @@ size_t decode_real4_delimited(const char *text, float *out, int *error);
 // `error`, 0 when the result was stored); returns its length, or 0,
 // having done nothing.
 size_t decode_real8_delimited(const char *text, double *out, int *error);
+
+// The parts of a complex value: the `n` characters inside its
+// parentheses, a comma between the two parts and blanks around them.
+// False when they are no pair (no comma, a second one, an empty part).
+bool split_complex_pair(const char *chars, size_t n, const char **re, size_t *re_n,
+                        const char **im, size_t *im_n);
+// The two parts of a pair converted to Real (float or double): both
+// stored at `parts` (two Reals, copied byte for byte, so that they need
+// no alignment) and 0, or neither and the error of the first part that
+// fails.
+template <class Real>
+int decode_complex_parts(const char *re, size_t re_n, const char *im, size_t im_n, void *parts) {
+    auto decode = [](const char *text, size_t n, Real *out) {
+        if constexpr (sizeof(Real) == sizeof(float))
+            return decode_real4(text, n, out);
+        else
+            return decode_real8(text, n, out);
+    };
+    Real x[2];
+    int error = decode(re, re_n, &x[0]);
+    if (!error)
+        error = decode(im, im_n, &x[1]);
+    if (!error)
+        memcpy(parts, x, sizeof x);
+    return error;
+}
 
 // Streaming forms.  The structures are plain data; their fields belong
 // to the decoder.
